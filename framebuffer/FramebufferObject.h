@@ -1,0 +1,126 @@
+// FramebufferObject: one OpenGL framebuffer object (EXT_framebuffer_object) with its
+// attachments, described by a short mode string such as "rgba=4x8t depth=24t stencil=t".
+//
+// What it does: records an attachment layout without touching OpenGL, creates the framebuffer,
+// up to sixteen color attachments, a depth attachment and a packed depth-stencil attachment
+// (EXT_packed_depth_stencil) once a context exists, falls back through alternative float
+// formats until the framebuffer is complete, redirects drawing into itself and binds its
+// attachments as rectangle textures (ARB_texture_rectangle).
+// What it does not do: throw, return error codes, or own a GL context. Problems are printed to
+// standard output, one flushed line each, and the caller goes on.
+//
+// Mode string: space-separated key=value tokens. Keys "rgba" and "rgb" ask for color
+// attachments ("4x" sets the count, "16" or "32" asks for half or full float), "depth" for a
+// depth attachment ("16", "24", "32" bits), "stencil" for a stencil attachment packed with the
+// depth one. A "t" in the value asks for a texture, its absence for a renderbuffer. Keys other
+// than these four are skipped. Members that a new string does not name keep their values.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstdint>
+
+class FramebufferObject {
+  public:
+    /// Most color attachments an object can hold (GL_COLOR_ATTACHMENT0..15_EXT).
+    static constexpr int maxColorAttachments = 16;
+
+    /// Records the defaults, then reads `modeString` (may be null). Makes no OpenGL call.
+    explicit FramebufferObject(const char* modeString);
+    /// Deletes every OpenGL object the object owns; makes no GL call if it never made one.
+    ~FramebufferObject();
+
+    FramebufferObject(const FramebufferObject&) = delete;
+    FramebufferObject& operator=(const FramebufferObject&) = delete;
+
+    /// Reads a mode string into the configuration on top of the current values. A null or empty
+    /// string changes nothing. Makes no OpenGL call and prints nothing.
+    void parseModeString(const char* modeString);
+
+    /// Creates the framebuffer object and its attachments at `width` x `height` (and, once per
+    /// object, the pass-through fragment program). Needs a current context with GLEW
+    /// initialised. Returns false only when EXT_framebuffer_object is missing; incomplete
+    /// statuses are printed and still return true. On an initialized object it rebuilds the
+    /// object as "rgb=16t depth=24t".
+    bool initialize(int width, int height);
+    /// Deletes the framebuffer object and its attachments, reads `modeString` and initializes
+    /// again. On an object that is not initialized it only initializes, ignoring `modeString`.
+    bool reinitialize(int width, int height, const char* modeString);
+    /// Prints the "FramebufferObject ERROR: " line naming `lastFramebufferStatus`.
+    static void printFramebufferStatus();
+
+    /// Makes the object the render target: saves the viewport, sets it to the attachment size,
+    /// binds the framebuffer (once initialized) and, for float color with
+    /// `usePassThroughProgram`, enables the pass-through fragment program (ARB_fragment_program).
+    void beginRendering(bool usePassThroughProgram);
+    /// Undoes `beginRendering`: restores the saved viewport, binds the window's framebuffer and
+    /// disables the pass-through program when `beginRendering` enabled it.
+    void endRendering(bool usePassThroughProgram);
+    /// Enables `textureTarget` and binds color attachment `index` with the object's sampling
+    /// parameters and GL_REPLACE. An index that names no attachment binds texture 0.
+    void bindColorTexture(int index);
+    /// Enables `textureTarget` and binds the depth attachment, like `bindColorTexture`.
+    void bindDepthTexture();
+    /// Attachment width in pixels: the far s coordinate of a rectangle texture.
+    std::uint32_t width() const { return static_cast<std::uint32_t>(attachmentWidth); }
+    /// Attachment height in pixels: the far t coordinate of a rectangle texture.
+    std::uint32_t height() const { return static_cast<std::uint32_t>(attachmentHeight); }
+
+    /// Sets wrap, filters and the GL_REPLACE texture environment on the texture bound to
+    /// `textureTarget`.
+    void applyTextureParameters();
+    /// Attachment point of color attachment `index`: GL_COLOR_ATTACHMENT0_EXT + index for
+    /// 1..15, GL_COLOR_ATTACHMENT0_EXT for every other value.
+    static GLenum colorAttachmentEnum(int index);
+
+    // Configuration and OpenGL names. Plain data: callers and tests read them directly.
+    std::int32_t colorFormatClass;   ///< 0..5: rgb 8/16/32 bit, then rgba 8/16/32 bit
+    bool initialized;                ///< the OpenGL objects currently exist
+    GLenum textureTarget;            ///< target of every texture attachment
+    bool hasColor;                   ///< color attachments requested
+    bool colorIsTexture;             ///< color attachments are textures, else renderbuffers
+    bool hasDepth;                   ///< depth attachment requested
+    bool depthIsTexture;             ///< depth attachment is a texture, else a renderbuffer
+    bool hasStencil;                 ///< stencil attachment requested (shares the depth object)
+    bool stencilIsTexture;           ///< stencil attachment is a texture, else a renderbuffer
+    GLenum colorFormat;              ///< pixel format of color texture uploads
+    GLenum colorInternalFormat;      ///< internal format; after a texture build, the one kept
+    GLenum depthFormat;              ///< pixel format of depth (and stencil) texture uploads
+    GLenum depthInternalFormat;      ///< internal format of the depth (and stencil) object
+    GLenum colorType;                ///< pixel type of color texture uploads
+    GLenum depthType;                ///< pixel type of depth texture uploads
+    GLenum wrapS;                    ///< texture wrap mode S
+    GLenum wrapT;                    ///< texture wrap mode T
+    GLenum minFilter;                ///< texture minification filter
+    GLenum magFilter;                ///< texture magnification filter
+    std::int32_t attachmentWidth;    ///< width of every attachment, pixels
+    std::int32_t attachmentHeight;   ///< height of every attachment, pixels
+    GLuint framebufferId;            ///< the framebuffer object's name
+    GLuint colorAttachmentIds[maxColorAttachments]; ///< the first colorAttachmentCount are used
+    std::int32_t colorAttachmentCount; ///< number of color attachments, 1..16
+    std::int32_t maxDrawBuffers;     ///< GL_MAX_DRAW_BUFFERS as queried by initialize
+    GLuint depthStencilId;           ///< the depth attachment, shared by the stencil attachment
+    GLint savedViewport[4];          ///< window viewport saved by beginRendering
+    GLuint passThroughProgramId;     ///< ARB fragment program copying the primary color
+    bool passThroughProgramCreated;  ///< passThroughProgramId exists
+    bool needsPassThroughProgram;    ///< color is half or full float
+
+    /// Result of the latest framebuffer status check of any instance; 0 before the first.
+    static GLenum lastFramebufferStatus;
+
+  private:
+    void parseColorToken(const char* value, bool withAlpha);
+    void parseDepthToken(const char* value);
+    bool checkExtensions() const;
+    void createPassThroughProgram();
+    void limitColorAttachmentCount();
+    void createColorTextures();
+    void createColorRenderbuffers();
+    void attachColorTexture(int index);
+    void createDepthAttachment();
+    void createStencilAttachment();
+    void attachDepthStencilObject(GLenum attachmentPoint);
+    void deleteAttachments();
+    void bindAttachmentTexture(GLuint name);
+    static bool checkFramebufferStatus();
+};

@@ -1,0 +1,65 @@
+// Opens the tests' GL window once per process and offers pixel read-back helpers.
+#include "GlContext.h"
+
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace testgl {
+
+int openWindow() {
+    static int window = 0;
+    if (window != 0) {
+        return window;
+    }
+    int argc = 1;
+    char name[] = "quorlith-tests";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    // Closing the window must not end the test process.
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutInitWindowSize(windowWidth, windowHeight);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
+    window = glutCreateWindow("Quorlith tests");
+    // freeglut refuses to process events for a window without a display callback; tests draw
+    // and read back themselves, outside any callback.
+    glutDisplayFunc([] {});
+    if (glewInit() != GLEW_OK) {
+        std::fprintf(stderr, "glewInit failed\n");
+        std::abort();
+    }
+    // Let the window be mapped and sized before anything is drawn.
+    glutMainLoopEvent();
+    return window;
+}
+
+std::vector<Rgba> readPixels(int x, int y, int width, int height) {
+    std::vector<Rgba> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_FLOAT, pixels.data());
+    return pixels;
+}
+
+Rgba meanColor(int x, int y, int width, int height) {
+    Rgba sum{};
+    const std::vector<Rgba> pixels = readPixels(x, y, width, height);
+    for (const Rgba& pixel : pixels) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            sum[c] += pixel[c];
+        }
+    }
+    for (float& channel : sum) {
+        channel /= static_cast<float>(pixels.size());
+    }
+    return sum;
+}
+
+GLenum takeGlError() {
+    const GLenum first = glGetError();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return first;
+}
+
+} // namespace testgl

@@ -1,0 +1,157 @@
+// The viewer's global state, its start-up (text, window, GLEW, callbacks) and the frame loop:
+// the display, reshape, idle and special-key callbacks.
+#include "Viewer.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+// ---------------------------------------------------------------------------------------------
+// State
+
+FramebufferObject framebuffer("rgba=4x8t depth=24t stencil=t");
+const char* const modeList[modeListSize] = {
+    "rgb=8t depth=32t",
+    "rgba=8t depth=24t",
+    "rgba=16t depth=24t",
+    "rgba=32t depth=24t",
+    "rgba=8t",
+    "rgba=16t",
+    "rgba=32t",
+    "rgba=4x8t depth=24t stencil=t",
+    "rgba=4x16t depth=24t stencil=t",
+    "rgba=4x32t depth=24t stencil=t",
+};
+int modeCount = modeListSize;
+int modeIndex = 0;
+bool multipleTargetMode = true;
+int framebufferWidth = 1024;
+int framebufferHeight = 768;
+int windowWidth = 640;
+int windowHeight = 480;
+SceneTranslation sceneTranslation = {0.0f, 0.0f, -50.0f};
+float sceneRotationX = 0.0f;
+float sceneRotationY = 0.0f;
+bool framebufferReady = false;
+int mainWindow = 0;
+bool fullscreenActive = false;
+GLuint mrtProgram = 0;
+bool mrtProgramBuilt = false;
+char fpsText[32] = "";
+int fpsFrameCount = 0;
+int fpsCurrentTime = 0;
+int fpsLastUpdateTime = 0;
+int lastMouseX = 0;
+int lastMouseY = 0;
+int leftButtonCount = 0;
+int middleButtonCount = 0;
+int rightButtonCount = 0;
+float panAnchorX = 0.0f;
+float panAnchorY = 0.0f;
+float zoomAnchor = 0.0f;
+
+namespace {
+
+constexpr int windowX = 200;
+constexpr int windowY = 100;
+// The projection the window starts a frame with; each frame loads its own before drawing.
+constexpr double windowFieldOfView = 75.0;
+constexpr double windowAspect = 1.33;
+constexpr double windowNear = 1.0;
+constexpr double windowFar = 1000.0;
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Console
+
+void printLine(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vprintf(format, arguments);
+    va_end(arguments);
+    std::fflush(stdout);
+}
+
+void reportGlError(const char* format) {
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        printLine(format, reinterpret_cast<const char*>(gluErrorString(error)));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void printTitleAndUsage() {
+    printLine("Quorlith\n\ta framebuffer object demonstration: one teapot, many attachments\n\n");
+    printLine("keys:\n\tf\t- toggle fullscreen\n\tesc\t- exit\n\n");
+    printLine("mouse:\n\tleft button\t- rotation\n\tmiddle button\t- panning\n"
+              "\tright button\t- zoom in and out\n\n\n");
+    printLine("space\t- reinitialize FBO with different modes!\n\n\n");
+}
+
+void printOpenGlStrings() {
+    printLine("OpenGL version: %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    printLine("OpenGL vendor: %s\n", reinterpret_cast<const char*>(glGetString(GL_VENDOR)));
+    printLine("OpenGL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+
+void setUpWindow(int argc, char** argv) {
+    glutInit(&argc, argv);
+    glutInitWindowSize(windowWidth, windowHeight);
+    glutInitWindowPosition(windowX, windowY);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
+    mainWindow = glutCreateWindow("Quorlith");
+
+    // A failed GLEW start is reported and otherwise ignored: the class reports each missing
+    // extension itself when it is initialized.
+    if (glewInit() != GLEW_OK) {
+        printLine("ERROR: could not initialize GLEW!\n");
+    }
+
+    glutDisplayFunc(onDisplay);
+    glutReshapeFunc(onReshape);
+    glutKeyboardFunc(onKeyboard);
+    glutSpecialFunc(onSpecialKey);
+    glutMouseFunc(onMouseButton);
+    glutMotionFunc(onMouseMotion);
+    glutIdleFunc(onIdle);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame loop
+
+void onDisplay() {
+    // The objects are created on the first frame, when the context is surely current. A failed
+    // creation is not retried: it would fail, and print, the same way every frame.
+    if (!framebufferReady) {
+        framebuffer.initialize(framebufferWidth, framebufferHeight);
+        framebufferReady = true;
+        reportGlError("OpenGL ERROR after FBO initialization: %s\n");
+    }
+    if (multipleTargetMode) {
+        drawMultipleTargetFrame();
+    } else {
+        drawSingleTargetFrame();
+    }
+    drawFrameRateOverlay();
+    reportGlError("OpenGL ERROR: %s\n");
+    glutSwapBuffers();
+}
+
+void onReshape(int width, int height) {
+    windowWidth = width;
+    windowHeight = height;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(windowFieldOfView, windowAspect, windowNear, windowFar);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void onIdle() { glutPostRedisplay(); }
+
+void onSpecialKey(int, int, int) {}
