@@ -55,12 +55,12 @@ void rotate(int x, int y) {
 void pan(int x, int y) {
     const int sumX = x + lastMouseX;
     if (panAnchorX != 0.0f) {
-        sceneTranslation.x -= static_cast<float>((static_cast<float>(sumX) - panAnchorX) * panStep);
+        sceneTranslation.x -= (static_cast<float>(sumX) - panAnchorX) * panStep;
     }
     panAnchorX = static_cast<float>(sumX);
     const int sumY = y + lastMouseY;
     if (panAnchorY != 0.0f) {
-        sceneTranslation.y += static_cast<float>((static_cast<float>(sumY) - panAnchorY) * panStep);
+        sceneTranslation.y += (static_cast<float>(sumY) - panAnchorY) * panStep;
     }
     panAnchorY = static_cast<float>(sumY);
 }
@@ -68,7 +68,7 @@ void pan(int x, int y) {
 void zoom(int x) {
     const int sumX = x + lastMouseX;
     if (zoomAnchor != 0.0f) {
-        sceneTranslation.z -= static_cast<float>((static_cast<float>(sumX) - zoomAnchor) * zoomStep);
+        sceneTranslation.z -= (static_cast<float>(sumX) - zoomAnchor) * zoomStep;
     }
     zoomAnchor = static_cast<float>(sumX);
 }
