@@ -1,0 +1,32 @@
+// Captures what the code under test writes to standard output (file descriptor 1), so that
+// console lines can be compared exactly. The viewer flushes after every line.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace viewertest {
+
+class StdoutCapture {
+  public:
+    /// Starts redirecting standard output into a temporary file.
+    StdoutCapture();
+    /// Stops capturing if finish() was not called.
+    ~StdoutCapture();
+    StdoutCapture(const StdoutCapture&) = delete;
+    StdoutCapture& operator=(const StdoutCapture&) = delete;
+
+    /// Stops capturing and returns everything written since construction.
+    std::string finish();
+
+  private:
+    int savedDescriptor;
+    std::FILE* file;
+};
+
+/// Splits captured text into lines without their newlines; a last line without a newline is
+/// kept as it is.
+std::vector<std::string> splitLines(const std::string& text);
+
+} // namespace viewertest
