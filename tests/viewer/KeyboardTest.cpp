@@ -3,6 +3,7 @@
 // leave the viewer as it was. ('f' changes the window and is left to the end-to-end tests.)
 #include "StdoutCapture.h"
 #include "ViewerGlFixture.h"
+#include "ViewerState.h"
 
 #include "Viewer.h"
 
@@ -103,6 +104,19 @@ TEST_F(Keyboard, SpaceOnAnUninitializedFramebufferBuildsTheHeldLayout) {
     EXPECT_TRUE(framebuffer.hasStencil);
     EXPECT_EQ(framebuffer.width(), 1024u);
     EXPECT_EQ(framebuffer.height(), 768u);
+}
+
+// A held layout whose initialize warns shows the order: the key's line comes first.
+TEST_F(Keyboard, SpaceLinePrecedesWhatTheRebuildPrints) {
+    viewertest::restoreInitialFramebuffer("rgba=4x8t depth=16t stencil=t");
+    StdoutCapture capture;
+    onKeyboard(spaceKey, 0, 0);
+    EXPECT_EQ(splitLines(capture.finish()),
+              (std::vector<std::string>{
+                  announcement("rgba=8t depth=24t"),
+                  "WARNING: reset internal depth attachment format to 24 Bit "
+                  "[GL_DEPTH_STENCIL_EXT], otherwise stencil attachment won't work!"}));
+    EXPECT_TRUE(framebuffer.initialized);
 }
 
 // Everything a key could change: the viewer's input state, the framebuffer and the window.
