@@ -1,0 +1,308 @@
+// The scripted fake GL: definitions of the GL 1.1 and GLU functions and of the GLEW entry-point
+// pointers and extension flags that FramebufferObject uses (see FakeGl.h).
+//
+// The GL functions are defined here under their own extern "C" names, so the linker takes them
+// in place of libGL's; the GLEW entry points are GLEW's global function pointers, initialised
+// to the fakes below. A call the class makes that is not defined here fails to link, which is
+// how a new GL dependency of the class shows up in this suite.
+#include "FakeGl.h"
+
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace fakegl {
+namespace {
+
+// What the fake keeps of the GL objects: the internal format of every texture and renderbuffer
+// image, the current bindings, and the object on each attachment point of each framebuffer.
+struct Attached {
+    bool isTexture;
+    GLuint name;
+};
+
+struct State {
+    Script script;
+    std::vector<Call> log;
+    GLuint nextName = 1;
+    std::map<GLuint, GLint> textureFormats;
+    std::map<GLuint, GLint> renderbufferFormats;
+    GLuint boundTexture = 0;
+    GLuint boundRenderbuffer = 0;
+    GLuint boundFramebuffer = 0;
+    std::map<GLuint, std::map<GLenum, Attached>> attachments;
+};
+
+State& state() {
+    static State instance;
+    return instance;
+}
+
+template <typename... Values> void record(const char* name, Values... values) {
+    state().log.push_back({name, args(values...), {}});
+}
+
+// glGen*: writes fresh names and records them after the count.
+void generate(const char* name, GLsizei count, GLuint* names) {
+    Call call{name, {static_cast<double>(count)}, {}};
+    for (GLsizei i = 0; i < count; ++i) {
+        names[i] = state().nextName++;
+        call.args.push_back(names[i]);
+    }
+    state().log.push_back(call);
+}
+
+// glDelete*: records the names after the count.
+void remove(const char* name, GLsizei count, const GLuint* names) {
+    Call call{name, {static_cast<double>(count)}, {}};
+    for (GLsizei i = 0; i < count; ++i) {
+        call.args.push_back(names[i]);
+    }
+    state().log.push_back(call);
+}
+
+GLenum attachedStatus() {
+    State& s = state();
+    for (const auto& [point, object] : s.attachments[s.boundFramebuffer]) {
+        const auto& formats = object.isTexture ? s.textureFormats : s.renderbufferFormats;
+        const auto format = formats.find(object.name);
+        if (format != formats.end() && s.script.rejectedFormats.count(format->second) != 0) {
+            return s.script.rejectedStatus;
+        }
+    }
+    return GL_FRAMEBUFFER_COMPLETE_EXT;
+}
+
+// GLEW entry points.
+
+void GLAPIENTRY genFramebuffers(GLsizei n, GLuint* names) {
+    generate("glGenFramebuffersEXT", n, names);
+}
+void GLAPIENTRY bindFramebuffer(GLenum target, GLuint framebuffer) {
+    record("glBindFramebufferEXT", target, framebuffer);
+    state().boundFramebuffer = framebuffer;
+}
+void GLAPIENTRY deleteFramebuffers(GLsizei n, const GLuint* names) {
+    remove("glDeleteFramebuffersEXT", n, names);
+}
+void GLAPIENTRY framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget,
+                                     GLuint texture, GLint level) {
+    record("glFramebufferTexture2DEXT", target, attachment, textarget, texture, level);
+    state().attachments[state().boundFramebuffer][attachment] = {true, texture};
+}
+void GLAPIENTRY framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum renderbuffertarget,
+                                        GLuint renderbuffer) {
+    record("glFramebufferRenderbufferEXT", target, attachment, renderbuffertarget, renderbuffer);
+    state().attachments[state().boundFramebuffer][attachment] = {false, renderbuffer};
+}
+GLenum GLAPIENTRY checkFramebufferStatus(GLenum target) {
+    record("glCheckFramebufferStatusEXT", target);
+    std::deque<GLenum>& statuses = state().script.statuses;
+    if (!statuses.empty()) {
+        const GLenum status = statuses.front();
+        statuses.pop_front();
+        return status;
+    }
+    return attachedStatus();
+}
+void GLAPIENTRY genRenderbuffers(GLsizei n, GLuint* names) {
+    generate("glGenRenderbuffersEXT", n, names);
+}
+void GLAPIENTRY bindRenderbuffer(GLenum target, GLuint renderbuffer) {
+    record("glBindRenderbufferEXT", target, renderbuffer);
+    state().boundRenderbuffer = renderbuffer;
+}
+void GLAPIENTRY renderbufferStorage(GLenum target, GLenum internalformat, GLsizei width,
+                                    GLsizei height) {
+    record("glRenderbufferStorageEXT", target, internalformat, width, height);
+    state().renderbufferFormats[state().boundRenderbuffer] = static_cast<GLint>(internalformat);
+}
+void GLAPIENTRY deleteRenderbuffers(GLsizei n, const GLuint* names) {
+    remove("glDeleteRenderbuffersEXT", n, names);
+}
+void GLAPIENTRY genPrograms(GLsizei n, GLuint* names) {
+    generate("glGenProgramsARB", n, names);
+}
+void GLAPIENTRY bindProgram(GLenum target, GLuint program) {
+    record("glBindProgramARB", target, program);
+}
+void GLAPIENTRY programString(GLenum target, GLenum format, GLsizei len, const void* string) {
+    record("glProgramStringARB", target, format, len);
+    state().log.back().text.assign(static_cast<const char*>(string), static_cast<std::size_t>(len));
+}
+void GLAPIENTRY deletePrograms(GLsizei n, const GLuint* names) {
+    remove("glDeleteProgramsARB", n, names);
+}
+
+} // namespace
+
+Script& script() {
+    return state().script;
+}
+
+void setExtensions(const Extensions& extensions) {
+    __GLEW_EXT_framebuffer_object = extensions.framebufferObject ? GL_TRUE : GL_FALSE;
+    __GLEW_EXT_packed_depth_stencil = extensions.packedDepthStencil ? GL_TRUE : GL_FALSE;
+    __GLEW_EXT_multi_draw_arrays = extensions.multiDrawArrays ? GL_TRUE : GL_FALSE;
+}
+
+void reset() {
+    state() = State{};
+    setExtensions(Extensions{});
+}
+
+const std::vector<Call>& calls() {
+    return state().log;
+}
+
+std::vector<Call> callsNamed(const std::string& name) {
+    std::vector<Call> named;
+    for (const Call& call : state().log) {
+        if (call.name == name) {
+            named.push_back(call);
+        }
+    }
+    return named;
+}
+
+std::size_t countOf(const std::string& name) {
+    return callsNamed(name).size();
+}
+
+std::vector<double> argsOf(const std::string& name, std::size_t n) {
+    const std::vector<Call> named = callsNamed(name);
+    if (n >= named.size()) {
+        ADD_FAILURE() << "no call " << n << " of " << name << " (" << named.size() << " made)";
+        return {};
+    }
+    return named[n].args;
+}
+
+std::size_t positionOf(const std::string& name, std::size_t n) {
+    const std::vector<Call>& log = state().log;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].name == name && n-- == 0) {
+            return i;
+        }
+    }
+    return log.size();
+}
+
+} // namespace fakegl
+
+using fakegl::record;
+using fakegl::state;
+
+// GLEW's extension flags and entry points, as libGLEW would define them once glewInit has run.
+GLboolean __GLEW_EXT_framebuffer_object = GL_TRUE;
+GLboolean __GLEW_EXT_packed_depth_stencil = GL_TRUE;
+GLboolean __GLEW_EXT_multi_draw_arrays = GL_TRUE;
+
+PFNGLGENFRAMEBUFFERSEXTPROC __glewGenFramebuffersEXT = fakegl::genFramebuffers;
+PFNGLBINDFRAMEBUFFEREXTPROC __glewBindFramebufferEXT = fakegl::bindFramebuffer;
+PFNGLDELETEFRAMEBUFFERSEXTPROC __glewDeleteFramebuffersEXT = fakegl::deleteFramebuffers;
+PFNGLFRAMEBUFFERTEXTURE2DEXTPROC __glewFramebufferTexture2DEXT = fakegl::framebufferTexture2D;
+PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC __glewFramebufferRenderbufferEXT =
+    fakegl::framebufferRenderbuffer;
+PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC __glewCheckFramebufferStatusEXT = fakegl::checkFramebufferStatus;
+PFNGLGENRENDERBUFFERSEXTPROC __glewGenRenderbuffersEXT = fakegl::genRenderbuffers;
+PFNGLBINDRENDERBUFFEREXTPROC __glewBindRenderbufferEXT = fakegl::bindRenderbuffer;
+PFNGLRENDERBUFFERSTORAGEEXTPROC __glewRenderbufferStorageEXT = fakegl::renderbufferStorage;
+PFNGLDELETERENDERBUFFERSEXTPROC __glewDeleteRenderbuffersEXT = fakegl::deleteRenderbuffers;
+PFNGLGENPROGRAMSARBPROC __glewGenProgramsARB = fakegl::genPrograms;
+PFNGLBINDPROGRAMARBPROC __glewBindProgramARB = fakegl::bindProgram;
+PFNGLPROGRAMSTRINGARBPROC __glewProgramStringARB = fakegl::programString;
+PFNGLDELETEPROGRAMSARBPROC __glewDeleteProgramsARB = fakegl::deletePrograms;
+
+// OpenGL 1.1 and GLU, under the names libGL and libGLU export.
+extern "C" {
+
+void GLAPIENTRY glEnable(GLenum cap) {
+    record("glEnable", cap);
+}
+void GLAPIENTRY glDisable(GLenum cap) {
+    record("glDisable", cap);
+}
+void GLAPIENTRY glPushAttrib(GLbitfield mask) {
+    record("glPushAttrib", mask);
+}
+void GLAPIENTRY glPopAttrib() {
+    record("glPopAttrib");
+}
+void GLAPIENTRY glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    record("glViewport", x, y, width, height);
+}
+
+void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
+    record("glGetIntegerv", pname);
+    const fakegl::Script& script = state().script;
+    if (pname == GL_VIEWPORT) {
+        std::copy(script.viewport, script.viewport + 4, params);
+    } else if (pname == GL_MAX_DRAW_BUFFERS) {
+        *params = script.maxDrawBuffers;
+    } else {
+        *params = 0;
+    }
+}
+
+GLenum GLAPIENTRY glGetError() {
+    record("glGetError");
+    std::deque<GLenum>& errors = state().script.errors;
+    if (errors.empty()) {
+        return GL_NO_ERROR;
+    }
+    const GLenum error = errors.front();
+    errors.pop_front();
+    return error;
+}
+
+void GLAPIENTRY glGenTextures(GLsizei n, GLuint* textures) {
+    fakegl::generate("glGenTextures", n, textures);
+}
+void GLAPIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
+    fakegl::remove("glDeleteTextures", n, textures);
+}
+void GLAPIENTRY glBindTexture(GLenum target, GLuint texture) {
+    record("glBindTexture", target, texture);
+    state().boundTexture = texture;
+}
+void GLAPIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                             GLsizei height, GLint border, GLenum format, GLenum type,
+                             const void* pixels) {
+    record("glTexImage2D", target, level, internalformat, width, height, border, format, type,
+           pixels != nullptr ? 1 : 0);
+    state().textureFormats[state().boundTexture] = internalformat;
+}
+void GLAPIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param) {
+    record("glTexParameteri", target, pname, param);
+}
+void GLAPIENTRY glTexEnvf(GLenum target, GLenum pname, GLfloat param) {
+    record("glTexEnvf", target, pname, param);
+}
+
+// The texts Mesa's GLU gives for the codes the tests use; anything else is named by number so
+// that a wrong code shows in the failing line.
+const GLubyte* GLAPIENTRY gluErrorString(GLenum error) {
+    record("gluErrorString", error);
+    static std::string text;
+    switch (error) {
+    case GL_INVALID_ENUM:
+        text = "invalid enumerant";
+        break;
+    case GL_INVALID_VALUE:
+        text = "invalid value";
+        break;
+    case GL_INVALID_OPERATION:
+        text = "invalid operation";
+        break;
+    case GL_OUT_OF_MEMORY:
+        text = "out of memory";
+        break;
+    default:
+        text = "error " + std::to_string(error);
+    }
+    return reinterpret_cast<const GLubyte*>(text.c_str());
+}
+
+} // extern "C"

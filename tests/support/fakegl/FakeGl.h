@@ -1,0 +1,80 @@
+// A scripted stand-in for the OpenGL 1.1, GLU and GLEW entry points that FramebufferObject calls.
+//
+// A test binary links this library instead of libGL, libGLU and libGLEW. Every call is recorded
+// with its arguments, in order, and the answers the "driver" gives (extension flags,
+// GL_MAX_DRAW_BUFFERS, the viewport, pending errors, which internal formats leave the framebuffer
+// incomplete) come from a script that each test sets after reset(). It models only what the
+// class can observe: names, the format of each texture or renderbuffer, and what is attached
+// to each attachment point of the bound framebuffer. It draws nothing.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstddef>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fakegl {
+
+/// One recorded call. Numeric arguments are kept as doubles, which hold every 32-bit integer and
+/// the float of glTexEnvf exactly. Pointer arguments are recorded as what they point to: the
+/// names a glGen* call wrote or a glDelete* call read, 1 or 0 for pixel data present or null.
+/// glProgramStringARB also keeps its program text in `text`.
+struct Call {
+    std::string name;
+    std::vector<double> args;
+    std::string text;
+};
+
+/// What the fake driver answers. reset() restores these defaults: eight draw buffers, a
+/// 640 x 480 viewport, no error pending, every format accepted.
+struct Script {
+    GLint maxDrawBuffers = 8;             ///< reported for GL_MAX_DRAW_BUFFERS
+    GLint viewport[4] = {0, 0, 640, 480}; ///< reported for GL_VIEWPORT
+    /// Internal formats that make the framebuffer incomplete while any attachment has one.
+    std::set<GLint> rejectedFormats;
+    /// Status reported while an attachment has a rejected format.
+    GLenum rejectedStatus = GL_FRAMEBUFFER_UNSUPPORTED_EXT;
+    /// Statuses for the next status checks, taken from the front before anything else is
+    /// looked at; once empty, the attachments decide.
+    std::deque<GLenum> statuses;
+    /// Codes for the next glGetError calls, front first; GL_NO_ERROR once empty.
+    std::deque<GLenum> errors;
+};
+
+/// The script of the current test. Change it after reset(), before the code under test runs.
+Script& script();
+
+/// The GLEW extension flags the class reads. They are GLEW's own global variables, read without
+/// any call, so they are set here rather than through the script; reset() sets all three.
+struct Extensions {
+    bool framebufferObject = true;  ///< GLEW_EXT_framebuffer_object
+    bool packedDepthStencil = true; ///< GLEW_EXT_packed_depth_stencil
+    bool multiDrawArrays = true;    ///< GLEW_EXT_multi_draw_arrays
+};
+void setExtensions(const Extensions& extensions);
+
+/// Clears the call log and the fake objects, restores the default script, and restarts the
+/// generated names at 1 (one counter for every kind of object, so names never repeat).
+void reset();
+
+/// Every call since the last reset(), in order.
+const std::vector<Call>& calls();
+/// The calls named `name`, in order.
+std::vector<Call> callsNamed(const std::string& name);
+/// How many calls named `name` were made.
+std::size_t countOf(const std::string& name);
+/// The arguments of the n-th (0-based) call named `name`; fails the test and returns an empty
+/// list if there is no such call.
+std::vector<double> argsOf(const std::string& name, std::size_t n);
+/// Position in calls() of the n-th (0-based) call named `name`, or calls().size() if none.
+std::size_t positionOf(const std::string& name, std::size_t n);
+
+/// Builds an argument list to compare with Call::args from enumerants, names and sizes.
+template <typename... Values> std::vector<double> args(Values... values) {
+    return {static_cast<double>(values)...};
+}
+
+} // namespace fakegl
