@@ -152,6 +152,10 @@ void reset() {
     setExtensions(Extensions{});
 }
 
+void clearLog() {
+    state().log.clear();
+}
+
 const std::vector<Call>& calls() {
     return state().log;
 }

@@ -60,7 +60,11 @@ void setExtensions(const Extensions& extensions);
 /// generated names at 1 (one counter for every kind of object, so names never repeat).
 void reset();
 
-/// Every call since the last reset(), in order.
+/// Forgets the calls recorded so far but keeps the objects, names and script, so that a test
+/// can look only at what one operation does on an object built before.
+void clearLog();
+
+/// Every call since the last reset() or clearLog(), in order.
 const std::vector<Call>& calls();
 /// The calls named `name`, in order.
 std::vector<Call> callsNamed(const std::string& name);

@@ -1,0 +1,208 @@
+// The life of the GL objects on the fake GL: the pass-through program made once and deleted by
+// the destructor, what the destructor and reinitialize delete and with which calls, and the two
+// shortcuts (initialize on a built object, reinitialize on an unbuilt one).
+#include "FakeGlTest.h"
+
+#include <algorithm>
+
+namespace fakegltest {
+namespace {
+
+const std::string passThroughText = "!!ARBfp1.0\nMOV result.color, fragment.color.primary;\nEND\n";
+
+// The names passed to every call named `name`, one name per call as the class deletes them.
+std::vector<GLuint> deletedNames(const std::string& name) {
+    std::vector<GLuint> names;
+    for (const fakegl::Call& call : fakegl::callsNamed(name)) {
+        EXPECT_EQ(call.args.size(), 2u) << name << " should delete one name per call";
+        EXPECT_EQ(call.args[0], 1.0) << name;
+        names.insert(names.end(), call.args.begin() + 1, call.args.end());
+    }
+    return names;
+}
+
+struct Names {
+    GLuint framebuffer;
+    std::vector<GLuint> color;
+    GLuint depth;
+};
+
+Names namesOf(const FramebufferObject& fbo) {
+    return {fbo.framebufferId,
+            std::vector<GLuint>(fbo.colorAttachmentIds,
+                                fbo.colorAttachmentIds + fbo.colorAttachmentCount),
+            fbo.depthStencilId};
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pass-through program.
+
+class PassThroughProgram : public FakeGlTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PassThroughProgram, IsMadeOnceAndDeletedByTheDestructor) {
+    GLuint program = 0;
+    {
+        FramebufferObject fbo(GetParam());
+        EXPECT_TRUE(fbo.initialize(1024, 768));
+        for (const char* next :
+             {"rgba=16t", "rgb=8 depth=16", "rgba=4x32t depth=24t stencil=t", "rgba=8t"}) {
+            EXPECT_TRUE(fbo.reinitialize(1024, 768, next));
+        }
+        EXPECT_TRUE(fbo.initialize(1024, 768));
+        program = fbo.passThroughProgramId;
+        EXPECT_TRUE(fbo.passThroughProgramCreated);
+
+        ASSERT_EQ(fakegl::countOf("glGenProgramsARB"), 1u);
+        EXPECT_EQ(fakegl::argsOf("glGenProgramsARB", 0), fakegl::args(1, program));
+        EXPECT_EQ(fakegl::argsOf("glBindProgramARB", 0),
+                  fakegl::args(GL_FRAGMENT_PROGRAM_ARB, program));
+        ASSERT_EQ(fakegl::countOf("glProgramStringARB"), 1u);
+        const fakegl::Call text = fakegl::callsNamed("glProgramStringARB")[0];
+        EXPECT_EQ(text.args,
+                  fakegl::args(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, 57));
+        EXPECT_EQ(text.text, passThroughText);
+        // Made and bound, never enabled by a build.
+        const std::vector<GLenum> enabled = argumentColumn("glEnable", 0);
+        EXPECT_EQ(std::count(enabled.begin(), enabled.end(), GL_FRAGMENT_PROGRAM_ARB), 0);
+        EXPECT_EQ(fakegl::countOf("glDeleteProgramsARB"), 0u);
+    }
+    EXPECT_EQ(fakegl::callsNamed("glDeleteProgramsARB").size(), 1u);
+    EXPECT_EQ(fakegl::argsOf("glDeleteProgramsARB", 0), fakegl::args(1, program));
+}
+
+// Whatever the color precision: the program is made by the first build.
+INSTANTIATE_TEST_SUITE_P(FirstConfigurations, PassThroughProgram,
+                         testing::Values("rgba=8t", "rgba=16t depth=24t", "depth=24"));
+
+TEST_F(FakeGlTest, DestructorOfAnUnbuiltObjectMakesNoCall) {
+    { FramebufferObject fbo("rgba=4x16t depth=24t stencil=t"); }
+    EXPECT_EQ(fakegl::calls().size(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the destructor and reinitialize delete, and with which calls.
+
+struct TeardownCase {
+    const char* modeString;
+    bool textures; // color and depth are textures, else renderbuffers
+    std::size_t colorCount;
+};
+
+std::ostream& operator<<(std::ostream& out, const TeardownCase& c) {
+    return out << c.modeString;
+}
+
+class Teardown : public FakeGlTest, public testing::WithParamInterface<TeardownCase> {};
+
+TEST_P(Teardown, DestructorDeletesEveryName) {
+    const TeardownCase& c = GetParam();
+    Names names;
+    GLuint program = 0;
+    {
+        FramebufferObject fbo(c.modeString);
+        fbo.initialize(64, 64);
+        names = namesOf(fbo);
+        program = fbo.passThroughProgramId;
+        fakegl::clearLog();
+    }
+    std::vector<GLuint> expected = names.color;
+    expected.push_back(names.depth);
+    ASSERT_EQ(names.color.size(), c.colorCount);
+    EXPECT_EQ(deletedNames(c.textures ? "glDeleteTextures" : "glDeleteRenderbuffersEXT"), expected);
+    EXPECT_EQ(fakegl::countOf(c.textures ? "glDeleteRenderbuffersEXT" : "glDeleteTextures"), 0u);
+    EXPECT_EQ(deletedNames("glDeleteFramebuffersEXT"), std::vector<GLuint>{names.framebuffer});
+    EXPECT_EQ(deletedNames("glDeleteProgramsARB"), std::vector<GLuint>{program});
+}
+
+// reinitialize deletes with the kinds and count of the configuration being torn down, before it
+// reads the new string: every deletion comes before the new framebuffer is generated.
+TEST_P(Teardown, ReinitializeDeletesTheOldConfigurationFirst) {
+    const TeardownCase& c = GetParam();
+    FramebufferObject fbo(c.modeString);
+    fbo.initialize(64, 64);
+    const Names old = namesOf(fbo);
+    fakegl::clearLog();
+
+    // The new string asks for the other kind and another count.
+    EXPECT_TRUE(fbo.reinitialize(32, 16, c.textures ? "rgba=2x8 depth=24" : "rgba=3x8t depth=24t"));
+
+    std::vector<GLuint> expected = old.color;
+    expected.push_back(old.depth);
+    EXPECT_EQ(deletedNames(c.textures ? "glDeleteTextures" : "glDeleteRenderbuffersEXT"), expected);
+    EXPECT_EQ(fakegl::countOf(c.textures ? "glDeleteRenderbuffersEXT" : "glDeleteTextures"), 0u);
+    EXPECT_EQ(deletedNames("glDeleteFramebuffersEXT"), std::vector<GLuint>{old.framebuffer});
+    EXPECT_EQ(fakegl::countOf("glDeleteProgramsARB"), 0u);
+
+    const std::size_t rebuild = fakegl::positionOf("glGenFramebuffersEXT", 0);
+    ASSERT_LT(rebuild, fakegl::calls().size());
+    for (std::size_t i = rebuild; i < fakegl::calls().size(); ++i) {
+        EXPECT_EQ(fakegl::calls()[i].name.rfind("glDelete", 0), std::string::npos)
+            << fakegl::calls()[i].name << " after the rebuild started";
+    }
+    EXPECT_TRUE(fbo.initialized);
+    EXPECT_EQ(fbo.colorIsTexture, !c.textures);
+    EXPECT_EQ(fbo.width(), 32u);
+    EXPECT_EQ(fbo.height(), 16u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Teardown,
+                         testing::Values(TeardownCase{"rgba=4x8t depth=24t stencil=t", true, 4},
+                                         TeardownCase{"rgba=2x16 depth=16", false, 2}));
+
+// ---------------------------------------------------------------------------------------------
+// The two shortcuts.
+
+TEST_F(FakeGlTest, SecondInitializeRebuildsAsHalfFloatRgbWithDepth) {
+    FramebufferObject fbo("rgba=4x8t depth=24t stencil=t");
+    ASSERT_TRUE(fbo.initialize(1024, 768));
+    const Names old = namesOf(fbo);
+    fakegl::clearLog();
+
+    EXPECT_TRUE(fbo.initialize(800, 600));
+
+    EXPECT_TRUE(fbo.initialized);
+    EXPECT_EQ(fbo.colorFormatClass, 1);
+    EXPECT_TRUE(fbo.hasColor && fbo.colorIsTexture && fbo.hasDepth && fbo.depthIsTexture);
+    EXPECT_FALSE(fbo.hasStencil);
+    EXPECT_TRUE(fbo.needsPassThroughProgram);
+    EXPECT_EQ(fbo.colorAttachmentCount, 4); // "rgb=16t" names no count
+    EXPECT_EQ(fbo.width(), 800u);
+    EXPECT_EQ(deletedNames("glDeleteFramebuffersEXT"), std::vector<GLuint>{old.framebuffer});
+    EXPECT_EQ(fakegl::countOf("glDeleteTextures"), 5u);
+    // The new color textures start the half-float rgb list; the depth texture is 24-bit.
+    const std::vector<GLenum> formats = argumentColumn("glTexImage2D", 2);
+    EXPECT_EQ(formats, (std::vector<GLenum>{GL_RGB16F_ARB, GL_RGB16F_ARB, GL_RGB16F_ARB,
+                                            GL_RGB16F_ARB, GL_DEPTH_COMPONENT24}));
+}
+
+TEST_F(FakeGlTest, ReinitializeOfAnUnbuiltObjectBuildsTheHeldConfiguration) {
+    FramebufferObject fbo("rgba=8t");
+    EXPECT_TRUE(fbo.reinitialize(640, 480, "rgb=32 depth=16 stencil"));
+
+    EXPECT_TRUE(fbo.initialized);
+    EXPECT_EQ(fbo.colorFormatClass, 3);
+    EXPECT_TRUE(fbo.colorIsTexture);
+    EXPECT_FALSE(fbo.hasDepth || fbo.hasStencil);
+    EXPECT_EQ(fbo.width(), 640u);
+    EXPECT_EQ(fbo.height(), 480u);
+    EXPECT_EQ(argumentColumn("glTexImage2D", 2), std::vector<GLenum>{GL_RGBA8});
+    EXPECT_EQ(fakegl::countOf("glRenderbufferStorageEXT"), 0u);
+    for (const fakegl::Call& call : fakegl::calls()) {
+        EXPECT_EQ(call.name.rfind("glDelete", 0), std::string::npos) << call.name;
+    }
+}
+
+// What initialize settles on stays in the configuration for the next string that does not
+// name color: the kept fallback format is used as it is.
+TEST_F(FakeGlTest, SettledFormatCarriesOverAReparseWithoutColor) {
+    fakegl::script().rejectedFormats = {GL_RGBA16F_ARB};
+    FramebufferObject fbo("rgba=16t");
+    fbo.initialize(64, 64);
+    fbo.reinitialize(64, 64, "depth=24t");
+    EXPECT_EQ(fbo.colorInternalFormat, static_cast<GLenum>(GL_FLOAT_RGBA16_NV));
+    EXPECT_FALSE(fbo.hasColor);
+    EXPECT_EQ(fbo.colorFormatClass, 4);
+}
+
+} // namespace
+} // namespace fakegltest

@@ -1,0 +1,152 @@
+// Rendering into the object and sampling from it, on the fake GL: the calls of beginRendering and
+// endRendering (viewport, framebuffer, pass-through program), the viewport they restore, the
+// texture binds, and the attachment size.
+#include "FakeGlTest.h"
+
+namespace fakegltest {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// beginRendering and endRendering, call by call.
+
+struct RenderingCase {
+    const char* modeString;
+    bool build;           // initialize before rendering
+    bool usePassThrough;  // the argument of both calls
+    bool switchesProgram; // the pass-through program is bound and enabled, then disabled
+};
+
+std::ostream& operator<<(std::ostream& out, const RenderingCase& c) {
+    return out << c.modeString << (c.build ? " built" : " unbuilt")
+               << (c.usePassThrough ? ", with program" : ", without program");
+}
+
+class RenderingPair : public FakeGlTest, public testing::WithParamInterface<RenderingCase> {};
+
+TEST_P(RenderingPair, MakesExactlyItsCalls) {
+    const RenderingCase& c = GetParam();
+    FramebufferObject fbo(c.modeString);
+    if (c.build) {
+        fbo.initialize(1024, 768);
+    }
+    fakegl::script().viewport[0] = 5;
+    fakegl::script().viewport[1] = 6;
+    fakegl::script().viewport[2] = 700;
+    fakegl::script().viewport[3] = 500;
+    fakegl::clearLog();
+
+    fbo.beginRendering(c.usePassThrough);
+    std::vector<NamedCall> expected{call("glGetIntegerv", GL_VIEWPORT),
+                                    call("glViewport", 0, 0, fbo.width(), fbo.height())};
+    if (c.build) {
+        expected.push_back(call("glBindFramebufferEXT", GL_FRAMEBUFFER_EXT, fbo.framebufferId));
+    }
+    if (c.switchesProgram) {
+        expected.push_back(
+            call("glBindProgramARB", GL_FRAGMENT_PROGRAM_ARB, fbo.passThroughProgramId));
+        expected.push_back(call("glEnable", GL_FRAGMENT_PROGRAM_ARB));
+    }
+    EXPECT_EQ(loggedCalls(), expected);
+
+    fakegl::clearLog();
+    fbo.endRendering(c.usePassThrough);
+    expected = {call("glViewport", 5, 6, 700, 500)};
+    if (c.build) {
+        expected.push_back(call("glBindFramebufferEXT", GL_FRAMEBUFFER_EXT, 0));
+    }
+    if (c.switchesProgram) {
+        expected.push_back(call("glDisable", GL_FRAGMENT_PROGRAM_ARB));
+    }
+    EXPECT_EQ(loggedCalls(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, RenderingPair,
+    testing::Values(RenderingCase{"rgba=16t", true, false, false},
+                    RenderingCase{"rgba=32t depth=24t", true, false, false},
+                    RenderingCase{"rgba=8t", true, true, false},
+                    RenderingCase{"rgb=8 depth=24", true, true, false},
+                    RenderingCase{"rgba=16t", true, true, true},
+                    RenderingCase{"rgb=32t depth=24t", true, true, true},
+                    RenderingCase{"rgba=4x16t depth=24t stencil=t", true, true, true},
+                    // Never built: the viewport (and the program) only, no framebuffer.
+                    RenderingCase{"rgba=16t", false, true, true},
+                    RenderingCase{"rgba=8t depth=24t", false, true, false}));
+
+TEST_F(FakeGlTest, EndRenderingRestoresTheLatestSavedViewport) {
+    FramebufferObject fbo("rgba=8t depth=24t");
+    fbo.initialize(1024, 768);
+    fakegl::Script& script = fakegl::script();
+
+    const GLint first[4] = {10, 20, 300, 200};
+    std::copy(first, first + 4, script.viewport);
+    fbo.beginRendering(true);
+    script.viewport[2] = 1280; // the window is resized while the object is the target
+    script.viewport[3] = 1024;
+    fakegl::clearLog();
+    fbo.endRendering(true);
+    EXPECT_EQ(fakegl::argsOf("glViewport", 0), fakegl::args(10, 20, 300, 200));
+
+    fbo.beginRendering(true);
+    fakegl::clearLog();
+    fbo.endRendering(true);
+    EXPECT_EQ(fakegl::argsOf("glViewport", 0), fakegl::args(10, 20, 1280, 1024));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texture binds.
+
+std::vector<NamedCall> bindCalls(const FramebufferObject& fbo, GLuint name) {
+    const GLenum target = fbo.textureTarget;
+    return {call("glEnable", target),
+            call("glBindTexture", target, name),
+            call("glTexParameteri", target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE),
+            call("glTexParameteri", target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE),
+            call("glTexParameteri", target, GL_TEXTURE_MIN_FILTER, fbo.minFilter),
+            call("glTexParameteri", target, GL_TEXTURE_MAG_FILTER, fbo.magFilter),
+            call("glTexEnvf", GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, 7681.0)};
+}
+
+class BindColorTexture : public FakeGlTest, public testing::WithParamInterface<int> {};
+
+TEST_P(BindColorTexture, BindsTheEntryOrTextureZero) {
+    const int index = GetParam();
+    FramebufferObject fbo("rgba=4x8t");
+    fbo.initialize(1024, 768);
+    ASSERT_EQ(fbo.colorAttachmentCount, 4);
+    fakegl::clearLog();
+
+    fbo.bindColorTexture(index);
+
+    const bool isAttachment = index >= 0 && index < fbo.colorAttachmentCount;
+    const GLuint name = isAttachment ? fbo.colorAttachmentIds[index] : 0;
+    EXPECT_NE(isAttachment, name == 0);
+    EXPECT_EQ(loggedCalls(), bindCalls(fbo, name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, BindColorTexture, testing::Values(0, 1, 2, 3, -1, 4, 16, 1000));
+
+// The filters a color token wrote also apply to the depth texture.
+TEST_F(FakeGlTest, BindDepthTextureUsesTheObjectsFilters) {
+    FramebufferObject fbo("rgba=32t depth=24t");
+    fbo.initialize(1024, 768);
+    ASSERT_EQ(fbo.minFilter, static_cast<GLenum>(GL_NEAREST));
+    fakegl::clearLog();
+    fbo.bindDepthTexture();
+    EXPECT_EQ(loggedCalls(), bindCalls(fbo, fbo.depthStencilId));
+    EXPECT_NE(fbo.depthStencilId, 0u);
+}
+
+TEST_F(FakeGlTest, SizeIsTheConstructorsUntilInitializeGivesOne) {
+    FramebufferObject fbo("rgba=8t");
+    EXPECT_EQ(fbo.width(), 512u);
+    EXPECT_EQ(fbo.height(), 512u);
+    fbo.initialize(1024, 768);
+    EXPECT_EQ(fbo.width(), 1024u);
+    EXPECT_EQ(fbo.height(), 768u);
+    EXPECT_EQ(fakegl::argsOf("glTexImage2D", 0)[3], 1024.0);
+    EXPECT_EQ(fakegl::argsOf("glTexImage2D", 0)[4], 768.0);
+}
+
+} // namespace
+} // namespace fakegltest
