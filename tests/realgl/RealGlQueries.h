@@ -1,0 +1,49 @@
+// What the real-GL tests ask the driver about a FramebufferObject's objects, and a capture of
+// standard output for comparing the class's console lines exactly.
+//
+// Every query saves and restores the bindings it touches, so a test can ask about a texture or a
+// framebuffer without disturbing the state it checks afterwards.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace realgl {
+
+/// glGetTexLevelParameteriv of level 0 of rectangle texture `name`.
+GLint textureLevelParameter(GLuint name, GLenum parameter);
+/// glGetTexParameteriv of rectangle texture `name`.
+GLint textureParameter(GLuint name, GLenum parameter);
+/// glGetRenderbufferParameterivEXT of renderbuffer `name`.
+GLint renderbufferParameter(GLuint name, GLenum parameter);
+/// glCheckFramebufferStatusEXT with framebuffer `name` bound.
+GLenum framebufferStatus(GLuint name);
+/// glGetFramebufferAttachmentParameterivEXT of `attachment` of framebuffer `name`.
+GLint attachmentParameter(GLuint name, GLenum attachment, GLenum parameter);
+
+/// glGetIntegerv of a single value.
+GLint integerState(GLenum name);
+/// The current viewport: x, y, width, height.
+std::array<GLint, 4> viewport();
+
+/// Redirects file descriptor 1 into a temporary file until finish().
+class StdoutCapture {
+  public:
+    StdoutCapture();
+    ~StdoutCapture();
+    StdoutCapture(const StdoutCapture&) = delete;
+    StdoutCapture& operator=(const StdoutCapture&) = delete;
+
+    /// Stops capturing and returns the lines written, without their newlines.
+    std::vector<std::string> finish();
+
+  private:
+    int savedDescriptor;
+    std::FILE* file;
+};
+
+} // namespace realgl
