@@ -111,9 +111,13 @@ class BindColorTexture : public FakeGlTest, public testing::WithParamInterface<i
 
 TEST_P(BindColorTexture, BindsTheEntryOrTextureZero) {
     const int index = GetParam();
-    FramebufferObject fbo("rgba=4x8t");
+    // Built with eight attachments first, so entries 4 to 7 still hold names of the old
+    // configuration: they are no attachment of this one.
+    FramebufferObject fbo("rgba=8x8t");
     fbo.initialize(1024, 768);
+    fbo.reinitialize(1024, 768, "rgba=4x8t");
     ASSERT_EQ(fbo.colorAttachmentCount, 4);
+    ASSERT_NE(fbo.colorAttachmentIds[4], 0u);
     fakegl::clearLog();
 
     fbo.bindColorTexture(index);
@@ -124,7 +128,8 @@ TEST_P(BindColorTexture, BindsTheEntryOrTextureZero) {
     EXPECT_EQ(loggedCalls(), bindCalls(fbo, name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Indexes, BindColorTexture, testing::Values(0, 1, 2, 3, -1, 4, 16, 1000));
+INSTANTIATE_TEST_SUITE_P(Indexes, BindColorTexture,
+                         testing::Values(0, 1, 2, 3, -1, 4, 7, 15, 16, 1000));
 
 // The filters a color token wrote also apply to the depth texture.
 TEST_F(FakeGlTest, BindDepthTextureUsesTheObjectsFilters) {

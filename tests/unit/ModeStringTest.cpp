@@ -250,6 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // A tab is part of the token: one rgba token whose value runs to the end.
         ParseCase{"rgba=8t\tdepth=24t", constructed().color(3, texture)},
+        ParseCase{"rgba=8t\tdepth=16t", constructed().color(4, texture).passThrough()},
         ParseCase{"   rgba=8t     depth=24t   ",
                   constructed().color(3, texture).depth(GL_DEPTH_COMPONENT24, texture)},
         // Without a value nothing asks for a texture, although "depth" and "stencil" hold a t.
@@ -280,6 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Depth precision: the last of the 16, 24, 32 tests that matches decides.
         ParseCase{"depth=32t16", constructed().depth(GL_DEPTH_COMPONENT32, texture)},
         ParseCase{"depth=16t24", constructed().depth(GL_DEPTH_COMPONENT24, texture)},
+        ParseCase{"depth=24t32", constructed().depth(GL_DEPTH_COMPONENT32, texture)},
         ParseCase{"depth=16", constructed().depth(GL_DEPTH_COMPONENT16, renderbuffer)},
         ParseCase{"depth=t", constructed().depth(GL_DEPTH_COMPONENT24, texture)},
         ParseCase{"depth=8t", constructed().depth(GL_DEPTH_COMPONENT24, texture)},
@@ -406,6 +408,16 @@ TEST(Parse, LeavesTheCallersStringAsItWas) {
     fbo.parseModeString(modeString);
     EXPECT_STREQ(modeString, "rgba=4x8t depth=24t stencil=t");
     EXPECT_EQ(fbo.colorAttachmentCount, 4);
+}
+
+// This binary never builds an object, so no status check has run: the shared status is still 0
+// and names no status.
+TEST(Status, BeforeAnyCheckIsUnidentified) {
+    EXPECT_EQ(FramebufferObject::lastFramebufferStatus, 0u);
+    testing::internal::CaptureStdout();
+    FramebufferObject::printFramebufferStatus();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "FramebufferObject ERROR: unidentified error!\n");
 }
 
 } // namespace
