@@ -59,7 +59,7 @@ TEST_P(DepthAttachment, IsOneObjectForDepthAndStencil) {
     }
     EXPECT_EQ(depthStencil, expected);
 
-    // Its storage is specified once per attachment point, always with the depth members.
+    // Its storage is given once per attachment point, always with the depth members.
     const std::size_t points = c.stencil ? 2 : 1;
     if (fbo.depthIsTexture) {
         std::vector<fakegl::Call> images = fakegl::callsNamed("glTexImage2D");
