@@ -1,0 +1,36 @@
+// Set-up and tear-down of the frame tests (see FrameFixture.h).
+#include "FrameFixture.h"
+
+#include "ViewerGlFixture.h"
+#include "ViewerState.h"
+
+#include "Viewer.h"
+
+#include <GL/freeglut.h>
+
+namespace framestest {
+
+void FrameFixture::prepare(const char* modeString, bool multipleTarget) {
+    testgl::openWindow();
+    ASSERT_TRUE(resizeWindow(testgl::windowWidth, testgl::windowHeight));
+    viewertest::resetGlState();
+    viewertest::restoreInitialInputState();
+    viewertest::restoreInitialFramebuffer(modeString);
+    framebuffer.initialize(framebufferWidth, framebufferHeight);
+    framebufferReady = true;
+    multipleTargetMode = multipleTarget;
+    onReshape(testgl::windowWidth, testgl::windowHeight);
+    ASSERT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR))
+        << "initializing " << modeString;
+}
+
+void FrameFixture::restore() {
+    resizeWindow(testgl::windowWidth, testgl::windowHeight);
+    viewertest::resetGlState();
+}
+
+std::string screenshotPath(const char* name) {
+    return std::string(FRAMES_SCREENSHOT_DIR) + "/" + name;
+}
+
+} // namespace framestest
