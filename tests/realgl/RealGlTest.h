@@ -20,7 +20,10 @@ class RealGlTest : public testing::Test {
 
   private:
     static void resetState() {
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        // Null where EXT_framebuffer_object has been removed; nothing is bound then.
+        if (glBindFramebufferEXT != nullptr) {
+            glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        }
         glActiveTexture(GL_TEXTURE0);
         glDisable(GL_TEXTURE_RECTANGLE_ARB);
         glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);

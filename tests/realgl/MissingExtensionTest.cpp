@@ -1,0 +1,150 @@
+// The class on a Mesa that lacks an extension, removed with MESA_EXTENSION_OVERRIDE. Each suite
+// here runs in its own ctest entry with the variable set (see CMakeLists.txt) and skips itself
+// anywhere else; the other suites never run in those environments.
+#include "FramebufferObject.h"
+#include "RealGlQueries.h"
+#include "RealGlTest.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace realgl {
+namespace {
+
+bool overrideRemoves(const char* extension) {
+    const char* value = std::getenv("MESA_EXTENSION_OVERRIDE");
+    return value != nullptr && std::strstr(value, ("-" + std::string(extension)).c_str());
+}
+
+class WithoutFramebufferObject : public RealGlTest {
+  protected:
+    void SetUp() override {
+        if (!overrideRemoves("GL_EXT_framebuffer_object")) {
+            GTEST_SKIP() << "needs MESA_EXTENSION_OVERRIDE=-GL_EXT_framebuffer_object";
+        }
+        ASSERT_FALSE(GLEW_EXT_framebuffer_object) << "the override did not remove it";
+        RealGlTest::SetUp();
+    }
+
+    // Removing EXT_framebuffer_object on this Mesa also removes the extensions it always
+    // offers, packed depth-stencil and multi draw arrays among them, so their lines follow
+    // whenever GLEW reports them missing too.
+    static std::vector<std::string> expectedLines() {
+        std::vector<std::string> lines = {
+            "ERROR: FramebufferObject - GL_EXT_framebuffer_object not supported!"};
+        if (!GLEW_EXT_packed_depth_stencil) {
+            lines.push_back(
+                "ERROR: FramebufferObject - GL_EXT_packed_depth_stencil not supported!");
+        }
+        if (!GLEW_EXT_multi_draw_arrays) {
+            lines.push_back("ERROR: FramebufferObject - GLEW_EXT_multi_draw_arrays not supported!");
+        }
+        return lines;
+    }
+};
+
+// Its entry points are null here: initialize must stop after the line, and the object must stay
+// usable as a no-op render target without calling any of them.
+TEST_F(WithoutFramebufferObject, InitializeReportsAndLeavesObjectUnbuilt) {
+    auto object = std::make_unique<FramebufferObject>("rgba=4x16t depth=24t stencil=t");
+
+    StdoutCapture capture;
+    const bool result = object->initialize(attachmentWidth, attachmentHeight);
+    EXPECT_EQ(capture.finish(), expectedLines());
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(object->initialized);
+    EXPECT_FALSE(object->passThroughProgramCreated);
+
+    // reinitialize on an unbuilt object is initialize again, with the same outcome.
+    StdoutCapture again;
+    EXPECT_FALSE(object->reinitialize(attachmentWidth, attachmentHeight, "rgba=8t"));
+    EXPECT_EQ(again.finish(), expectedLines());
+    EXPECT_FALSE(object->initialized);
+
+    glViewport(5, 6, 200, 100);
+    object->beginRendering(true);
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, attachmentWidth, attachmentHeight}));
+    EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING_EXT), 0);
+    object->endRendering(true);
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{5, 6, 200, 100}));
+    EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+
+    object->bindColorTexture(0);
+    object->bindDepthTexture();
+    EXPECT_EQ(integerState(GL_TEXTURE_BINDING_RECTANGLE_ARB), 0);
+    object.reset();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+struct FloatlessLayout {
+    const char* modeString;
+    GLenum colorInternalFormat; ///< the format initialize settles on: the last one it tried
+    std::vector<std::string> lines;
+    bool complete;
+};
+
+void PrintTo(const FloatlessLayout& layout, std::ostream* out) {
+    *out << layout.modeString;
+}
+
+const std::string incompleteAttachment =
+    "FramebufferObject ERROR: GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT";
+const std::string invalidValueAfterAttachment =
+    "OpenGL ERROR after FBO initialization: invalid value";
+
+// Without ARB_texture_float Mesa rejects every float format of the fallback lists, so the color
+// texture gets no image and each stage after it reports the incomplete attachment once. The
+// further color attachments are made with the rejected format, and the rejection shows as a GL
+// error after each. 8-bit color is untouched.
+const FloatlessLayout floatlessLayouts[] = {
+    {"rgba=16t", GL_RGBA16F_ARB, {incompleteAttachment}, false},
+    {"rgba=32t", GL_RGBA32F_ARB, {incompleteAttachment}, false},
+    {"rgb=16t depth=24t", GL_RGB16F_ARB, {incompleteAttachment, incompleteAttachment}, false},
+    {"rgba=4x16t depth=24t stencil=t",
+     GL_RGBA16F_ARB,
+     {invalidValueAfterAttachment, invalidValueAfterAttachment, invalidValueAfterAttachment,
+      incompleteAttachment, incompleteAttachment, incompleteAttachment},
+     false},
+    {"rgba=8t", GL_RGBA8, {}, true},
+};
+
+class WithoutTextureFloat : public RealGlTest, public testing::WithParamInterface<FloatlessLayout> {
+  protected:
+    void SetUp() override {
+        if (!overrideRemoves("GL_ARB_texture_float")) {
+            GTEST_SKIP() << "needs MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_float";
+        }
+        ASSERT_FALSE(GLEW_ARB_texture_float) << "the override did not remove it";
+        RealGlTest::SetUp();
+    }
+};
+
+TEST_P(WithoutTextureFloat, FallbackEndsOnLastFormatWithOneLinePerStage) {
+    const FloatlessLayout& layout = GetParam();
+    FramebufferObject object(layout.modeString);
+
+    StdoutCapture capture;
+    EXPECT_TRUE(object.initialize(attachmentWidth, attachmentHeight));
+    EXPECT_EQ(capture.finish(), layout.lines);
+    // The first attachment's rejected formats leave an error pending: initialize checks only
+    // after the further attachments.
+    testgl::takeGlError();
+
+    EXPECT_TRUE(object.initialized);
+    EXPECT_EQ(object.colorInternalFormat, layout.colorInternalFormat);
+    const GLenum expectedStatus =
+        layout.complete ? GL_FRAMEBUFFER_COMPLETE_EXT : GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT;
+    EXPECT_EQ(FramebufferObject::lastFramebufferStatus, expectedStatus);
+    EXPECT_EQ(framebufferStatus(object.framebufferId), expectedStatus);
+    ASSERT_TRUE(glIsTexture(object.colorAttachmentIds[0]));
+    EXPECT_EQ(textureLevelParameter(object.colorAttachmentIds[0], GL_TEXTURE_WIDTH),
+              layout.complete ? attachmentWidth : 0);
+    EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING_EXT), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WithoutTextureFloat, testing::ValuesIn(floatlessLayouts));
+
+} // namespace
+} // namespace realgl
