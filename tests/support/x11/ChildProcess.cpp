@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -57,7 +58,8 @@ std::string describe(const ExitStatus& status) {
     return text;
 }
 
-ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& arguments) {
+ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& arguments,
+                           const std::vector<std::pair<std::string, std::string>>& environment) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
@@ -76,6 +78,9 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
     }
     if (childPid == 0) {
         dup2(pipeFds[1], STDOUT_FILENO);
+        for (const auto& [name, value] : environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
         execv(path.c_str(), argv.data());
         _exit(127);
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace x11test {
@@ -28,9 +29,11 @@ std::string describe(const ExitStatus& status);
 
 class ChildProcess {
   public:
-    /// Starts `path` with `arguments` (argv[1..]). Its standard error is inherited; its standard
-    /// output is a pipe read by this object.
-    ChildProcess(const std::string& path, const std::vector<std::string>& arguments);
+    /// Starts `path` with `arguments` (argv[1..]) and this process's environment plus
+    /// `environment` (name, value pairs). Its standard error is inherited; its standard output
+    /// is a pipe read by this object.
+    ChildProcess(const std::string& path, const std::vector<std::string>& arguments,
+                 const std::vector<std::pair<std::string, std::string>>& environment = {});
     /// Kills the child if it is still running and reaps it.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

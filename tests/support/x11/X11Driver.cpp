@@ -165,6 +165,33 @@ Rectangle X11Driver::screenSize() const {
     return {0, 0, DisplayWidth(connection, screen), DisplayHeight(connection, screen)};
 }
 
+bool X11Driver::windowManagerRunning() {
+    // Only one client may select SubstructureRedirect on the root; asking for it fails with
+    // BadAccess while a window manager has it. If it succeeds, give it back at once.
+    const Window root = DefaultRootWindow(connection);
+    XSync(connection, False);
+    const int errorsBefore = errorCount;
+    XSelectInput(connection, root, SubstructureRedirectMask);
+    XSync(connection, False);
+    const bool taken = errorCount != errorsBefore;
+    if (!taken) {
+        XSelectInput(connection, root, NoEventMask);
+        XSync(connection, False);
+    }
+    return taken;
+}
+
+bool X11Driver::waitForWindowManager(Seconds timeout) {
+    const auto deadline = deadlineAfter(timeout);
+    while (!windowManagerRunning()) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(pollInterval);
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Finding windows
 

@@ -58,6 +58,11 @@ class X11Driver {
     X11Driver& operator=(const X11Driver&) = delete;
 
     Display* display() const { return connection; }
+    /// True while some client holds the root window's substructure redirect, as a window
+    /// manager does.
+    bool windowManagerRunning();
+    /// Waits until a window manager runs on the display.
+    bool waitForWindowManager(Seconds timeout);
     Rectangle screenSize() const;
 
     /// Every viewable top-level window (at any depth below the root) titled `title`, by
