@@ -123,7 +123,8 @@ int teapotPixels(const Image& image, double x0, double y0, double x1, double y1)
 void ViewerTest::SetUp() {
     driver = std::make_unique<x11test::X11Driver>();
     if (withWindowManager) {
-        ASSERT_FALSE(driver->windowManagerRunning()) << "the test display already has one";
+        ASSERT_TRUE(driver->waitForWindowManager(startTimeout, false))
+            << "another window manager holds the test display";
         // evilwm: small, floating, and it honours _NET_WM_STATE_FULLSCREEN. Xvfb has few fonts;
         // "fixed" is always there.
         windowManager = std::make_unique<x11test::ChildProcess>(

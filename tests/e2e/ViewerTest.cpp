@@ -181,22 +181,28 @@ class WithoutFloatTexturesTest : public ViewerTest {
 };
 
 TEST_F(WithoutFloatTexturesTest, SpacePrintsItsLineBeforeWhatReinitializePrints) {
-    ASSERT_TRUE(pressSpace()); // rgba=8t depth=24t: completes, prints nothing more
-    const std::size_t first = viewer->lines().size();
-    ASSERT_EQ(pressSpace(), "reinitialize Framebuffer Object to rgba=16t depth=24t");
-    EXPECT_EQ(viewer->lines().size(), first + 1) << "the 8-bit layout printed something";
-    ASSERT_TRUE(pressSpace()); // its line closes the output of the 16-bit layout
-    std::vector<std::string> between;
-    bool inside = false;
+    // Three presses: rgba=8t depth=24t completes quietly, rgba=16t depth=24t cannot, and the
+    // third press's line closes what the second printed.
+    for (int press = 0; press < 3; ++press) {
+        ASSERT_TRUE(pressSpace()) << "press " << press + 1;
+    }
+    const std::string prefix = "reinitialize Framebuffer Object to ";
+    std::vector<std::string> announcements;
+    std::vector<std::vector<std::string>> after; // lines following each announcement
     for (const std::string& line : viewer->lines()) {
-        if (line.rfind("reinitialize Framebuffer Object to ", 0) == 0) {
-            inside = line == "reinitialize Framebuffer Object to rgba=16t depth=24t";
-        } else if (inside) {
-            between.push_back(line);
+        if (line.rfind(prefix, 0) == 0) {
+            announcements.push_back(line.substr(prefix.size()));
+            after.emplace_back();
+        } else if (!after.empty()) {
+            after.back().push_back(line);
         }
     }
-    ASSERT_FALSE(between.empty()) << "the 16-bit layout printed nothing after its line";
-    for (const std::string& line : between) {
+    ASSERT_EQ(announcements.size(), 3u);
+    EXPECT_EQ(announcements[0], "rgba=8t depth=24t");
+    EXPECT_EQ(announcements[1], "rgba=16t depth=24t");
+    EXPECT_TRUE(after[0].empty()) << "the 8-bit layout printed: " << after[0].front();
+    ASSERT_FALSE(after[1].empty()) << "the 16-bit layout printed nothing after its line";
+    for (const std::string& line : after[1]) {
         EXPECT_TRUE(startsWithAny(line, problemPrefixes)) << line;
     }
 }
@@ -256,6 +262,9 @@ TEST_F(KeyboardTest, UpperCaseFDoesNothing) {
     const std::size_t linesBefore = viewer->lines().size();
     ASSERT_TRUE(pressSpace());
     EXPECT_EQ(viewer->lines().size(), linesBefore + 1) << "F printed something";
+    // The viewer's window requests for F went out before the frame of the new mode was
+    // presented; once that frame is on screen, any move or resize has happened too.
+    waitForPicture(showsSingleTargetFrame, "after-marker");
     const std::optional<x11test::Rectangle> place = driver->geometry(window);
     ASSERT_TRUE(place);
     EXPECT_EQ(place->x, 200);

@@ -181,9 +181,9 @@ bool X11Driver::windowManagerRunning() {
     return taken;
 }
 
-bool X11Driver::waitForWindowManager(Seconds timeout) {
+bool X11Driver::waitForWindowManager(Seconds timeout, bool running) {
     const auto deadline = deadlineAfter(timeout);
-    while (!windowManagerRunning()) {
+    while (windowManagerRunning() != running) {
         if (Clock::now() >= deadline) {
             return false;
         }

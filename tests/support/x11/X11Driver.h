@@ -61,8 +61,9 @@ class X11Driver {
     /// True while some client holds the root window's substructure redirect, as a window
     /// manager does.
     bool windowManagerRunning();
-    /// Waits until a window manager runs on the display.
-    bool waitForWindowManager(Seconds timeout);
+    /// Waits until a window manager runs on the display (or, with `running` false, until none
+    /// does: one that was just killed lets go of the display a moment later).
+    bool waitForWindowManager(Seconds timeout, bool running = true);
     Rectangle screenSize() const;
 
     /// Every viewable top-level window (at any depth below the root) titled `title`, by
