@@ -5,8 +5,10 @@
 #include "RealGlQueries.h"
 #include "RealGlTest.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
