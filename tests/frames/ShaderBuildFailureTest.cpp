@@ -11,7 +11,6 @@
 #include "StdoutCapture.h"
 #include "Viewer.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
