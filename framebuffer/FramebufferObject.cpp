@@ -6,6 +6,7 @@
 #include "FramebufferObject.h"
 
 #include <GL/glu.h>
+#include <GL/glx.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -114,6 +115,13 @@ FramebufferObject::FramebufferObject(const char* modeString)
 }
 
 FramebufferObject::~FramebufferObject() {
+    // GLUT ends the process from its window-close handling after it has destroyed the window's
+    // context, and a global object is destroyed after that: its GL objects died with the context,
+    // and GL calls would have no context to go to.
+    const bool ownsGlObjects = initialized || passThroughProgramCreated;
+    if (!ownsGlObjects || glXGetCurrentContext() == nullptr) {
+        return;
+    }
     if (initialized) {
         deleteAttachments();
         glDeleteFramebuffersEXT(1, &framebufferId);

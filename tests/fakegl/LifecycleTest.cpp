@@ -79,6 +79,29 @@ TEST_F(FakeGlTest, DestructorOfAnUnbuiltObjectMakesNoCall) {
     EXPECT_EQ(fakegl::calls().size(), 0u);
 }
 
+// At exit after the window was closed there is no context any more: the destructor then makes
+// no GL call at all, while with a context it deletes as usual.
+TEST_F(FakeGlTest, DestructorWithoutCurrentContextMakesNoGlCall) {
+    for (const bool contextCurrent : {false, true}) {
+        SCOPED_TRACE(contextCurrent ? "context current" : "no context");
+        {
+            FramebufferObject fbo("rgba=4x8t depth=24t stencil=t");
+            fbo.initialize(64, 64);
+            fakegl::clearLog();
+            fakegl::script().contextCurrent = contextCurrent;
+        }
+        const std::size_t deletions = fakegl::countOf("glDeleteTextures") +
+                                      fakegl::countOf("glDeleteFramebuffersEXT") +
+                                      fakegl::countOf("glDeleteProgramsARB");
+        if (contextCurrent) {
+            EXPECT_EQ(deletions, 4u + 1u + 1u + 1u);
+        } else {
+            EXPECT_EQ(fakegl::calls().size(), fakegl::countOf("glXGetCurrentContext"));
+            EXPECT_EQ(deletions, 0u);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // What the destructor and reinitialize delete, and with which calls.
 

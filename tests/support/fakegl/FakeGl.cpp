@@ -251,6 +251,17 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
     }
 }
 
+// GLX's own header is left out: its X11 macros (None, Bool) break gtest's headers. The context
+// type is opaque, so its declaration is all the class and this fake need to agree on.
+typedef struct __GLXcontextRec* GLXContext;
+
+GLXContext glXGetCurrentContext() {
+    record("glXGetCurrentContext");
+    // Any non-null value will do: the class only asks whether there is a context.
+    static int context;
+    return state().script.contextCurrent ? reinterpret_cast<GLXContext>(&context) : nullptr;
+}
+
 GLenum GLAPIENTRY glGetError() {
     record("glGetError");
     std::deque<GLenum>& errors = state().script.errors;

@@ -1,4 +1,5 @@
-// A scripted stand-in for the OpenGL 1.1, GLU and GLEW entry points that FramebufferObject calls.
+// A scripted stand-in for the OpenGL 1.1, GLU, GLX and GLEW entry points that FramebufferObject
+// calls.
 //
 // A test binary links this library instead of libGL, libGLU and libGLEW. Every call is recorded
 // with its arguments, in order, and the answers the "driver" gives (extension flags,
@@ -42,6 +43,8 @@ struct Script {
     std::deque<GLenum> statuses;
     /// Codes for the next glGetError calls, front first; GL_NO_ERROR once empty.
     std::deque<GLenum> errors;
+    /// Whether glXGetCurrentContext reports a current context.
+    bool contextCurrent = true;
 };
 
 /// The script of the current test. Change it after reset(), before the code under test runs.
