@@ -24,8 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// One directory per process: ctest may run the cases side by side.
 fs::path overrideRoot() {
-    return fs::path(FRAMES_OVERRIDE_DIR) / "shader-override";
+    return fs::path(FRAMES_OVERRIDE_DIR) / ("shader-override-" + std::to_string(getpid()));
 }
 fs::path dumpDirectory() {
     return overrideRoot() / "dump";
