@@ -4,6 +4,7 @@
 #pragma once
 
 #include "FakeGl.h"
+#include "StdoutCapture.h"
 #include "FramebufferObject.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,9 @@ class FakeGlTest : public testing::Test {
 
 /// Runs `action` and returns everything it printed on standard output.
 inline std::string printedBy(const std::function<void()>& action) {
-    testing::internal::CaptureStdout();
+    testsupport::StdoutCapture capture;
     action();
-    return testing::internal::GetCapturedStdout();
+    return capture.finish();
 }
 
 /// Argument `index` of every call named `name`, in order, as enumerants or names.

@@ -335,7 +335,7 @@ TEST_F(FrameTest, ProgramIsBuiltOnceAcrossFramesAndModeChanges) {
     // As at start-up: no program yet.
     mrtProgramBuilt = false;
     mrtProgram = 0;
-    viewertest::StdoutCapture output;
+    testsupport::StdoutCapture output;
     drawMultipleTargetFrame();
     const GLuint program = mrtProgram;
     ASSERT_TRUE(mrtProgramBuilt);

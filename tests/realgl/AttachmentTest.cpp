@@ -3,6 +3,7 @@
 // them, the console output and the state initialize must leave as it found it.
 #include "FramebufferObject.h"
 #include "RealGlQueries.h"
+#include "StdoutCapture.h"
 #include "RealGlTest.h"
 
 #include <string>
@@ -77,9 +78,9 @@ TEST_P(ViewerLayoutTest, InitializeBuildsCompleteFramebufferSilently) {
     const TextureLayout& layout = GetParam();
     FramebufferObject object(layout.modeString);
 
-    StdoutCapture capture;
+    testsupport::StdoutCapture capture;
     const bool result = object.initialize(attachmentWidth, attachmentHeight);
-    const std::vector<std::string> lines = capture.finish();
+    const std::vector<std::string> lines = capture.finishLines();
 
     EXPECT_TRUE(result);
     EXPECT_TRUE(object.initialized);
@@ -182,9 +183,9 @@ TEST_P(RenderbufferLayoutTest, InitializeAttachesRenderbuffers) {
     const RenderbufferLayout& layout = GetParam();
     FramebufferObject object(layout.modeString);
 
-    StdoutCapture capture;
+    testsupport::StdoutCapture capture;
     EXPECT_TRUE(object.initialize(attachmentWidth, attachmentHeight));
-    EXPECT_EQ(capture.finish(), std::vector<std::string>{});
+    EXPECT_EQ(capture.finishLines(), std::vector<std::string>{});
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(framebufferStatus(object.framebufferId),
               static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_EXT));
@@ -227,9 +228,9 @@ TEST_F(DrawBufferLimitTest, CountAboveLimitIsLoweredWithWarning) {
     ASSERT_EQ(maxDrawBuffers, 8) << "the expected line below is llvmpipe's";
     FramebufferObject object("rgba=16x8t");
 
-    StdoutCapture capture;
+    testsupport::StdoutCapture capture;
     EXPECT_TRUE(object.initialize(attachmentWidth, attachmentHeight));
-    EXPECT_EQ(capture.finish(),
+    EXPECT_EQ(capture.finishLines(),
               std::vector<std::string>{
                   "WARNING: FramebufferObject::initialize - this machine only supports up to 8 "
                   "draw buffers. Reset number of color attachments!"});

@@ -3,6 +3,7 @@
 // program of the object alive.
 #include "FramebufferObject.h"
 #include "RealGlQueries.h"
+#include "StdoutCapture.h"
 #include "RealGlTest.h"
 
 #include <algorithm>
@@ -105,9 +106,9 @@ TEST_F(ReinitializeCycleTest, EachModeReplacesThePreviousObjects) {
         SCOPED_TRACE(mode);
         const HeldNames old = namesHeldBy(object);
 
-        StdoutCapture capture;
+        testsupport::StdoutCapture capture;
         EXPECT_TRUE(object.reinitialize(attachmentWidth, attachmentHeight, mode));
-        EXPECT_EQ(capture.finish(), std::vector<std::string>{});
+        EXPECT_EQ(capture.finishLines(), std::vector<std::string>{});
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
         const HeldNames now = namesHeldBy(object);

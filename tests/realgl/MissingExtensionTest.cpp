@@ -3,6 +3,7 @@
 // anywhere else; the other suites never run in those environments.
 #include "FramebufferObject.h"
 #include "RealGlQueries.h"
+#include "StdoutCapture.h"
 #include "RealGlTest.h"
 
 #include <array>
@@ -52,17 +53,17 @@ class WithoutFramebufferObject : public RealGlTest {
 TEST_F(WithoutFramebufferObject, InitializeReportsAndLeavesObjectUnbuilt) {
     auto object = std::make_unique<FramebufferObject>("rgba=4x16t depth=24t stencil=t");
 
-    StdoutCapture capture;
+    testsupport::StdoutCapture capture;
     const bool result = object->initialize(attachmentWidth, attachmentHeight);
-    EXPECT_EQ(capture.finish(), expectedLines());
+    EXPECT_EQ(capture.finishLines(), expectedLines());
     EXPECT_FALSE(result);
     EXPECT_FALSE(object->initialized);
     EXPECT_FALSE(object->passThroughProgramCreated);
 
     // reinitialize on an unbuilt object is initialize again, with the same outcome.
-    StdoutCapture again;
+    testsupport::StdoutCapture again;
     EXPECT_FALSE(object->reinitialize(attachmentWidth, attachmentHeight, "rgba=8t"));
-    EXPECT_EQ(again.finish(), expectedLines());
+    EXPECT_EQ(again.finishLines(), expectedLines());
     EXPECT_FALSE(object->initialized);
 
     glViewport(5, 6, 200, 100);
@@ -127,9 +128,9 @@ TEST_P(WithoutTextureFloat, FallbackEndsOnLastFormatWithOneLinePerStage) {
     const FloatlessLayout& layout = GetParam();
     FramebufferObject object(layout.modeString);
 
-    StdoutCapture capture;
+    testsupport::StdoutCapture capture;
     EXPECT_TRUE(object.initialize(attachmentWidth, attachmentHeight));
-    EXPECT_EQ(capture.finish(), layout.lines);
+    EXPECT_EQ(capture.finishLines(), layout.lines);
     // The first attachment's rejected formats leave an error pending: initialize checks only
     // after the further attachments.
     testgl::takeGlError();

@@ -1,9 +1,5 @@
-// Driver queries and standard-output capture for the real-GL tests (see RealGlQueries.h).
+// Driver queries for the real-GL tests (see RealGlQueries.h).
 #include "RealGlQueries.h"
-
-#include <unistd.h>
-
-#include <cstdlib>
 
 namespace realgl {
 
@@ -75,49 +71,6 @@ std::array<GLint, 4> viewport() {
     std::array<GLint, 4> value{};
     glGetIntegerv(GL_VIEWPORT, value.data());
     return value;
-}
-
-StdoutCapture::StdoutCapture() : savedDescriptor(-1), file(std::tmpfile()) {
-    if (file == nullptr) {
-        std::perror("tmpfile");
-        std::abort();
-    }
-    std::fflush(stdout);
-    savedDescriptor = dup(STDOUT_FILENO);
-    dup2(fileno(file), STDOUT_FILENO);
-}
-
-StdoutCapture::~StdoutCapture() {
-    if (file != nullptr) {
-        finish();
-    }
-}
-
-std::vector<std::string> StdoutCapture::finish() {
-    std::fflush(stdout);
-    dup2(savedDescriptor, STDOUT_FILENO);
-    close(savedDescriptor);
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, count);
-    }
-    std::fclose(file);
-    file = nullptr;
-
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 } // namespace realgl

@@ -1,5 +1,4 @@
-// What the real-GL tests ask the driver about a FramebufferObject's objects, and a capture of
-// standard output for comparing the class's console lines exactly.
+// What the real-GL tests ask the driver about a FramebufferObject's objects.
 //
 // Every query saves and restores the bindings it touches, so a test can ask about a texture or a
 // framebuffer without disturbing the state it checks afterwards.
@@ -8,9 +7,6 @@
 #include <GL/glew.h>
 
 #include <array>
-#include <cstdio>
-#include <string>
-#include <vector>
 
 namespace realgl {
 
@@ -30,20 +26,5 @@ GLint integerState(GLenum name);
 /// The current viewport: x, y, width, height.
 std::array<GLint, 4> viewport();
 
-/// Redirects file descriptor 1 into a temporary file until finish().
-class StdoutCapture {
-  public:
-    StdoutCapture();
-    ~StdoutCapture();
-    StdoutCapture(const StdoutCapture&) = delete;
-    StdoutCapture& operator=(const StdoutCapture&) = delete;
-
-    /// Stops capturing and returns the lines written, without their newlines.
-    std::vector<std::string> finish();
-
-  private:
-    int savedDescriptor;
-    std::FILE* file;
-};
 
 } // namespace realgl

@@ -55,6 +55,32 @@ Rgba meanColor(int x, int y, int width, int height) {
     return sum;
 }
 
+void resetState() {
+    // Null where Mesa was told to hide EXT_framebuffer_object: nothing can be bound then.
+    if (glBindFramebufferEXT != nullptr) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    }
+    glUseProgram(0);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    for (GLenum capability : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_BLEND, GL_LIGHTING, GL_LIGHT0,
+                              GL_TEXTURE_2D, GL_TEXTURE_RECTANGLE_ARB, GL_FRAGMENT_PROGRAM_ARB}) {
+        glDisable(capability);
+    }
+    for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+        glMatrixMode(mode);
+        glLoadIdentity();
+    }
+    glViewport(0, 0, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearStencil(0);
+    takeGlError();
+}
+
 GLenum takeGlError() {
     const GLenum first = glGetError();
     while (glGetError() != GL_NO_ERROR) {

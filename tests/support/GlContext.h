@@ -29,4 +29,11 @@ Rgba meanColor(int x, int y, int width, int height);
 /// Drains pending GL errors and returns the first one (GL_NO_ERROR if none).
 GLenum takeGlError();
 
+/// Puts back the state that the class, the viewer's frames and the tests change, so that what
+/// one test leaves cannot leak into the next: the window's framebuffer and back buffer, no
+/// program, texture unit 0 with no rectangle texture and GL_MODULATE, the capabilities off,
+/// identity matrices with GL_MODELVIEW selected, the viewport over the whole window, white
+/// current color, GL's default clear values, no pending error.
+void resetState();
+
 } // namespace testgl

@@ -2,6 +2,7 @@
 // object, and what a second parse on the same object keeps. No GL context is needed; the
 // constructor and parseModeString make no OpenGL call.
 #include "FramebufferObject.h"
+#include "StdoutCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -414,9 +415,9 @@ TEST(Parse, LeavesTheCallersStringAsItWas) {
 // and names no status.
 TEST(Status, BeforeAnyCheckIsUnidentified) {
     EXPECT_EQ(FramebufferObject::lastFramebufferStatus, 0u);
-    testing::internal::CaptureStdout();
+    testsupport::StdoutCapture capture;
     FramebufferObject::printFramebufferStatus();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(capture.finish(),
               "FramebufferObject ERROR: unidentified error!\n");
 }
 

@@ -18,8 +18,8 @@
 
 namespace {
 
-using viewertest::splitLines;
-using viewertest::StdoutCapture;
+using testsupport::splitLines;
+using testsupport::StdoutCapture;
 
 constexpr unsigned char spaceKey = ' ';
 

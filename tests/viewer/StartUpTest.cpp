@@ -19,8 +19,8 @@
 namespace {
 
 using viewertest::errorText;
-using viewertest::splitLines;
-using viewertest::StdoutCapture;
+using testsupport::splitLines;
+using testsupport::StdoutCapture;
 
 std::string capture(const std::function<void()>& action) {
     StdoutCapture stdoutCapture;

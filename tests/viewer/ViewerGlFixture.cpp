@@ -12,7 +12,7 @@ namespace viewertest {
 
 void ViewerGlTest::SetUp() {
     testgl::openWindow();
-    resetGlState();
+    testgl::resetState();
     restoreInitialInputState();
     restoreInitialFramebuffer();
     windowWidth = testgl::windowWidth;
@@ -20,26 +20,7 @@ void ViewerGlTest::SetUp() {
 }
 
 void ViewerGlTest::TearDown() {
-    resetGlState();
-}
-
-void resetGlState() {
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    glUseProgram(0);
-    glDrawBuffer(GL_BACK);
-    glReadBuffer(GL_BACK);
-    for (GLenum capability : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_BLEND, GL_LIGHTING, GL_LIGHT0,
-                              GL_TEXTURE_2D, GL_TEXTURE_RECTANGLE_ARB, GL_FRAGMENT_PROGRAM_ARB}) {
-        glDisable(capability);
-    }
-    for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
-        glMatrixMode(mode);
-        glLoadIdentity();
-    }
-    glViewport(0, 0, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    testgl::takeGlError();
+    testgl::resetState();
 }
 
 void leaveInvalidEnumPending() {

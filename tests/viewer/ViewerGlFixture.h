@@ -13,11 +13,6 @@ class ViewerGlTest : public testing::Test {
     void TearDown() override;
 };
 
-/// Puts back the GL state the viewer's callbacks change: window framebuffer and buffers, no
-/// program, capabilities off, identity matrices with GL_MODELVIEW selected, the viewport over
-/// the whole window, white current color, no pending error.
-void resetGlState();
-
 /// Leaves GL_INVALID_ENUM pending: GL_CLAMP_TO_EDGE is a wrap mode, never a capability.
 void leaveInvalidEnumPending();
 /// Leaves GL_INVALID_OPERATION pending: glEnd without glBegin.

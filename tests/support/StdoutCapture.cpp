@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace viewertest {
+namespace testsupport {
 
 StdoutCapture::StdoutCapture() : savedDescriptor(-1), file(std::tmpfile()) {
     if (file == nullptr) {
@@ -54,4 +54,4 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-} // namespace viewertest
+} // namespace testsupport

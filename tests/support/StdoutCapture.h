@@ -1,12 +1,16 @@
 // Captures what the code under test writes to standard output (file descriptor 1), so that
-// console lines can be compared exactly. The viewer flushes after every line.
+// console lines can be compared exactly. The class and the viewer flush after every line.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace viewertest {
+namespace testsupport {
+
+/// Splits captured text into lines without their newlines; a last line without a newline is
+/// kept as it is.
+std::vector<std::string> splitLines(const std::string& text);
 
 class StdoutCapture {
   public:
@@ -19,14 +23,12 @@ class StdoutCapture {
 
     /// Stops capturing and returns everything written since construction.
     std::string finish();
+    /// Stops capturing and returns the lines written, without their newlines.
+    std::vector<std::string> finishLines() { return splitLines(finish()); }
 
   private:
     int savedDescriptor;
     std::FILE* file;
 };
 
-/// Splits captured text into lines without their newlines; a last line without a newline is
-/// kept as it is.
-std::vector<std::string> splitLines(const std::string& text);
-
-} // namespace viewertest
+} // namespace testsupport
