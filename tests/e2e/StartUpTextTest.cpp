@@ -1,6 +1,7 @@
 // The console text of a start of the quorlith binary, compared exactly: the title block, the
 // usage text and the OpenGL version, vendor and renderer. The expected OpenGL strings come from
 // this test's own context on the same display and driver.
+#include "StartUpText.h"
 #include "ViewerFixture.h"
 
 #include <GL/freeglut.h>
@@ -28,26 +29,10 @@ class StartUpTextTest : public ViewerTest {
 };
 
 TEST_F(StartUpTextTest, PrintsTitleUsageAndOpenGlStrings) {
-    const std::string expected =
-        "Quorlith\n"
-        "\ta framebuffer object demonstration: one teapot, many attachments\n"
-        "\n"
-        "keys:\n"
-        "\tf\t- toggle fullscreen\n"
-        "\tesc\t- exit\n"
-        "\n"
-        "mouse:\n"
-        "\tleft button\t- rotation\n"
-        "\tmiddle button\t- panning\n"
-        "\tright button\t- zoom in and out\n"
-        "\n"
-        "\n"
-        "space\t- reinitialize FBO with different modes!\n"
-        "\n"
-        "\n"
-        "OpenGL version: " +
-        glText(GL_VERSION) + "\nOpenGL vendor: " + glText(GL_VENDOR) +
-        "\nOpenGL renderer: " + glText(GL_RENDERER) + "\n";
+    const std::string expected = std::string(testsupport::titleAndUsageText) +
+                                 "OpenGL version: " + glText(GL_VERSION) +
+                                 "\nOpenGL vendor: " + glText(GL_VENDOR) +
+                                 "\nOpenGL renderer: " + glText(GL_RENDERER) + "\n";
     // Esc ends the viewer, so the whole output is in; nothing else may have been printed.
     driver->pressKey(XK_Escape);
     const x11test::ExitStatus status = viewer->waitForExit(waitTimeout);

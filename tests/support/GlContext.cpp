@@ -3,8 +3,10 @@
 
 #include <GL/freeglut.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace testgl {
 
@@ -22,15 +24,26 @@ int openWindow() {
     glutInitWindowSize(windowWidth, windowHeight);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
     window = glutCreateWindow("Quorlith tests");
-    // freeglut refuses to process events for a window without a display callback; tests draw
-    // and read back themselves, outside any callback.
-    glutDisplayFunc([] {});
     if (glewInit() != GLEW_OK) {
         std::fprintf(stderr, "glewInit failed\n");
         std::abort();
     }
-    // Let the window be mapped and sized before anything is drawn.
-    glutMainLoopEvent();
+    // freeglut redraws (and so honours glutPostRedisplay) only once it has seen the window
+    // mapped, which a loaded X server may report late: wait for the first expose-driven display.
+    static bool displayed = false;
+    glutDisplayFunc([] { displayed = true; });
+    const int deadline = glutGet(GLUT_ELAPSED_TIME) + 10000;
+    while (!displayed && glutGet(GLUT_ELAPSED_TIME) < deadline) {
+        glutMainLoopEvent();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!displayed) {
+        std::fprintf(stderr, "the test window was never shown\n");
+        std::abort();
+    }
+    // From here on tests draw and read back themselves, outside any callback; freeglut still
+    // wants a display callback to process events.
+    glutDisplayFunc([] {});
     return window;
 }
 

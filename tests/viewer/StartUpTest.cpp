@@ -1,5 +1,6 @@
 // Start-up text and the frame loop on the real GL: the title and usage block, the OpenGL
 // strings, the reshape, display and idle callbacks, and how the display reports GL errors.
+#include "StartUpText.h"
 #include "StdoutCapture.h"
 #include "ViewerGlFixture.h"
 #include "ViewerState.h"
@@ -18,9 +19,9 @@
 
 namespace {
 
-using viewertest::errorText;
 using testsupport::splitLines;
 using testsupport::StdoutCapture;
+using viewertest::errorText;
 
 std::string capture(const std::function<void()>& action) {
     StdoutCapture stdoutCapture;
@@ -45,21 +46,7 @@ void expectMatrixNear(const Matrix& actual, const Matrix& expected) {
 using StartUp = viewertest::ViewerGlTest;
 
 TEST_F(StartUp, TitleAndUsageText) {
-    EXPECT_EQ(capture(printTitleAndUsage),
-              "Quorlith\n"
-              "\ta framebuffer object demonstration: one teapot, many attachments\n"
-              "\n"
-              "keys:\n"
-              "\tf\t- toggle fullscreen\n"
-              "\tesc\t- exit\n"
-              "\n"
-              "mouse:\n"
-              "\tleft button\t- rotation\n"
-              "\tmiddle button\t- panning\n"
-              "\tright button\t- zoom in and out\n"
-              "\n\n"
-              "space\t- reinitialize FBO with different modes!\n"
-              "\n\n");
+    EXPECT_EQ(capture(printTitleAndUsage), testsupport::titleAndUsageText);
 }
 
 TEST_F(StartUp, OpenGlStringsOfTheCurrentContext) {
