@@ -37,7 +37,9 @@ ensure_display() {
     [ -n "${DISPLAY:-}" ] && return 0
     local number_file
     number_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    # -noreset: between two test processes no client may be connected, and a server that resets
+    # then refuses the next connection for a moment.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
     QUORLITH_XVFB_PID=$!
     trap 'kill "$QUORLITH_XVFB_PID" 2>/dev/null' EXIT
     for _ in $(seq 100); do

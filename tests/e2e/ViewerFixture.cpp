@@ -152,8 +152,12 @@ void ViewerTest::SetUp() {
 void ViewerTest::TearDown() {
     // The process is killed (if still running) and reaped by ChildProcess's destructor.
     viewer.reset();
-    // Killing the window manager leaves the display bare for the next test.
-    windowManager.reset();
+    // Killing the window manager, and removing what it wrote on the root window, leaves the
+    // display bare for the next test.
+    if (windowManager) {
+        windowManager.reset();
+        driver->clearWindowManagerProperties();
+    }
     driver.reset();
 }
 

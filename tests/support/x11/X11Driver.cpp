@@ -192,6 +192,23 @@ bool X11Driver::waitForWindowManager(Seconds timeout, bool running) {
     return true;
 }
 
+void X11Driver::clearWindowManagerProperties() {
+    const Window root = DefaultRootWindow(connection);
+    int count = 0;
+    Atom* properties = XListProperties(connection, root, &count);
+    for (int i = 0; i < count; ++i) {
+        char* name = XGetAtomName(connection, properties[i]);
+        if (name != nullptr && std::strncmp(name, "_NET_", 5) == 0) {
+            XDeleteProperty(connection, root, properties[i]);
+        }
+        XFree(name);
+    }
+    if (properties != nullptr) {
+        XFree(properties);
+    }
+    XSync(connection, False);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Finding windows
 

@@ -64,6 +64,10 @@ class X11Driver {
     /// Waits until a window manager runs on the display (or, with `running` false, until none
     /// does: one that was just killed lets go of the display a moment later).
     bool waitForWindowManager(Seconds timeout, bool running = true);
+    /// Deletes the _NET_* properties a window manager left on the root window. The test server
+    /// does not reset between clients, so they outlive the manager, and a client that follows
+    /// _NET_SUPPORTING_WM_CHECK to the manager's destroyed window dies of BadWindow.
+    void clearWindowManagerProperties();
     Rectangle screenSize() const;
 
     /// Every viewable top-level window (at any depth below the root) titled `title`, by
