@@ -4,27 +4,15 @@
 // first use, so they need a display (Xvfb with Mesa's llvmpipe); the parse does not.
 #include "FramebufferObject.h"
 #include "GlContext.h"
+#include "Viewer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <iterator>
-
 namespace {
 
-// The viewer's mode list, in its order.
-constexpr const char* viewerModes[] = {
-    "rgb=8t depth=32t",
-    "rgba=8t depth=24t",
-    "rgba=16t depth=24t",
-    "rgba=32t depth=24t",
-    "rgba=8t",
-    "rgba=16t",
-    "rgba=32t",
-    "rgba=4x8t depth=24t stencil=t",
-    "rgba=4x16t depth=24t stencil=t",
-    "rgba=4x32t depth=24t stencil=t",
-};
-constexpr int viewerModeCount = static_cast<int>(std::size(viewerModes));
+// The viewer's mode list, in the order its space key cycles through it.
+const char* const* const viewerModes = modeList;
+constexpr int viewerModeCount = modeListSize;
 constexpr int attachmentWidth = 1024;
 constexpr int attachmentHeight = 768;
 
@@ -51,8 +39,8 @@ void reinitializeThroughViewerModes(benchmark::State& state) {
     FramebufferObject object("rgba=4x8t depth=24t stencil=t");
     object.initialize(attachmentWidth, attachmentHeight);
     for (auto _ : state) {
-        for (const char* mode : viewerModes) {
-            object.reinitialize(attachmentWidth, attachmentHeight, mode);
+        for (int mode = 0; mode < viewerModeCount; ++mode) {
+            object.reinitialize(attachmentWidth, attachmentHeight, viewerModes[mode]);
         }
         glFinish();
     }
