@@ -27,7 +27,8 @@ class FramebufferObject {
 
     /// Records the defaults, then reads `modeString` (may be null). Makes no OpenGL call.
     explicit FramebufferObject(const char* modeString);
-    /// Deletes every OpenGL object the object owns; makes no GL call if it never made one.
+    /// Deletes every OpenGL object the object owns. Makes no GL call if it never made one, or
+    /// if no context is current any more (its objects then went with their context).
     ~FramebufferObject();
 
     FramebufferObject(const FramebufferObject&) = delete;
