@@ -3,8 +3,8 @@
 // them, the console output and the state initialize must leave as it found it.
 #include "FramebufferObject.h"
 #include "RealGlQueries.h"
-#include "StdoutCapture.h"
 #include "RealGlTest.h"
+#include "StdoutCapture.h"
 
 #include <string>
 #include <vector>
@@ -48,13 +48,18 @@ GLenum colorAttachmentPoint(int index) {
     return GL_COLOR_ATTACHMENT0_EXT + static_cast<GLenum>(index);
 }
 
-void expectTextureAttachedAt(const FramebufferObject& object, GLenum attachment, GLuint name) {
+// `kind` is GL_TEXTURE or GL_RENDERBUFFER_EXT, as the driver reports the attached object's type.
+void expectAttachedAt(const FramebufferObject& object, GLenum attachment, GLint kind, GLuint name) {
     EXPECT_EQ(attachmentParameter(object.framebufferId, attachment,
                                   GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE_EXT),
-              GL_TEXTURE);
+              kind);
     EXPECT_EQ(attachmentParameter(object.framebufferId, attachment,
                                   GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT),
               static_cast<GLint>(name));
+}
+
+void expectTextureAttachedAt(const FramebufferObject& object, GLenum attachment, GLuint name) {
+    expectAttachedAt(object, attachment, GL_TEXTURE, name);
 }
 
 class ViewerLayoutTest : public RealGlTest, public testing::WithParamInterface<TextureLayout> {
@@ -171,12 +176,7 @@ class RenderbufferLayoutTest : public RealGlTest,
                                public testing::WithParamInterface<RenderbufferLayout> {};
 
 void expectRenderbufferAttachedAt(const FramebufferObject& object, GLenum attachment, GLuint name) {
-    EXPECT_EQ(attachmentParameter(object.framebufferId, attachment,
-                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE_EXT),
-              GL_RENDERBUFFER_EXT);
-    EXPECT_EQ(attachmentParameter(object.framebufferId, attachment,
-                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT),
-              static_cast<GLint>(name));
+    expectAttachedAt(object, attachment, GL_RENDERBUFFER_EXT, name);
 }
 
 TEST_P(RenderbufferLayoutTest, InitializeAttachesRenderbuffers) {
