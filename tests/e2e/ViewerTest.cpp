@@ -5,6 +5,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -205,6 +206,47 @@ TEST_F(WithoutFloatTexturesTest, SpacePrintsItsLineBeforeWhatReinitializePrints)
     for (const std::string& line : after[1]) {
         EXPECT_TRUE(startsWithAny(line, problemPrefixes)) << line;
     }
+}
+
+// Where the driver does not offer EXT_framebuffer_object the object cannot be built. The viewer
+// says so, draws frame after frame all the same (each multiple-render-target frame then reports
+// the GL error its draw buffers raise), retries the build on space without a crash, and still
+// quits cleanly.
+class WithoutFramebufferObjectTest : public ViewerTest {
+  protected:
+    void SetUp() override {
+        environment = {{"MESA_EXTENSION_OVERRIDE", "-GL_EXT_framebuffer_object"}};
+        ViewerTest::SetUp();
+    }
+};
+
+TEST_F(WithoutFramebufferObjectTest, ReportsTheMissingExtensionAndKeepsDrawing) {
+    const std::string missing =
+        "ERROR: FramebufferObject - GL_EXT_framebuffer_object not supported!";
+    const auto isMissingLine = [&](const std::string& line) { return line == missing; };
+    ASSERT_TRUE(viewer->waitForLine(isMissingLine, waitTimeout));
+    for (int frame = 1; frame <= 3; ++frame) {
+        ASSERT_TRUE(viewer->waitForLineStartingWith("OpenGL ERROR: ", waitTimeout))
+            << "frame " << frame << " after the failed build";
+    }
+    // Seven presses reach the next multiple-render-target entry; every press retries the build
+    // (with the held configuration) and reports again, and that frame's errors show drawing
+    // goes on.
+    constexpr int pressesToNextMultipleTargetMode = 7;
+    for (int press = 1; press <= pressesToNextMultipleTargetMode; ++press) {
+        ASSERT_TRUE(pressSpace()) << "press " << press;
+        ASSERT_TRUE(viewer->waitForLine(isMissingLine, waitTimeout)) << "press " << press;
+    }
+    ASSERT_TRUE(viewer->waitForLineStartingWith("OpenGL ERROR: ", waitTimeout))
+        << "no frame after the retries";
+
+    driver->pressKey(XK_Escape);
+    const x11test::ExitStatus status = viewer->waitForExit(waitTimeout);
+    EXPECT_TRUE(status.exited && status.code == 0) << describe(status);
+    // The display callback does not retry a failed build: one report for the first display, one
+    // for each press.
+    const std::vector<std::string>& lines = viewer->lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), missing), 1 + pressesToNextMultipleTargetMode);
 }
 
 // On a bare X server freeglut's full screen only resizes the window to the screen size and
