@@ -256,4 +256,12 @@ bool resizeWindow(int width, int height) {
     return false;
 }
 
+void setCapability(GLenum capability, bool on) {
+    if (on) {
+        glEnable(capability);
+    } else {
+        glDisable(capability);
+    }
+}
+
 } // namespace framestest

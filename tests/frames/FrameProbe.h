@@ -110,4 +110,7 @@ bool savePicture(const Picture& picture, const std::string& path);
 /// number of rounds); true when it got there.
 bool resizeWindow(int width, int height);
 
+/// glEnable or glDisable of `capability`, for setting up the state a caller hands a frame.
+void setCapability(GLenum capability, bool on);
+
 } // namespace framestest

@@ -387,14 +387,6 @@ class MultipleTargetStateTest : public FrameTestWithParam<CallerState> {
     void SetUp() override { prepare(startMode, true); }
 };
 
-void setCapability(GLenum capability, bool on) {
-    if (on) {
-        glEnable(capability);
-    } else {
-        glDisable(capability);
-    }
-}
-
 TEST_P(MultipleTargetStateTest, FrameLeavesTheCallersStateAndNoProgram) {
     const CallerState& before = GetParam();
     setCapability(GL_STENCIL_TEST, before.stencilTest);

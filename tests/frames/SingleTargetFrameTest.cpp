@@ -160,14 +160,6 @@ class SingleTargetFrameStateTest : public FrameTestWithParam<CallerState> {
     void SetUp() override { prepare(singleTargetMode, false); }
 };
 
-void setCapability(GLenum capability, bool on) {
-    if (on) {
-        glEnable(capability);
-    } else {
-        glDisable(capability);
-    }
-}
-
 TEST_P(SingleTargetFrameStateTest, FrameLeavesTheCallersStateAsItWas) {
     const CallerState& before = GetParam();
     setCapability(GL_LIGHTING, before.lighting);
