@@ -59,6 +59,29 @@ double litShare(const Image& image, const Region& region) {
     return share(image, region, isLit);
 }
 
+// The cleared depth, 1.0, shows white; the teapot's depth (about 0.8 to 0.95 with the scene's
+// near and far planes) a grey below it.
+bool isClearedDepth(const Image::Color& c) {
+    return std::min({c.r, c.g, c.b}) > 0.97;
+}
+bool isTeapotDepth(const Image::Color& c) {
+    const double high = std::max({c.r, c.g, c.b});
+    const double low = std::min({c.r, c.g, c.b});
+    return low > 0.5 && high <= 0.97 && high - low < 0.05;
+}
+
+// Nearly every pixel of the region within a few levels of the region's mean color.
+bool isFlat(const Image& image, const Region& region) {
+    const int x = toPixels(region.x0, image.width);
+    const int y = toPixels(region.y0, image.height);
+    const Image::Color mean = image.meanColor(x, y, toPixels(region.x1, image.width) - x,
+                                              toPixels(region.y1, image.height) - y);
+    return share(image, region, [&](const Image::Color& c) {
+               return std::abs(c.r - mean.r) < 0.02 && std::abs(c.g - mean.g) < 0.02 &&
+                      std::abs(c.b - mean.b) < 0.02;
+           }) > 0.99;
+}
+
 // Lit pixels that are not caption or frame-rate text.
 double nonTextShare(const Image& image, const Region& region) {
     return share(image, region, [](const Image::Color& c) { return isLit(c) && !isTextGreen(c); });
@@ -81,6 +104,15 @@ double litShare(const Image& image, double x0, double y0, double x1, double y1) 
 bool showsSingleTargetFrame(const Image& image) {
     return litShare(image, bandAbove) < blackShare && litShare(image, colorImage) > drawnShare &&
            litShare(image, depthImage) > drawnShare && nonTextShare(image, bandBelow) < blackShare;
+}
+
+bool showsSingleTargetFrameWithDepth(const Image& image) {
+    return showsSingleTargetFrame(image) && share(image, depthImage, isClearedDepth) > 0.5 &&
+           share(image, depthImage, isTeapotDepth) > drawnShare;
+}
+
+bool showsSingleTargetFrameWithoutDepth(const Image& image) {
+    return showsSingleTargetFrame(image) && isFlat(image, depthImage);
 }
 
 bool showsMultipleTargetFrame(const Image& image) {

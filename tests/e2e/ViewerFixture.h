@@ -39,6 +39,12 @@ double litShare(const Image& image, double x0, double y0, double x1, double y1);
 /// Single-target frame: color and depth images over the middle half of the height, left and
 /// right, black bands above and below (the band below holds only green text).
 bool showsSingleTargetFrame(const Image& image);
+/// Single-target frame of a layout with a depth attachment: the depth image is the cleared depth,
+/// white, around the teapot's grey silhouette.
+bool showsSingleTargetFrameWithDepth(const Image& image);
+/// Single-target frame of a layout without a depth attachment: the depth quad shows no depth
+/// image, only one flat color.
+bool showsSingleTargetFrameWithoutDepth(const Image& image);
 /// Multiple-render-target frame: five drawn cells of a 3 x 2 grid, the bottom right cell black
 /// but for green text.
 bool showsMultipleTargetFrame(const Image& image);

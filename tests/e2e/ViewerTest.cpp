@@ -126,24 +126,31 @@ TEST_F(StartUpTest, DrawsTheFrameRateInGreenNearTheBottomRight) {
 using KeyboardTest = ViewerTest;
 
 TEST_F(KeyboardTest, SpaceCyclesTheTenModesAndSwitchesTheFrame) {
+    // The announcement comes before the rebuild, so the first capture after it may still show
+    // the previous mode: each step waits for what its own layout shows. Steps that look alike
+    // from outside (8-bit against float color) are told apart by the frame tests, not here.
+    using Frame = bool (*)(const Image&);
     struct Step {
         const char* mode;
-        bool multipleTarget;
+        Frame frame;
     };
+    const Frame withDepth = showsSingleTargetFrameWithDepth;
+    const Frame withoutDepth = showsSingleTargetFrameWithoutDepth;
+    const Frame multipleTarget = showsMultipleTargetFrame;
     // The viewer starts on the multiple-target layout, but its mode index is 0: the first press
     // selects entry 1, the tenth reaches entry 0, the eleventh entry 1 again.
     const Step steps[] = {
-        {"rgba=8t depth=24t", false},
-        {"rgba=16t depth=24t", false},
-        {"rgba=32t depth=24t", false},
-        {"rgba=8t", false},
-        {"rgba=16t", false},
-        {"rgba=32t", false},
-        {"rgba=4x8t depth=24t stencil=t", true},
-        {"rgba=4x16t depth=24t stencil=t", true},
-        {"rgba=4x32t depth=24t stencil=t", true},
-        {"rgb=8t depth=32t", false},
-        {"rgba=8t depth=24t", false},
+        {"rgba=8t depth=24t", withDepth},
+        {"rgba=16t depth=24t", withDepth},
+        {"rgba=32t depth=24t", withDepth},
+        {"rgba=8t", withoutDepth},
+        {"rgba=16t", withoutDepth},
+        {"rgba=32t", withoutDepth},
+        {"rgba=4x8t depth=24t stencil=t", multipleTarget},
+        {"rgba=4x16t depth=24t stencil=t", multipleTarget},
+        {"rgba=4x32t depth=24t stencil=t", multipleTarget},
+        {"rgb=8t depth=32t", withDepth},
+        {"rgba=8t depth=24t", withDepth},
     };
     int press = 0;
     for (const Step& step : steps) {
@@ -160,8 +167,7 @@ TEST_F(KeyboardTest, SpaceCyclesTheTenModesAndSwitchesTheFrame) {
             }
             ADD_FAILURE() << "printed before the announcement: " << viewer->lines()[i];
         }
-        waitForPicture(step.multipleTarget ? showsMultipleTargetFrame : showsSingleTargetFrame,
-                       "press-" + std::to_string(press));
+        waitForPicture(step.frame, "press-" + std::to_string(press));
     }
     driver->pressKey(XK_Escape);
     const x11test::ExitStatus status = viewer->waitForExit(waitTimeout);
