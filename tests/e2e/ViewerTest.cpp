@@ -209,6 +209,16 @@ TEST_F(WithoutFloatTexturesTest, SpacePrintsItsLineBeforeWhatReinitializePrints)
     EXPECT_EQ(announcements[1], "rgba=16t depth=24t");
     EXPECT_TRUE(after[0].empty()) << "the 8-bit layout printed: " << after[0].front();
     ASSERT_FALSE(after[1].empty()) << "the 16-bit layout printed nothing after its line";
+    // A frame drawn afterwards may report a GL error too: the rebuild's own status report must
+    // come before any such line.
+    const auto firstStartingWith = [&](const std::string& start) {
+        return std::find_if(after[1].begin(), after[1].end(),
+                            [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    const auto statusLine = firstStartingWith("FramebufferObject ERROR: ");
+    ASSERT_NE(statusLine, after[1].end()) << "no framebuffer status reported";
+    EXPECT_LT(statusLine - after[1].begin(),
+              firstStartingWith("OpenGL ERROR: ") - after[1].begin());
     for (const std::string& line : after[1]) {
         EXPECT_TRUE(startsWithAny(line, problemPrefixes)) << line;
     }
