@@ -301,17 +301,29 @@ TEST_F(MultipleTargetWindowTest, CaptionsAreGreenInsideTheirQuads) {
         {"Color Attachment 4, second line", 52.0f, 2.0f, color3Cell},
         {"Depth Attachment", 115.5f, 55.0f, depthCell},
     };
+    const auto leftOf = [&](const CaptionPlace& caption) {
+        return static_cast<int>(std::lround(caption.x / 150.0f * window.width));
+    };
     for (const CaptionPlace& caption : captions) {
         const Region quad = cellRegion(window, caption.cell);
-        const int left = static_cast<int>(std::lround(caption.x / 150.0f * window.width));
+        const int left = leftOf(caption);
         const int baseline =
             static_cast<int>(std::lround(caption.baseline / 100.0f * window.height));
-        // From just below the baseline to the top of the capitals, from the raster position to
-        // the quad's right edge.
-        const Region line{left - 1, baseline - 2, quad.x + quad.width - left + 1, 10};
-        EXPECT_GT(countPixels(window, line, isCaptionGreen), 20) << caption.text;
-        EXPECT_GE(line.x, quad.x) << caption.text;
-        EXPECT_GE(line.y, quad.y) << caption.text;
+        // The caption's row, from just below the baseline to the top of the capitals, from the
+        // raster position up to the next caption on the same row (or the window's edge).
+        int rowEnd = window.width;
+        for (const CaptionPlace& other : captions) {
+            if (other.baseline == caption.baseline && leftOf(other) > left) {
+                rowEnd = std::min(rowEnd, leftOf(other) - 1);
+            }
+        }
+        const Region row{left - 1, baseline - 2, rowEnd - (left - 1), 10};
+        EXPECT_GT(countPixels(window, row, isCaptionGreen), 20) << caption.text;
+        // Its green starts and ends inside its own quad.
+        const Region text = boundingBox(window, row, isCaptionGreen);
+        EXPECT_GE(text.x, quad.x) << caption.text;
+        EXPECT_LE(text.x + text.width, quad.x + quad.width) << caption.text;
+        EXPECT_GE(text.y, quad.y) << caption.text;
     }
     // No caption text runs past its quad into the next cell or the empty one.
     EXPECT_EQ(countPixels(window, cellRegion(window, emptyCell), isCaptionGreen), 0);
