@@ -107,10 +107,19 @@ std::vector<NamedCall> bindCalls(const FramebufferObject& fbo, GLuint name) {
             call("glTexEnvf", GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, 7681.0)};
 }
 
-class BindColorTexture : public FakeGlTest, public testing::WithParamInterface<int> {};
+struct BindCase {
+    int index;
+    bool bindsEntry; // the entry of colorAttachmentIds, else texture 0
+};
+
+std::ostream& operator<<(std::ostream& out, const BindCase& c) {
+    return out << "index " << c.index;
+}
+
+class BindColorTexture : public FakeGlTest, public testing::WithParamInterface<BindCase> {};
 
 TEST_P(BindColorTexture, BindsTheEntryOrTextureZero) {
-    const int index = GetParam();
+    const BindCase& c = GetParam();
     // Built with eight attachments first, so entries 4 to 7 still hold names of the old
     // configuration: they are no attachment of this one.
     FramebufferObject fbo("rgba=8x8t");
@@ -120,16 +129,17 @@ TEST_P(BindColorTexture, BindsTheEntryOrTextureZero) {
     ASSERT_NE(fbo.colorAttachmentIds[4], 0u);
     fakegl::clearLog();
 
-    fbo.bindColorTexture(index);
+    fbo.bindColorTexture(c.index);
 
-    const bool isAttachment = index >= 0 && index < fbo.colorAttachmentCount;
-    const GLuint name = isAttachment ? fbo.colorAttachmentIds[index] : 0;
-    EXPECT_NE(isAttachment, name == 0);
+    const GLuint name = c.bindsEntry ? fbo.colorAttachmentIds[c.index] : 0;
     EXPECT_EQ(loggedCalls(), bindCalls(fbo, name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, BindColorTexture,
-                         testing::Values(0, 1, 2, 3, -1, 4, 7, 15, 16, 1000));
+                         testing::Values(BindCase{0, true}, BindCase{1, true}, BindCase{2, true},
+                                         BindCase{3, true}, BindCase{-1, false}, BindCase{4, false},
+                                         BindCase{7, false}, BindCase{15, false},
+                                         BindCase{16, false}, BindCase{1000, false}));
 
 // The filters a color token wrote also apply to the depth texture.
 TEST_F(FakeGlTest, BindDepthTextureUsesTheObjectsFilters) {
