@@ -58,6 +58,14 @@ void expectAttachedAt(const FramebufferObject& object, GLenum attachment, GLint 
               static_cast<GLint>(name));
 }
 
+// Level 0 of rectangle texture `name` has `internalFormat` at the viewer's attachment size.
+void expectTextureImage(GLuint name, GLenum internalFormat) {
+    EXPECT_EQ(textureLevelParameter(name, GL_TEXTURE_INTERNAL_FORMAT),
+              static_cast<GLint>(internalFormat));
+    EXPECT_EQ(textureLevelParameter(name, GL_TEXTURE_WIDTH), attachmentWidth);
+    EXPECT_EQ(textureLevelParameter(name, GL_TEXTURE_HEIGHT), attachmentHeight);
+}
+
 void expectTextureAttachedAt(const FramebufferObject& object, GLenum attachment, GLuint name) {
     expectAttachedAt(object, attachment, GL_TEXTURE, name);
 }
@@ -111,10 +119,7 @@ TEST_P(ViewerLayoutTest, InitializeBuildsCompleteFramebufferSilently) {
         SCOPED_TRACE("color attachment " + std::to_string(index));
         const GLuint name = object.colorAttachmentIds[index];
         ASSERT_TRUE(glIsTexture(name));
-        EXPECT_EQ(textureLevelParameter(name, GL_TEXTURE_INTERNAL_FORMAT),
-                  static_cast<GLint>(layout.colorInternalFormat));
-        EXPECT_EQ(textureLevelParameter(name, GL_TEXTURE_WIDTH), attachmentWidth);
-        EXPECT_EQ(textureLevelParameter(name, GL_TEXTURE_HEIGHT), attachmentHeight);
+        expectTextureImage(name, layout.colorInternalFormat);
         EXPECT_EQ(textureParameter(name, GL_TEXTURE_MIN_FILTER), layout.filter);
         EXPECT_EQ(textureParameter(name, GL_TEXTURE_MAG_FILTER), layout.filter);
         expectTextureAttachedAt(object, colorAttachmentPoint(index), name);
@@ -132,10 +137,7 @@ TEST_P(ViewerLayoutTest, InitializeBuildsCompleteFramebufferSilently) {
     } else {
         const GLuint name = object.depthStencilId;
         ASSERT_TRUE(glIsTexture(name));
-        EXPECT_EQ(textureLevelParameter(name, GL_TEXTURE_INTERNAL_FORMAT),
-                  static_cast<GLint>(layout.depthInternalFormat));
-        EXPECT_EQ(textureLevelParameter(name, GL_TEXTURE_WIDTH), attachmentWidth);
-        EXPECT_EQ(textureLevelParameter(name, GL_TEXTURE_HEIGHT), attachmentHeight);
+        expectTextureImage(name, layout.depthInternalFormat);
         EXPECT_EQ(textureLevelParameter(name, GL_TEXTURE_DEPTH_SIZE), layout.depthBits);
         EXPECT_EQ(textureLevelParameter(name, GL_TEXTURE_STENCIL_SIZE), layout.stencilBits);
         expectTextureAttachedAt(object, GL_DEPTH_ATTACHMENT_EXT, name);
