@@ -2,7 +2,7 @@
 // one object through all ten at the viewer's 1024 x 768 as its space key does, and one offscreen
 // frame (beginRendering, clear, endRendering) per mode. The GL benchmarks open a GLUT window on
 // first use, so they need a display (Xvfb with Mesa's llvmpipe); the parse does not.
-#include "FramebufferObject.h"
+#include <quorlith/FramebufferObject.h>
 #include "GlContext.h"
 #include "Viewer.h"
 

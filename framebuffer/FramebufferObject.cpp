@@ -3,7 +3,7 @@
 //
 // Every problem becomes one line on standard output, flushed at once, so that a pipe or a log
 // keeps it even if the process dies later. Nothing here throws.
-#include "FramebufferObject.h"
+#include <quorlith/FramebufferObject.h>
 
 #include <GL/glu.h>
 #include <GL/glx.h>
@@ -433,6 +433,7 @@ void FramebufferObject::deleteAttachments() {
 
 bool FramebufferObject::checkFramebufferStatus() {
     lastFramebufferStatus = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
+    framebufferStatus = lastFramebufferStatus;
     return lastFramebufferStatus == GL_FRAMEBUFFER_COMPLETE_EXT;
 }
 
@@ -504,4 +505,52 @@ void FramebufferObject::bindAttachmentTexture(GLuint name) {
     glEnable(textureTarget);
     glBindTexture(textureTarget, name);
     applyTextureParameters();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading attachments back
+
+bool FramebufferObject::readColorAttachment(int index, GLenum format, GLenum type,
+                                            void* pixels) const {
+    if (!initialized || !hasColor || index < 0 || index >= colorAttachmentCount) {
+        return false;
+    }
+    return readAttachment(colorAttachmentEnum(index), format, type, pixels);
+}
+
+bool FramebufferObject::readDepthAttachment(GLenum type, void* pixels) const {
+    if (!initialized || !hasDepth) {
+        return false;
+    }
+    // The read buffer must name an attachment that exists, or the framebuffer is incomplete for
+    // reading even though only depth is read.
+    return readAttachment(hasColor ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE, GL_DEPTH_COMPONENT, type,
+                          pixels);
+}
+
+bool FramebufferObject::readAttachment(GLenum readBuffer, GLenum format, GLenum type,
+                                       void* pixels) const {
+    // Backup: the caller's framebuffer and its read buffer (the read buffer belongs to each
+    // framebuffer, so setting this object's leaves the caller's alone), and pixel-pack state.
+    GLint savedFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &savedFramebuffer);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+
+    // Set up: this object's framebuffer, one attachment, rows packed with no padding or skip.
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebufferId);
+    glReadBuffer(readBuffer);
+    const bool complete =
+        glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    if (complete) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        glReadPixels(0, 0, attachmentWidth, attachmentHeight, format, type, pixels);
+    }
+
+    // Restore.
+    glPopClientAttrib();
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(savedFramebuffer));
+    return complete;
 }

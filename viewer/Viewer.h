@@ -6,7 +6,7 @@
 // the tests share one set of names. Everything runs on the GLUT thread.
 #pragma once
 
-#include "FramebufferObject.h"
+#include <quorlith/FramebufferObject.h>
 
 #include <GL/glew.h>
 

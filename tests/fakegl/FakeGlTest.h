@@ -5,7 +5,7 @@
 
 #include "FakeGl.h"
 #include "StdoutCapture.h"
-#include "FramebufferObject.h"
+#include <quorlith/FramebufferObject.h>
 
 #include <gtest/gtest.h>
 

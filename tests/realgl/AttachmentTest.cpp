@@ -1,7 +1,7 @@
 // What initialize makes on Mesa: for each of the viewer's mode strings, renderbuffer layouts and
 // a layout beyond the draw-buffer limit, the framebuffer, its attachments as the driver reports
 // them, the console output and the state initialize must leave as it found it.
-#include "FramebufferObject.h"
+#include <quorlith/FramebufferObject.h>
 #include "RealGlQueries.h"
 #include "RealGlTest.h"
 #include "StdoutCapture.h"

@@ -1,7 +1,7 @@
 // Rebuilding and destroying on Mesa: reinitialize cycling one object through the viewer's modes
 // as the space key does, and the destructor, must leave no framebuffer, texture, renderbuffer or
 // program of the object alive.
-#include "FramebufferObject.h"
+#include <quorlith/FramebufferObject.h>
 #include "RealGlQueries.h"
 #include "StdoutCapture.h"
 #include "RealGlTest.h"

@@ -1,7 +1,7 @@
 // The class on a Mesa that lacks an extension, removed with MESA_EXTENSION_OVERRIDE. Each suite
 // here runs in its own ctest entry with the variable set (see CMakeLists.txt) and skips itself
 // anywhere else; the other suites never run in those environments.
-#include "FramebufferObject.h"
+#include <quorlith/FramebufferObject.h>
 #include "RealGlQueries.h"
 #include "StdoutCapture.h"
 #include "RealGlTest.h"

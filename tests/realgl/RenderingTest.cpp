@@ -2,7 +2,7 @@
 // 8-bit, half-float and float color, the viewport, framebuffer and fragment-program state
 // between beginRendering and endRendering, and what bindColorTexture / bindDepthTexture leave
 // bound for drawing the attachments in the window.
-#include "FramebufferObject.h"
+#include <quorlith/FramebufferObject.h>
 #include "RealGlQueries.h"
 #include "RealGlTest.h"
 

@@ -1,7 +1,7 @@
 // The mode-string parse of FramebufferObject: which configuration each string produces on a new
 // object, and what a second parse on the same object keeps. No GL context is needed; the
 // constructor and parseModeString make no OpenGL call.
-#include "FramebufferObject.h"
+#include <quorlith/FramebufferObject.h>
 #include "StdoutCapture.h"
 
 #include <gtest/gtest.h>

@@ -290,6 +290,22 @@ void GLAPIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, G
            pixels != nullptr ? 1 : 0);
     state().textureFormats[state().boundTexture] = internalformat;
 }
+void GLAPIENTRY glReadBuffer(GLenum mode) {
+    record("glReadBuffer", mode);
+}
+void GLAPIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                             GLenum type, void* pixels) {
+    record("glReadPixels", x, y, width, height, format, type, pixels != nullptr ? 1 : 0);
+}
+void GLAPIENTRY glPixelStorei(GLenum pname, GLint param) {
+    record("glPixelStorei", pname, param);
+}
+void GLAPIENTRY glPushClientAttrib(GLbitfield mask) {
+    record("glPushClientAttrib", mask);
+}
+void GLAPIENTRY glPopClientAttrib() {
+    record("glPopClientAttrib");
+}
 void GLAPIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param) {
     record("glTexParameteri", target, pname, param);
 }

@@ -109,6 +109,23 @@ class FramebufferObject {
     /// Result of the latest framebuffer status check of any instance; 0 before the first.
     static GLenum lastFramebufferStatus;
 
+    /// Result of this object's latest framebuffer status check, 0 before its first. Unlike
+    /// `lastFramebufferStatus`, another object's build does not change it.
+    GLenum status() const { return framebufferStatus; }
+    /// Whether this object's latest status check found the framebuffer complete.
+    bool isComplete() const { return framebufferStatus == GL_FRAMEBUFFER_COMPLETE_EXT; }
+
+    /// Reads all of color attachment `index` (texture or renderbuffer) into `pixels`: `width()`
+    /// x `height()` pixels of `format` and `type`, bottom row first, rows tightly packed, into
+    /// client memory (no pixel-pack buffer may be bound). Leaves the caller's framebuffer
+    /// binding, read buffer and pixel-pack state as they were. Returns false and writes nothing
+    /// when the object is not initialized, `index` names no attachment or the framebuffer is
+    /// not complete.
+    bool readColorAttachment(int index, GLenum format, GLenum type, void* pixels) const;
+    /// Reads the depth attachment as GL_DEPTH_COMPONENT of `type`, like `readColorAttachment`;
+    /// false when there is no depth attachment.
+    bool readDepthAttachment(GLenum type, void* pixels) const;
+
   private:
     void parseColorToken(const char* value, bool withAlpha);
     void parseDepthToken(const char* value);
@@ -123,5 +140,8 @@ class FramebufferObject {
     void attachDepthStencilObject(GLenum attachmentPoint);
     void deleteAttachments();
     void bindAttachmentTexture(GLuint name);
-    static bool checkFramebufferStatus();
+    bool checkFramebufferStatus();
+    bool readAttachment(GLenum readBuffer, GLenum format, GLenum type, void* pixels) const;
+
+    GLenum framebufferStatus = 0; ///< see status()
 };
