@@ -1,27 +1,235 @@
-// Benchmarks of FramebufferObject: parsing each of the viewer's mode strings (no GL), rebuilding
-// one object through all ten at the viewer's 1024 x 768 as its space key does, and one offscreen
-// frame (beginRendering, clear, endRendering) per mode. The GL benchmarks open a GLUT window on
-// first use, so they need a display (Xvfb with Mesa's llvmpipe); the parse does not.
+// Benchmarks of what a user of FramebufferObject and the viewer waits for, on the real GL:
+//   wholeFrame/viewer/N       the viewer's display function (frame, overlay, swap) in layout N
+//   wholeFrame/rawGl/N        the same frame as hand-written GL calls (RawGlFrame), beside it
+//   spaceKeyToFirstFrame/N    from the space key that selects layout N to the end of its first
+//                             frame, in the order the key cycles
+//   reinitialize/B/Cx/WxH     one rebuild of C color textures of B bits per channel and a depth
+//                             texture at W x H, with the bytes that layout allocates
+//   parseModeString/N         the mode-string parse alone (no GL)
+// N indexes the viewer's mode list. Every GL figure is wall-clock time with glFinish inside it,
+// so the driver's work (llvmpipe's threads included) belongs to it. The GL benchmarks open a
+// GLUT window on first use, so they need a display that nothing covers; the parse does not.
+// A benchmark whose GL work went wrong (a GL error, a console line the viewer prints only on a
+// fault, a reference that draws another picture) reports an error, and the program fails.
 #include <quorlith/FramebufferObject.h>
+
 #include "GlContext.h"
+#include "RawGlFrame.h"
+#include "StdoutCapture.h"
 #include "Viewer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
 
-// The viewer's mode list, in the order its space key cycles through it.
-const char* const* const viewerModes = modeList;
-constexpr int viewerModeCount = modeListSize;
-constexpr int attachmentWidth = 1024;
-constexpr int attachmentHeight = 768;
+static_assert(rawgl::layoutCount == modeListSize, "one reference layout per viewer mode");
 
-void applyModeArguments(benchmark::internal::Benchmark* benchmark) {
-    benchmark->DenseRange(0, viewerModeCount - 1);
+// The one line the viewer prints on its own, once per space key.
+const std::string spaceKeyLine = "reinitialize Framebuffer Object to ";
+
+// Opens the window once and lets the viewer draw its first frame, as its start-up does.
+void startViewer() {
+    static bool started = false;
+    if (started) {
+        return;
+    }
+    started = true;
+    mainWindow = testgl::openWindow();
+    onReshape(testgl::windowWidth, testgl::windowHeight);
+    onDisplay();
+    glFinish();
 }
 
-void parseModeString(benchmark::State& state) {
-    const char* mode = viewerModes[state.range(0)];
+// Rebuilds the viewer's object in layout `index` the way the space key does, from the layout
+// before it.
+void pressSpaceInto(int index) {
+    modeIndex = (index + modeCount - 1) % modeCount;
+    onKeyboard(' ', 0, 0);
+}
+
+// The viewer's and the class's console during a benchmark: anything but the space key's own
+// line means a fault (an incomplete framebuffer, a GL error) and fails the benchmark.
+class ConsoleWatch {
+  public:
+    /// Reports what went wrong, if anything, to `state`; `glFault` adds a fault seen otherwise.
+    void finish(benchmark::State& state, const std::string& glFault = std::string()) {
+        std::string fault = glFault;
+        for (const std::string& line : capture.finishLines()) {
+            if (line.compare(0, spaceKeyLine.size(), spaceKeyLine) != 0 && fault.empty()) {
+                fault = "console: " + line;
+            }
+        }
+        if (!fault.empty()) {
+            state.SkipWithError(fault.c_str());
+        }
+    }
+
+  private:
+    testsupport::StdoutCapture capture;
+};
+
+std::string glErrorText(GLenum error) {
+    return error == GL_NO_ERROR ? std::string() : "GL error " + std::to_string(error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole frames
+
+void viewerFrame(benchmark::State& state, int layout) {
+    startViewer();
+    ConsoleWatch console;
+    pressSpaceInto(layout);
+    onDisplay();
+    glFinish();
+    for (auto _ : state) {
+        onDisplay();
+        glFinish();
+    }
+    console.finish(state, framebuffer.isComplete() ? "" : "framebuffer incomplete");
+    state.SetLabel(modeList[layout]);
+}
+
+// Mean colors of a grid of 80 x 80 cells over the whole window, as the last frame left it. The
+// back buffer is read: llvmpipe swaps by copying and keeps it, while its front buffer reads
+// back black.
+std::vector<testgl::Rgba> windowCells() {
+    constexpr int cell = 80;
+    std::vector<testgl::Rgba> cells;
+    for (int y = 0; y < testgl::windowHeight; y += cell) {
+        for (int x = 0; x < testgl::windowWidth; x += cell) {
+            cells.push_back(testgl::meanColor(x, y, cell, cell));
+        }
+    }
+    return cells;
+}
+
+float largestDifference(const testgl::Rgba& a, const testgl::Rgba& b) {
+    float largest = 0.0f;
+    for (std::size_t c = 0; c < a.size(); ++c) {
+        largest = std::max(largest, std::fabs(a[c] - b[c]));
+    }
+    return largest;
+}
+
+// Empty when the two pictures agree cell by cell within a tolerance that the frame-rate
+// text's changing digits stay well inside. A uniform viewer picture means the read-back
+// shows nothing, and proves nothing either.
+std::string pictureDifference(const std::vector<testgl::Rgba>& viewer,
+                              const std::vector<testgl::Rgba>& reference) {
+    constexpr float tolerance = 0.02f;
+    constexpr float visibleContrast = 0.2f;
+    bool anyContrast = false;
+    for (std::size_t i = 0; i < viewer.size(); ++i) {
+        if (largestDifference(viewer[i], reference[i]) > tolerance) {
+            return "the reference draws another picture than the viewer in cell " +
+                   std::to_string(i);
+        }
+        anyContrast = anyContrast || largestDifference(viewer[i], viewer[0]) > visibleContrast;
+    }
+    return anyContrast ? std::string() : "the window reads back as one color";
+}
+
+void rawGlFrame(benchmark::State& state, int layout) {
+    startViewer();
+    ConsoleWatch console;
+    pressSpaceInto(layout);
+    onDisplay();
+    glFinish();
+    const std::vector<testgl::Rgba> viewerPicture = windowCells();
+
+    rawgl::Frame frame(rawgl::layouts[layout]);
+    GLenum error = frame.draw();
+    glFinish();
+    const std::string difference = pictureDifference(viewerPicture, windowCells());
+    if (!difference.empty()) {
+        console.finish(state, difference);
+        return;
+    }
+    for (auto _ : state) {
+        const GLenum frameError = frame.draw();
+        glFinish();
+        error = error != GL_NO_ERROR ? error : frameError;
+    }
+    console.finish(state, glErrorText(error));
+    state.SetLabel(rawgl::layouts[layout].modeString);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The space key
+
+void spaceKeyToFirstFrame(benchmark::State& state, int layout) {
+    startViewer();
+    ConsoleWatch console;
+    const int previous = (layout + modeCount - 1) % modeCount;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pressSpaceInto(previous);
+        onDisplay();
+        glFinish();
+        state.ResumeTiming();
+
+        onKeyboard(' ', 0, 0);
+        onDisplay();
+        glFinish();
+    }
+    console.finish(state, framebuffer.isComplete() ? "" : "framebuffer incomplete");
+    state.SetLabel(std::string(modeList[previous]) + " -> " + modeList[layout]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rebuilding against the bytes allocated
+
+struct ColorPrecision {
+    int bits;          ///< per channel, as the mode string names it
+    int bytesPerTexel; ///< of an RGBA texel
+};
+constexpr ColorPrecision colorPrecisions[] = {{8, 4}, {16, 8}, {32, 16}};
+constexpr int colorCounts[] = {1, 2, 4, 8};
+// 256 x 192 doubling up to 4096 x 3072: the viewer's 4 : 3.
+constexpr int sizeSteps = 5;
+constexpr int smallestWidth = 256;
+constexpr int smallestHeight = 192;
+// The 24-bit depth texture is stored in four bytes a texel.
+constexpr int depthBytesPerTexel = 4;
+
+std::string rebuildModeString(const ColorPrecision& precision, int count) {
+    // A count of one is written as no count at all: the parse knows no "1x".
+    const std::string countText = count == 1 ? "" : std::to_string(count) + "x";
+    return "rgba=" + countText + std::to_string(precision.bits) + "t depth=24t";
+}
+
+void reinitializeAtSize(benchmark::State& state, const std::string& mode, int width, int height,
+                        double bytes) {
+    startViewer();
+    ConsoleWatch console;
+    FramebufferObject object(mode.c_str());
+    object.initialize(width, height);
+    glFinish();
+    for (auto _ : state) {
+        object.reinitialize(width, height, mode.c_str());
+        glFinish();
+    }
+    const std::string fault = object.isComplete() ? glErrorText(testgl::takeGlError())
+                                                  : "framebuffer incomplete";
+    console.finish(state, fault);
+    state.counters["bytes"] = bytes;
+    state.SetLabel(mode);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The parse
+
+void parseModeString(benchmark::State& state, int layout) {
+    const char* mode = modeList[layout];
     FramebufferObject object(nullptr);
     for (auto _ : state) {
         object.parseModeString(mode);
@@ -30,40 +238,84 @@ void parseModeString(benchmark::State& state) {
     }
     state.SetLabel(mode);
 }
-BENCHMARK(parseModeString)->Apply(applyModeArguments);
 
-// One iteration rebuilds the object for each of the ten modes once; glFinish makes the driver's
-// work part of the time.
-void reinitializeThroughViewerModes(benchmark::State& state) {
-    testgl::openWindow();
-    FramebufferObject object("rgba=4x8t depth=24t stencil=t");
-    object.initialize(attachmentWidth, attachmentHeight);
-    for (auto _ : state) {
-        for (int mode = 0; mode < viewerModeCount; ++mode) {
-            object.reinitialize(attachmentWidth, attachmentHeight, viewerModes[mode]);
+// ---------------------------------------------------------------------------------------------
+// Registration and main
+
+void registerBenchmarks() {
+    // Each layout's viewer frame runs right before its reference, so that a change in the
+    // machine's load touches both alike.
+    for (int layout = 0; layout < modeListSize; ++layout) {
+        const std::string index = std::to_string(layout);
+        benchmark::RegisterBenchmark(("wholeFrame/viewer/" + index).c_str(), viewerFrame, layout)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("wholeFrame/rawGl/" + index).c_str(), rawGlFrame, layout)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (int press = 1; press <= modeListSize; ++press) {
+        const int layout = press % modeListSize;
+        benchmark::RegisterBenchmark(("spaceKeyToFirstFrame/" + std::to_string(layout)).c_str(),
+                                     spaceKeyToFirstFrame, layout)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const ColorPrecision& precision : colorPrecisions) {
+        for (int count : colorCounts) {
+            for (int step = 0; step < sizeSteps; ++step) {
+                const int width = smallestWidth << step;
+                const int height = smallestHeight << step;
+                const double texels = static_cast<double>(width) * height;
+                const double bytes =
+                    texels * (count * precision.bytesPerTexel + depthBytesPerTexel);
+                const std::string name = "reinitialize/" + std::to_string(precision.bits) + "/" +
+                                         std::to_string(count) + "x/" + std::to_string(width) +
+                                         "x" + std::to_string(height);
+                benchmark::RegisterBenchmark(name.c_str(), reinitializeAtSize,
+                                             rebuildModeString(precision, count), width, height,
+                                             bytes)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
-        glFinish();
     }
-    state.SetItemsProcessed(state.iterations() * viewerModeCount);
+    for (int layout = 0; layout < modeListSize; ++layout) {
+        benchmark::RegisterBenchmark(("parseModeString/" + std::to_string(layout)).c_str(),
+                                     parseModeString, layout);
+    }
 }
-BENCHMARK(reinitializeThroughViewerModes)->Unit(benchmark::kMillisecond);
 
-// The offscreen pass of a frame without its drawing: what the object itself costs per frame.
-void renderOneFrame(benchmark::State& state) {
-    testgl::openWindow();
-    const char* mode = viewerModes[state.range(0)];
-    FramebufferObject object(mode);
-    object.initialize(attachmentWidth, attachmentHeight);
-    for (auto _ : state) {
-        object.beginRendering(true);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        object.endRendering(true);
-        glFinish();
+// The console table as usual; remembers whether any benchmark reported an error.
+class FaultNotingReporter : public benchmark::ConsoleReporter {
+  public:
+    bool faulted = false;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            faulted = faulted || run.error_occurred;
+        }
+        ConsoleReporter::ReportRuns(runs);
     }
-    state.SetLabel(mode);
-}
-BENCHMARK(renderOneFrame)->Apply(applyModeArguments)->Unit(benchmark::kMicrosecond);
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    registerBenchmarks();
+    // The renderer and its version go into the results, where the figures are read.
+    if (std::getenv("DISPLAY") != nullptr) {
+        startViewer();
+        benchmark::AddCustomContext("gl_renderer",
+                                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        benchmark::AddCustomContext("gl_version",
+                                    reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    }
+    FaultNotingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.faulted ? 1 : 0;
+}

@@ -1,0 +1,62 @@
+// The viewer's whole frame written out as plain GL, GLU and GLUT calls: the yardstick that the
+// frame benchmarks hold the viewer against. It uses no FramebufferObject and no viewer state;
+// it makes its own framebuffer, attachments and programs and issues, frame by frame, the GL
+// calls the viewer's display function issues for the same layout: the teapot pass (and the
+// stencil pass), the window pass with its quads and captions, the frame-rate text and the swap.
+#pragma once
+
+#include <GL/glew.h>
+
+namespace rawgl {
+
+/// One of the viewer's ten layouts as the object holds it once the space key has reached it.
+struct Layout {
+    const char* modeString;       ///< the viewer's mode string this layout stands for
+    GLenum colorInternalFormat;   ///< what the texture fallback settles on for attachment 0
+    GLenum colorFormat;           ///< upload format of the color textures
+    GLenum colorType;             ///< upload type of the color textures
+    GLint filter;                 ///< min and mag filter of every attachment bind
+    bool floatColor;              ///< offscreen passes enable the ARB pass-through program
+    GLenum depthInternalFormat;   ///< 0 for none
+    bool stencil;                 ///< the depth texture is attached at the stencil point too
+    bool multipleTargets;         ///< the four-target frame, else the single-target frame
+};
+
+constexpr int layoutCount = 10;
+/// In the order of the viewer's mode list.
+extern const Layout layouts[layoutCount];
+
+/// The GL objects of one layout and the frame drawn with them. Needs the viewer's kind of
+/// window (640 x 480, double-buffered, depth and stencil) current, with GLEW loaded.
+class Frame {
+  public:
+    explicit Frame(const Layout& layout);
+    ~Frame();
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    /// One whole frame, overlay and swap included, as the viewer's display function draws it.
+    /// Returns the GL error that the frame's check read, where the viewer would print it.
+    GLenum draw();
+
+  private:
+    void drawSingleTargetFrame();
+    void drawMultipleTargetFrame();
+    void beginOffscreen();
+    void endOffscreen();
+    void bindTexture(GLuint name);
+    void drawFrameRateText();
+
+    const Layout& layout;
+    GLuint framebuffer = 0;
+    GLuint colorTextures[4] = {};
+    GLuint depthTexture = 0; ///< without a depth attachment, a name with no image
+    GLuint passThroughProgram = 0;
+    GLuint mrtProgram = 0;
+    GLint savedViewport[4] = {};
+    char fpsText[32] = "";
+    int fpsFrames = 0;
+    int fpsLastTime = 0;
+};
+
+} // namespace rawgl
