@@ -242,24 +242,31 @@ void parseModeString(benchmark::State& state, int layout) {
 // ---------------------------------------------------------------------------------------------
 // Registration and main
 
+// Frames and key presses are few milliseconds each and feel the other work on the machine: they
+// are repeated and reported by their median.
+constexpr int frameRepetitions = 5;
+
+void registerRepeated(const std::string& name, void (*function)(benchmark::State&, int),
+                      int layout) {
+    benchmark::RegisterBenchmark(name.c_str(), function, layout)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(frameRepetitions)
+        ->ReportAggregatesOnly(true);
+}
+
 void registerBenchmarks() {
     // Each layout's viewer frame runs right before its reference, so that a change in the
     // machine's load touches both alike.
     for (int layout = 0; layout < modeListSize; ++layout) {
         const std::string index = std::to_string(layout);
-        benchmark::RegisterBenchmark(("wholeFrame/viewer/" + index).c_str(), viewerFrame, layout)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("wholeFrame/rawGl/" + index).c_str(), rawGlFrame, layout)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+        registerRepeated("wholeFrame/viewer/" + index, viewerFrame, layout);
+        registerRepeated("wholeFrame/rawGl/" + index, rawGlFrame, layout);
     }
     for (int press = 1; press <= modeListSize; ++press) {
         const int layout = press % modeListSize;
-        benchmark::RegisterBenchmark(("spaceKeyToFirstFrame/" + std::to_string(layout)).c_str(),
-                                     spaceKeyToFirstFrame, layout)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+        registerRepeated("spaceKeyToFirstFrame/" + std::to_string(layout), spaceKeyToFirstFrame,
+                         layout);
     }
     for (const ColorPrecision& precision : colorPrecisions) {
         for (int count : colorCounts) {

@@ -1,0 +1,69 @@
+# The plots of scripts/bench, from the tab-separated rows it writes into `dir` (given with -e):
+# frames.tsv (layout, viewer ms, raw-GL ms, ratio, mode), latency.tsv (layout, ms, from, to) and
+# reinitialize.tsv (bits, count, size, MB, ms). A file that is missing or empty (a filtered run)
+# gives no plot.
+set terminal pngcairo size 1000,560 font "sans,10"
+set datafile separator "\t"
+set grid ytics
+set key top left
+
+has(name) = system("test -s '" . dir . "/" . name . "' && echo yes") eq "yes"
+
+if (has("frames.tsv")) {
+    set output dir . "/frames.png"
+    set title "Whole frame in each layout: the viewer beside the same frame in raw GL"
+    set ylabel "ms per frame (display, overlay, swap, glFinish)"
+    set style data histograms
+    set style histogram clustered gap 1
+    set style fill solid 0.8 border -1
+    set xtics rotate by -25 left
+    set bmargin 9
+    set rmargin 14
+    set yrange [0:*]
+    plot dir . "/frames.tsv" using 2:xticlabels(strcol(1) . " " . strcol(5)) title "viewer", \
+         "" using 3 title "raw GL"
+    unset output
+}
+
+if (has("latency.tsv")) {
+    set output dir . "/latency.png"
+    set title "Space key to the end of the first frame, in the order the key cycles"
+    set ylabel "ms from the key to the end of the new layout's first frame"
+    set style data histograms
+    set style histogram clustered gap 1
+    set style fill solid 0.8 border -1
+    set xtics rotate by -25 left
+    set bmargin 9
+    set rmargin 14
+    set yrange [0:*]
+    plot dir . "/latency.tsv" using 2:xticlabels("to " . strcol(1) . " " . strcol(4)) notitle
+    unset output
+}
+
+if (has("reinitialize.tsv")) {
+    set output dir . "/reinitialize.png"
+    set title "reinitialize: time against the bytes the layout allocates (1, 2, 4, 8 color textures + depth, 256 x 192 to 4096 x 3072)"
+    set xlabel "MB allocated"
+    set ylabel "ms per reinitialize (glFinish included)"
+    set logscale xy
+    set xtics norotate
+    unset bmargin
+    unset rmargin
+    set autoscale
+    set key top left
+    # Above this size each rebuild gets memory that has never been touched; below it the
+    # allocator hands back what the previous rebuild freed. The line is fitted above it only.
+    largeMB = 32.0
+    perMB = 0.4
+    set fit quiet
+    set fit logfile "/dev/null"
+    fit perMB * x dir . "/reinitialize.tsv" using ($4 >= largeMB ? $4 : NaN):5 via perMB
+    set samples 400
+    plot dir . "/reinitialize.tsv" using ($1 == 8 ? $4 : NaN):5 with points pt 7 ps 1.2 \
+             title "8-bit color", \
+         "" using ($1 == 16 ? $4 : NaN):5 with points pt 5 ps 1.2 title "half float", \
+         "" using ($1 == 32 ? $4 : NaN):5 with points pt 9 ps 1.4 title "float", \
+         (x >= largeMB ? perMB * x : NaN) with lines dt 2 lw 1.5 \
+             title sprintf("%.2f ms per MB (fitted from %.0f MB up)", perMB, largeMB)
+    unset output
+}
