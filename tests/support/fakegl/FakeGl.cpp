@@ -254,6 +254,8 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         std::copy(script.viewport, script.viewport + 4, params);
     } else if (pname == GL_MAX_DRAW_BUFFERS) {
         *params = script.maxDrawBuffers;
+    } else if (pname == GL_FRAMEBUFFER_BINDING_EXT) {
+        *params = static_cast<GLint>(state().boundFramebuffer);
     } else {
         *params = 0;
     }
