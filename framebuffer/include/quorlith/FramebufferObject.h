@@ -45,7 +45,8 @@ class FramebufferObject {
     /// Records the defaults, then reads `modeString` (may be null). Makes no OpenGL call.
     explicit FramebufferObject(const char* modeString);
     /// Deletes every OpenGL object the object owns. Makes no GL call if it never made one, or
-    /// if no context is current any more (its objects then went with their context).
+    /// if no context is current any more (its objects then went with their context). A context
+    /// counts as current when GLX or EGL reports one.
     ~FramebufferObject();
 
     FramebufferObject(const FramebufferObject&) = delete;
