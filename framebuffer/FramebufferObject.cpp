@@ -448,13 +448,17 @@ bool FramebufferObject::checkFramebufferStatus() {
 }
 
 void FramebufferObject::printFramebufferStatus() {
+    const char* name = statusName(lastFramebufferStatus);
+    printLine("FramebufferObject ERROR: %s\n", name != nullptr ? name : "unidentified error!");
+}
+
+const char* FramebufferObject::statusName(GLenum status) {
     for (const StatusName& entry : statusNames) {
-        if (entry.status == lastFramebufferStatus) {
-            printLine("FramebufferObject ERROR: %s\n", entry.name);
-            return;
+        if (entry.status == status) {
+            return entry.name;
         }
     }
-    printLine("FramebufferObject ERROR: unidentified error!\n");
+    return nullptr;
 }
 
 void FramebufferObject::applyTextureParameters() {

@@ -54,7 +54,7 @@ class WithoutFramebufferObject : public RealGlTest {
 TEST_F(WithoutFramebufferObject, InitializeReportsAndLeavesObjectUnbuilt) {
     auto object = std::make_unique<FramebufferObject>("rgba=4x16t depth=24t stencil=t");
 
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
     const bool result = object->initialize(attachmentWidth, attachmentHeight);
     EXPECT_EQ(capture.finishLines(), expectedLines());
     EXPECT_FALSE(result);
@@ -62,7 +62,7 @@ TEST_F(WithoutFramebufferObject, InitializeReportsAndLeavesObjectUnbuilt) {
     EXPECT_FALSE(object->passThroughProgramCreated);
 
     // reinitialize on an unbuilt object is initialize again, with the same outcome.
-    testsupport::StdoutCapture again;
+    quorlith::StdoutCapture again;
     EXPECT_FALSE(object->reinitialize(attachmentWidth, attachmentHeight, "rgba=8t"));
     EXPECT_EQ(again.finishLines(), expectedLines());
     EXPECT_FALSE(object->initialized);
@@ -129,7 +129,7 @@ TEST_P(WithoutTextureFloat, FallbackEndsOnLastFormatWithOneLinePerStage) {
     const FloatlessLayout& layout = GetParam();
     FramebufferObject object(layout.modeString);
 
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
     EXPECT_TRUE(object.initialize(attachmentWidth, attachmentHeight));
     EXPECT_EQ(capture.finishLines(), layout.lines);
     // The first attachment's rejected formats leave an error pending: initialize checks only

@@ -145,6 +145,10 @@ class FramebufferObject {
     /// false when there is no depth attachment.
     bool readDepthAttachment(GLenum type, void* pixels) const;
 
+    /// Name of a framebuffer status as the status line prints it ("GL_FRAMEBUFFER_COMPLETE_EXT",
+    /// "GL_FRAMEBUFFER_UNSUPPORTED_EXT", ...); null for a value that is no status.
+    static const char* statusName(GLenum status);
+
   private:
     void parseColorToken(const char* value, bool withAlpha);
     void parseDepthToken(const char* value);
