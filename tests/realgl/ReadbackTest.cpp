@@ -105,7 +105,7 @@ TEST_F(StatusTest, EachObjectKeepsTheResultOfItsOwnCheck) {
     EXPECT_EQ(first.status(), complete);
     EXPECT_TRUE(first.isComplete());
 
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
     ASSERT_TRUE(second.initialize(0, 0));
     capture.finish();
     const GLenum incomplete = framebufferStatus(second.framebufferId);
