@@ -415,7 +415,7 @@ TEST(Parse, LeavesTheCallersStringAsItWas) {
 // and names no status.
 TEST(Status, BeforeAnyCheckIsUnidentified) {
     EXPECT_EQ(FramebufferObject::lastFramebufferStatus, 0u);
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
     FramebufferObject::printFramebufferStatus();
     EXPECT_EQ(capture.finish(),
               "FramebufferObject ERROR: unidentified error!\n");

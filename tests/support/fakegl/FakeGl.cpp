@@ -135,6 +135,9 @@ void GLAPIENTRY programString(GLenum target, GLenum format, GLsizei len, const v
 void GLAPIENTRY deletePrograms(GLsizei n, const GLuint* names) {
     remove("glDeleteProgramsARB", n, names);
 }
+void GLAPIENTRY bindBuffer(GLenum target, GLuint buffer) {
+    record("glBindBufferARB", target, buffer);
+}
 
 } // namespace
 
@@ -146,6 +149,8 @@ void setExtensions(const Extensions& extensions) {
     __GLEW_EXT_framebuffer_object = extensions.framebufferObject ? GL_TRUE : GL_FALSE;
     __GLEW_EXT_packed_depth_stencil = extensions.packedDepthStencil ? GL_TRUE : GL_FALSE;
     __GLEW_EXT_multi_draw_arrays = extensions.multiDrawArrays ? GL_TRUE : GL_FALSE;
+    __GLEW_EXT_framebuffer_blit = extensions.framebufferBlit ? GL_TRUE : GL_FALSE;
+    __GLEW_ARB_pixel_buffer_object = extensions.pixelBufferObject ? GL_TRUE : GL_FALSE;
 }
 
 void reset() {
@@ -203,6 +208,8 @@ using fakegl::state;
 GLboolean __GLEW_EXT_framebuffer_object = GL_TRUE;
 GLboolean __GLEW_EXT_packed_depth_stencil = GL_TRUE;
 GLboolean __GLEW_EXT_multi_draw_arrays = GL_TRUE;
+GLboolean __GLEW_EXT_framebuffer_blit = GL_FALSE;
+GLboolean __GLEW_ARB_pixel_buffer_object = GL_FALSE;
 
 PFNGLGENFRAMEBUFFERSEXTPROC __glewGenFramebuffersEXT = fakegl::genFramebuffers;
 PFNGLBINDFRAMEBUFFEREXTPROC __glewBindFramebufferEXT = fakegl::bindFramebuffer;
@@ -219,6 +226,7 @@ PFNGLGENPROGRAMSARBPROC __glewGenProgramsARB = fakegl::genPrograms;
 PFNGLBINDPROGRAMARBPROC __glewBindProgramARB = fakegl::bindProgram;
 PFNGLPROGRAMSTRINGARBPROC __glewProgramStringARB = fakegl::programString;
 PFNGLDELETEPROGRAMSARBPROC __glewDeleteProgramsARB = fakegl::deletePrograms;
+PFNGLBINDBUFFERARBPROC __glewBindBufferARB = fakegl::bindBuffer;
 
 // OpenGL 1.1 and GLU, under the names libGL and libGLU export.
 extern "C" {
@@ -246,6 +254,8 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         std::copy(script.viewport, script.viewport + 4, params);
     } else if (pname == GL_MAX_DRAW_BUFFERS) {
         *params = script.maxDrawBuffers;
+    } else if (pname == GL_FRAMEBUFFER_BINDING_EXT) {
+        *params = static_cast<GLint>(state().boundFramebuffer);
     } else {
         *params = 0;
     }
@@ -260,6 +270,15 @@ GLXContext glXGetCurrentContext() {
     // Any non-null value will do: the class only asks whether there is a context.
     static int context;
     return state().script.contextCurrent ? reinterpret_cast<GLXContext>(&context) : nullptr;
+}
+
+// EGL's header is left out for the same reason; EGLContext is a plain pointer there too.
+typedef void* EGLContext;
+
+EGLContext eglGetCurrentContext() {
+    record("eglGetCurrentContext");
+    static int context;
+    return state().script.eglContextCurrent ? &context : nullptr;
 }
 
 GLenum GLAPIENTRY glGetError() {
