@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,7 +73,7 @@ class ConsoleWatch {
     }
 
   private:
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
 };
 
 std::string glErrorText(GLenum error) {
