@@ -20,8 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <GL/freeglut.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
