@@ -1,6 +1,8 @@
 // Benchmarks of what a user of FramebufferObject and the viewer waits for, on the real GL:
-//   wholeFrame/viewer/N       the viewer's display function (frame, overlay, swap) in layout N
-//   wholeFrame/rawGl/N        the same frame as hand-written GL calls (RawGlFrame), beside it
+//   wholeFrame/viewer/N       the viewer's display function (frame, overlay, swap) in layout N;
+//                             beside each of its frames the same frame as hand-written GL calls
+//                             (RawGlFrame) is timed too: counters rawGlFrame (ms) and
+//                             viewerOverRawGl (the ratio of the two times)
 //   spaceKeyToFirstFrame/N    from the space key that selects layout N to the end of its first
 //                             frame, in the order the key cycles
 //   reinitialize/B/Cx/WxH     one rebuild of C color textures of B bits per channel and a depth
@@ -21,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -53,6 +56,9 @@ void pressSpaceInto(int index) {
     onKeyboard(' ', 0, 0);
 }
 
+// Whether any benchmark reported a fault: the program then ends with a failure.
+bool anyFault = false;
+
 // The viewer's and the class's console during a benchmark: anything but the space key's own
 // line means a fault (an incomplete framebuffer, a GL error) and fails the benchmark.
 class ConsoleWatch {
@@ -67,6 +73,7 @@ class ConsoleWatch {
         }
         if (!fault.empty()) {
             state.SkipWithError(fault.c_str());
+            anyFault = true;
         }
     }
 
@@ -80,20 +87,6 @@ std::string glErrorText(GLenum error) {
 
 // ---------------------------------------------------------------------------------------------
 // Whole frames
-
-void viewerFrame(benchmark::State& state, int layout) {
-    startViewer();
-    ConsoleWatch console;
-    pressSpaceInto(layout);
-    onDisplay();
-    glFinish();
-    for (auto _ : state) {
-        onDisplay();
-        glFinish();
-    }
-    console.finish(state, framebuffer.isComplete() ? "" : "framebuffer incomplete");
-    state.SetLabel(modeList[layout]);
-}
 
 // Mean colors of a grid of 80 x 80 cells over the whole window, as the last frame left it. The
 // back buffer is read: llvmpipe swaps by copying and keeps it, while its front buffer reads
@@ -135,7 +128,20 @@ std::string pictureDifference(const std::vector<testgl::Rgba>& viewer,
     return anyContrast ? std::string() : "the window reads back as one color";
 }
 
-void rawGlFrame(benchmark::State& state, int layout) {
+using Clock = std::chrono::steady_clock;
+
+// Draws one frame through `drawFrame` and waits for the driver; returns the seconds it took.
+template <typename DrawFrame> double timeFrame(DrawFrame drawFrame) {
+    const Clock::time_point start = Clock::now();
+    drawFrame();
+    glFinish();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The viewer's frame and the reference's alternate, each iteration in the other order, so that
+// the machine's load and whatever one frame leaves in caches touch both alike: the ratio is
+// paired frame by frame. The benchmark's own time is the viewer's frame.
+void wholeFrame(benchmark::State& state, int layout) {
     startViewer();
     ConsoleWatch console;
     pressSpaceInto(layout);
@@ -143,21 +149,39 @@ void rawGlFrame(benchmark::State& state, int layout) {
     glFinish();
     const std::vector<testgl::Rgba> viewerPicture = windowCells();
 
-    rawgl::Frame frame(rawgl::layouts[layout]);
-    GLenum error = frame.draw();
+    rawgl::Frame reference(rawgl::layouts[layout]);
+    GLenum error = GL_NO_ERROR;
+    const auto drawReference = [&] {
+        const GLenum frameError = reference.draw();
+        error = error != GL_NO_ERROR ? error : frameError;
+    };
+    drawReference();
     glFinish();
     const std::string difference = pictureDifference(viewerPicture, windowCells());
     if (!difference.empty()) {
         console.finish(state, difference);
         return;
     }
+
+    double viewerSeconds = 0.0;
+    double referenceSeconds = 0.0;
+    bool viewerFirst = true;
     for (auto _ : state) {
-        const GLenum frameError = frame.draw();
-        glFinish();
-        error = error != GL_NO_ERROR ? error : frameError;
+        const double referenceBefore = viewerFirst ? 0.0 : timeFrame(drawReference);
+        const double viewer = timeFrame(onDisplay);
+        const double referenceAfter = viewerFirst ? timeFrame(drawReference) : 0.0;
+        viewerFirst = !viewerFirst;
+        state.SetIterationTime(viewer);
+        viewerSeconds += viewer;
+        referenceSeconds += referenceBefore + referenceAfter;
     }
-    console.finish(state, glErrorText(error));
-    state.SetLabel(rawgl::layouts[layout].modeString);
+    const std::string fault = !framebuffer.isComplete() ? "framebuffer incomplete"
+                                                        : glErrorText(error);
+    console.finish(state, fault);
+    state.counters["rawGlFrame"] =
+        benchmark::Counter(referenceSeconds * 1.0e3, benchmark::Counter::kAvgIterations);
+    state.counters["viewerOverRawGl"] = viewerSeconds / referenceSeconds;
+    state.SetLabel(modeList[layout]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,27 +267,25 @@ void parseModeString(benchmark::State& state, int layout) {
 // are repeated and reported by their median.
 constexpr int frameRepetitions = 5;
 
-void registerRepeated(const std::string& name, void (*function)(benchmark::State&, int),
-                      int layout) {
-    benchmark::RegisterBenchmark(name.c_str(), function, layout)
-        ->UseRealTime()
+benchmark::internal::Benchmark* registerRepeated(const std::string& name,
+                                                 void (*function)(benchmark::State&, int),
+                                                 int layout) {
+    return benchmark::RegisterBenchmark(name.c_str(), function, layout)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(frameRepetitions)
         ->ReportAggregatesOnly(true);
 }
 
 void registerBenchmarks() {
-    // Each layout's viewer frame runs right before its reference, so that a change in the
-    // machine's load touches both alike.
     for (int layout = 0; layout < modeListSize; ++layout) {
-        const std::string index = std::to_string(layout);
-        registerRepeated("wholeFrame/viewer/" + index, viewerFrame, layout);
-        registerRepeated("wholeFrame/rawGl/" + index, rawGlFrame, layout);
+        registerRepeated("wholeFrame/viewer/" + std::to_string(layout), wholeFrame, layout)
+            ->UseManualTime();
     }
     for (int press = 1; press <= modeListSize; ++press) {
         const int layout = press % modeListSize;
         registerRepeated("spaceKeyToFirstFrame/" + std::to_string(layout), spaceKeyToFirstFrame,
-                         layout);
+                         layout)
+            ->UseRealTime();
     }
     for (const ColorPrecision& precision : colorPrecisions) {
         for (int count : colorCounts) {
@@ -290,18 +312,6 @@ void registerBenchmarks() {
     }
 }
 
-// The console table as usual; remembers whether any benchmark reported an error.
-class FaultNotingReporter : public benchmark::ConsoleReporter {
-  public:
-    bool faulted = false;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            faulted = faulted || run.error_occurred;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -318,8 +328,7 @@ int main(int argc, char** argv) {
         benchmark::AddCustomContext("gl_version",
                                     reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     }
-    FaultNotingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return reporter.faulted ? 1 : 0;
+    return anyFault ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include <GL/glu.h>
 
 #include <cstdio>
+#include <iterator>
 
 namespace rawgl {
 
@@ -81,27 +82,6 @@ void drawTeapot() {
     glutSolidTeapot(10.0);
 }
 
-struct Text {
-    const char* text;
-    float x;
-    float y;
-};
-
-template <int count> void drawGreenTexts(double right, const Text (&texts)[count]) {
-    glPushAttrib(0xFFFFF);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_RECTANGLE_ARB);
-    pushOrthoMatrices(right, 100.0);
-    glColor3f(0.0f, 1.0f, 0.0f);
-    for (const Text& text : texts) {
-        drawText(text.x, text.y, text.text);
-    }
-    popMatrices();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
-}
-
 void drawStenciledPlane(GLint reference, GLfloat red, GLfloat blue) {
     glStencilFunc(GL_EQUAL, reference, 1);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
@@ -129,6 +109,22 @@ void setTextureParameters(GLint filter) {
 }
 
 } // namespace
+
+// A quad of the window pass and the image it shows: color attachment 0..3 or the depth one.
+struct Frame::Quad {
+    int image;
+    float x0;
+    float y0;
+    float x1;
+    float y1;
+};
+constexpr int depthImage = -1;
+
+struct Frame::Text {
+    const char* text;
+    float x;
+    float y;
+};
 
 const Layout layouts[layoutCount] = {
     {"rgb=8t depth=32t", GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, GL_LINEAR, false,
@@ -249,19 +245,15 @@ void Frame::drawSingleTargetFrame() {
     endOffscreen();
     glPopAttrib();
 
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    pushOrthoMatrices(1.0, 1.0);
-    bindTexture(colorTextures[0]);
-    drawTexturedQuad(0.0f, 0.25f, 0.5f, 0.75f);
-    bindTexture(depthTexture);
-    drawTexturedQuad(0.5f, 0.25f, 1.0f, 0.75f);
-    popMatrices();
-
+    static const Quad quads[] = {
+        {0, 0.0f, 0.25f, 0.5f, 0.75f},
+        {depthImage, 0.5f, 0.25f, 1.0f, 0.75f},
+    };
     static const Text texts[] = {
         {"Color Attachment - Shaded Teapot", 12.0f, 20.0f},
         {"Depth Attachment", 70.0f, 20.0f},
     };
-    drawGreenTexts(100.0, texts);
+    drawWindowPass(quads, std::size(quads), 100.0, texts, std::size(texts));
 }
 
 void Frame::drawMultipleTargetFrame() {
@@ -291,20 +283,11 @@ void Frame::drawMultipleTargetFrame() {
     endOffscreen();
     glPopAttrib();
 
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    pushOrthoMatrices(1.0, 1.0);
-    bindTexture(colorTextures[0]);
-    drawTexturedQuad(0.0f, 0.5f, 0.333f, 1.0f);
-    bindTexture(colorTextures[1]);
-    drawTexturedQuad(0.0f, 0.0f, 0.333f, 0.5f);
-    bindTexture(colorTextures[2]);
-    drawTexturedQuad(0.333f, 0.5f, 0.666f, 1.0f);
-    bindTexture(colorTextures[3]);
-    drawTexturedQuad(0.333f, 0.0f, 0.666f, 0.5f);
-    bindTexture(depthTexture);
-    drawTexturedQuad(0.666f, 0.5f, 1.0f, 1.0f);
-    popMatrices();
-
+    static const Quad quads[] = {
+        {0, 0.0f, 0.5f, 0.333f, 1.0f},     {1, 0.0f, 0.0f, 0.333f, 0.5f},
+        {2, 0.333f, 0.5f, 0.666f, 1.0f},   {3, 0.333f, 0.0f, 0.666f, 0.5f},
+        {depthImage, 0.666f, 0.5f, 1.0f, 1.0f},
+    };
     static const Text texts[] = {
         {"Color Attachment 1 - Shaded Teapot", 4.5f, 55.0f},
         {"Color Attachment 2 - Texture Coordinates", 2.0f, 5.0f},
@@ -313,7 +296,32 @@ void Frame::drawMultipleTargetFrame() {
         {"blue] rendered using the Stencil Attachment", 52.0f, 2.0f},
         {"Depth Attachment", 115.5f, 55.0f},
     };
-    drawGreenTexts(150.0, texts);
+    drawWindowPass(quads, std::size(quads), 150.0, texts, std::size(texts));
+}
+
+void Frame::drawWindowPass(const Quad* quads, std::size_t quadCount, double textWidth,
+                           const Text* texts, std::size_t textCount) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    pushOrthoMatrices(1.0, 1.0);
+    for (std::size_t i = 0; i < quadCount; ++i) {
+        const Quad& quad = quads[i];
+        bindTexture(quad.image == depthImage ? depthTexture : colorTextures[quad.image]);
+        drawTexturedQuad(quad.x0, quad.y0, quad.x1, quad.y1);
+    }
+    popMatrices();
+
+    glPushAttrib(0xFFFFF);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_RECTANGLE_ARB);
+    pushOrthoMatrices(textWidth, 100.0);
+    glColor3f(0.0f, 1.0f, 0.0f);
+    for (std::size_t i = 0; i < textCount; ++i) {
+        drawText(texts[i].x, texts[i].y, texts[i].text);
+    }
+    popMatrices();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
 }
 
 void Frame::drawFrameRateText() {

@@ -7,6 +7,8 @@
 
 #include <GL/glew.h>
 
+#include <cstddef>
+
 namespace rawgl {
 
 /// One of the viewer's ten layouts as the object holds it once the space key has reached it.
@@ -40,11 +42,17 @@ class Frame {
     GLenum draw();
 
   private:
+    struct Quad;
+    struct Text;
+
     void drawSingleTargetFrame();
     void drawMultipleTargetFrame();
     void beginOffscreen();
     void endOffscreen();
     void bindTexture(GLuint name);
+    /// The attachments as quads in the window, then green texts `textWidth` units wide.
+    void drawWindowPass(const Quad* quads, std::size_t quadCount, double textWidth,
+                        const Text* texts, std::size_t textCount);
     void drawFrameRateText();
 
     const Layout& layout;
