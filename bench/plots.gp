@@ -48,12 +48,12 @@ if (has("reinitialize.tsv")) {
     set logscale xy
     set xtics norotate
     unset bmargin
-    unset rmargin
+    set rmargin 4
     set autoscale
     set key top left
-    # Above this size each rebuild gets memory that has never been touched; below it the
-    # allocator hands back what the previous rebuild freed. The line is fitted above it only.
-    largeMB = 32.0
+    # Below about this size rebuilds cost far less per MB than above it (on this machine, with
+    # glibc's default allocator settings): the line is fitted above it only.
+    largeMB = 50.0
     perMB = 0.4
     set fit quiet
     set fit logfile "/dev/null"
