@@ -14,6 +14,11 @@
 // depth attachment ("16", "24", "32" bits), "stencil" for a stencil attachment packed with the
 // depth one. A "t" in the value asks for a texture, its absence for a renderbuffer. Keys other
 // than these four are skipped. Members that a new string does not name keep their values.
+//
+// Multisampling: a "samples" key (as in "samples=4") asks for that many samples per pixel. The
+// layout is then built as without it, and a second framebuffer of multisample renderbuffers of
+// the same formats becomes the render target; endRendering resolves it into the attachments
+// (EXT_framebuffer_multisample, EXT_framebuffer_blit).
 #pragma once
 
 #include <GL/glew.h>
@@ -126,6 +131,28 @@ class FramebufferObject {
     /// false when there is no depth attachment.
     bool readDepthAttachment(GLenum type, void* pixels) const;
 
+    // -----------------------------------------------------------------------------------------
+    // Multisampling (EXT_framebuffer_multisample, EXT_framebuffer_blit)
+
+    /// Fewest samples that make a multisample framebuffer; a smaller count means none.
+    static constexpr std::int32_t minSampleCount = 2;
+    /// Largest count the parse keeps: larger values are clamped to it, never wrapped.
+    static constexpr std::int32_t maxParsedSampleCount = 0x7FFFFFFF;
+
+    /// Samples per pixel: 0 for none, else 2 or more. Every parse starts it at 0 and the
+    /// "samples" key sets it from the leading decimal digits of its value (none, 0 and 1 give
+    /// 0). `initialize` lowers it to `maxSamples` and sets it to 0 when it builds no
+    /// multisample framebuffer.
+    std::int32_t sampleCount = 0;
+    std::int32_t maxSamples = 0;              ///< GL_MAX_SAMPLES_EXT as queried by initialize
+    GLuint multisampleFramebufferId = 0;      ///< the multisample framebuffer; 0 while none
+    GLuint multisampleColorIds[maxColorAttachments] = {}; ///< its color renderbuffers
+    GLuint multisampleDepthStencilId = 0;     ///< its depth (and stencil) renderbuffer, or 0
+
+    /// Whether rendering goes to the multisample framebuffer, which `endRendering` resolves
+    /// into the attachments that `bindColorTexture` and the reads see.
+    bool isMultisampled() const { return multisampleFramebufferId != 0; }
+
   private:
     void parseColorToken(const char* value, bool withAlpha);
     void parseDepthToken(const char* value);
@@ -142,6 +169,15 @@ class FramebufferObject {
     void bindAttachmentTexture(GLuint name);
     bool checkFramebufferStatus();
     bool readAttachment(GLenum readBuffer, GLenum format, GLenum type, void* pixels) const;
+
+    void parseSamplesToken(const char* value);
+    void createMultisampleFramebuffer();
+    bool checkMultisampleExtensions() const;
+    bool limitSampleCount();
+    void attachMultisampleRenderbuffer(GLenum attachmentPoint, GLuint name,
+                                       GLenum internalFormat);
+    void deleteMultisampleObjects();
+    void resolveMultisampleFramebuffer();
 
     GLenum framebufferStatus = 0; ///< see status()
 };
