@@ -5,6 +5,7 @@
 // keeps it even if the process dies later. Nothing here throws.
 #include <quorlith/FramebufferObject.h>
 
+#include <EGL/egl.h>
 #include <GL/glu.h>
 #include <GL/glx.h>
 
@@ -98,6 +99,12 @@ void printLine(const char* format, ...) {
 
 bool contains(const char* value, const char* text) { return std::strstr(value, text) != nullptr; }
 
+// A context is made current through GLX by windowed programs and through EGL by headless ones
+// (its surfaceless platform); GLX is asked first, so a GLX program never loads EGL's state.
+bool contextIsCurrent() {
+    return glXGetCurrentContext() != nullptr || eglGetCurrentContext() != EGL_NO_CONTEXT;
+}
+
 } // namespace
 
 FramebufferObject::FramebufferObject(const char* modeString)
@@ -121,7 +128,7 @@ FramebufferObject::~FramebufferObject() {
     // context, and a global object is destroyed after that: its GL objects died with the context,
     // and GL calls would have no context to go to.
     const bool ownsGlObjects = initialized || passThroughProgramCreated;
-    if (!ownsGlObjects || glXGetCurrentContext() == nullptr) {
+    if (!ownsGlObjects || !contextIsCurrent()) {
         return;
     }
     if (initialized) {
@@ -228,6 +235,9 @@ bool FramebufferObject::initialize(int width, int height) {
     }
     attachmentWidth = width;
     attachmentHeight = height;
+    // The status belongs to the build about to happen: a layout with nothing to check must not
+    // report the previous layout's result.
+    framebufferStatus = 0;
 
     // Without EXT_framebuffer_object its entry points are null: calling one would crash, so stop
     // here and stay uninitialized.
@@ -448,13 +458,17 @@ bool FramebufferObject::checkFramebufferStatus() {
 }
 
 void FramebufferObject::printFramebufferStatus() {
+    const char* name = statusName(lastFramebufferStatus);
+    printLine("FramebufferObject ERROR: %s\n", name != nullptr ? name : "unidentified error!");
+}
+
+const char* FramebufferObject::statusName(GLenum status) {
     for (const StatusName& entry : statusNames) {
-        if (entry.status == lastFramebufferStatus) {
-            printLine("FramebufferObject ERROR: %s\n", entry.name);
-            return;
+        if (entry.status == status) {
+            return entry.name;
         }
     }
-    printLine("FramebufferObject ERROR: unidentified error!\n");
+    return nullptr;
 }
 
 void FramebufferObject::applyTextureParameters() {
@@ -546,28 +560,56 @@ bool FramebufferObject::readDepthAttachment(GLenum type, void* pixels) const {
 
 bool FramebufferObject::readAttachment(GLenum readBuffer, GLenum format, GLenum type,
                                        void* pixels) const {
-    // Backup: the caller's framebuffer and its read buffer (the read buffer belongs to each
-    // framebuffer, so setting this object's leaves the caller's alone), and pixel-pack state.
+    // With EXT_framebuffer_blit the object is bound for reading only and the caller's draw
+    // framebuffer is never touched; without it there is only the one binding to save.
+    const bool separateReadBinding = GLEW_EXT_framebuffer_blit != GL_FALSE;
+    const GLenum target = separateReadBinding ? GL_READ_FRAMEBUFFER_EXT : GL_FRAMEBUFFER_EXT;
+    // A bound pixel-pack buffer would take `pixels` as an offset into itself.
+    const bool hasPackBuffers = GLEW_ARB_pixel_buffer_object != GL_FALSE;
+
+    // Backup: the caller's framebuffer, pack buffer and pixel-pack state. The read buffer belongs
+    // to each framebuffer, so the caller's changes only when the caller has this object bound.
     GLint savedFramebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &savedFramebuffer);
+    glGetIntegerv(separateReadBinding ? GL_READ_FRAMEBUFFER_BINDING_EXT
+                                      : GL_FRAMEBUFFER_BINDING_EXT,
+                  &savedFramebuffer);
+    const bool callerReadsThisObject = static_cast<GLuint>(savedFramebuffer) == framebufferId;
+    GLint savedReadBuffer = GL_NONE;
+    if (callerReadsThisObject) {
+        glGetIntegerv(GL_READ_BUFFER, &savedReadBuffer);
+    }
+    GLint savedPackBuffer = 0;
+    if (hasPackBuffers) {
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &savedPackBuffer);
+    }
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
 
-    // Set up: this object's framebuffer, one attachment, rows packed with no padding or skip.
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebufferId);
+    // Set up: this object's framebuffer, one attachment, client memory, rows packed with no
+    // padding, skip or byte swap.
+    glBindFramebufferEXT(target, framebufferId);
     glReadBuffer(readBuffer);
-    const bool complete =
-        glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    if (hasPackBuffers) {
+        glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    }
+    const bool complete = glCheckFramebufferStatusEXT(target) == GL_FRAMEBUFFER_COMPLETE_EXT;
     if (complete) {
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         glPixelStorei(GL_PACK_SKIP_ROWS, 0);
         glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
         glReadPixels(0, 0, attachmentWidth, attachmentHeight, format, type, pixels);
     }
 
     // Restore.
     glPopClientAttrib();
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(savedFramebuffer));
+    if (hasPackBuffers) {
+        glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, static_cast<GLuint>(savedPackBuffer));
+    }
+    if (callerReadsThisObject) {
+        glReadBuffer(static_cast<GLenum>(savedReadBuffer));
+    }
+    glBindFramebufferEXT(target, static_cast<GLuint>(savedFramebuffer));
     return complete;
 }
 

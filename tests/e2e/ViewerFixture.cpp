@@ -198,7 +198,7 @@ const Image& ViewerTest::keep(const Image& image, const std::string& label) {
     std::string name = std::string(test->test_suite_name()) + "." + test->name() + "-" + label;
     std::replace(name.begin(), name.end(), '/', '_');
     std::filesystem::create_directories(CAPTURE_DIR);
-    x11test::savePng(image, std::string(CAPTURE_DIR) + "/" + name + ".png");
+    quorlith::writePng(image, std::string(CAPTURE_DIR) + "/" + name + ".png");
     return image;
 }
 

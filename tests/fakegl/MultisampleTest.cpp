@@ -5,12 +5,21 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace fakegltest {
 namespace {
 
 constexpr int width = 64;
 constexpr int height = 32;
+
+// The default extensions with the two that multisampling needs present or not.
+fakegl::Extensions multisampleExtensions(bool multisample, bool blit) {
+    fakegl::Extensions extensions;
+    extensions.framebufferMultisample = multisample;
+    extensions.framebufferBlit = blit;
+    return extensions;
+}
 
 // The calls that only multisampling makes.
 bool isMultisampleCall(const fakegl::Call& call) {
@@ -118,15 +127,17 @@ std::vector<Blit> blitsMade() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Without the key nothing changes: not one call of a build, a frame or a teardown is added, and
-// missing multisample extensions are not even mentioned.
+// Without the key nothing changes: not one call of a build, a frame or a teardown is added,
+// whether the multisample extensions are there or not, and missing ones are not mentioned.
 
-class WithoutSamples : public FakeGlTest, public testing::WithParamInterface<const char*> {};
+class WithoutSamples : public FakeGlTest,
+                       public testing::WithParamInterface<std::tuple<const char*, bool>> {};
 
 TEST_P(WithoutSamples, NoMultisampleCallAndNoLine) {
-    fakegl::setExtensions({true, true, true, false, false});
+    const auto [modeString, extensionsPresent] = GetParam();
+    fakegl::setExtensions(multisampleExtensions(extensionsPresent, extensionsPresent));
     const std::string printed = printedBy([&] {
-        FramebufferObject fbo(GetParam());
+        FramebufferObject fbo(modeString);
         fbo.initialize(width, height);
         EXPECT_EQ(fakegl::countOf("glGenFramebuffersEXT"), 1u);
         fbo.beginRendering(true);
@@ -142,15 +153,21 @@ TEST_P(WithoutSamples, NoMultisampleCallAndNoLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, WithoutSamples,
-                         testing::Values("rgba=8t depth=24t", "rgba=4x16t depth=24t stencil=t",
-                                         "rgb=8 depth=16", "rgba=8t samples=1",
-                                         "rgba=8t samples=0"));
+                         testing::Combine(testing::Values("rgba=8t depth=24t",
+                                                          "rgba=4x16t depth=24t stencil=t",
+                                                          "rgb=8 depth=16", "rgba=8t samples=1",
+                                                          "rgba=8t samples=0"),
+                                          testing::Bool()));
 
 // ---------------------------------------------------------------------------------------------
 // The multisample framebuffer mirrors the layout.
 
 class Multisampled : public FakeGlTest {
   protected:
+    void SetUp() override {
+        FakeGlTest::SetUp();
+        fakegl::setExtensions(multisampleExtensions(true, true));
+    }
     // Builds `modeString`; what the build printed is kept in `printed`.
     void build(const char* modeString) {
         fbo = std::make_unique<FramebufferObject>(modeString);
@@ -316,7 +333,7 @@ class MissingExtension : public Multisampled, public testing::WithParamInterface
 
 TEST_P(MissingExtension, PrintsItsLineAndBuildsWithoutMultisampling) {
     const MissingCase& c = GetParam();
-    fakegl::setExtensions({true, true, true, c.multisample, c.blit});
+    fakegl::setExtensions(multisampleExtensions(c.multisample, c.blit));
     build("rgba=4x8t depth=24t stencil=t samples=4");
     EXPECT_EQ(printed, c.lines);
     EXPECT_EQ(multisampleCallCount(), 0u);

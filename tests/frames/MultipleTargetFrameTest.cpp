@@ -336,7 +336,7 @@ TEST_F(FrameTest, ProgramIsBuiltOnceAcrossFramesAndModeChanges) {
     // As at start-up: no program yet.
     mrtProgramBuilt = false;
     mrtProgram = 0;
-    testsupport::StdoutCapture output;
+    quorlith::StdoutCapture output;
     drawMultipleTargetFrame();
     const GLuint program = mrtProgram;
     ASSERT_TRUE(mrtProgramBuilt);

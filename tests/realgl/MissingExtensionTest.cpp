@@ -6,6 +6,7 @@
 #include "StdoutCapture.h"
 #include "RealGlTest.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -53,7 +54,7 @@ class WithoutFramebufferObject : public RealGlTest {
 TEST_F(WithoutFramebufferObject, InitializeReportsAndLeavesObjectUnbuilt) {
     auto object = std::make_unique<FramebufferObject>("rgba=4x16t depth=24t stencil=t");
 
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
     const bool result = object->initialize(attachmentWidth, attachmentHeight);
     EXPECT_EQ(capture.finishLines(), expectedLines());
     EXPECT_FALSE(result);
@@ -61,7 +62,7 @@ TEST_F(WithoutFramebufferObject, InitializeReportsAndLeavesObjectUnbuilt) {
     EXPECT_FALSE(object->passThroughProgramCreated);
 
     // reinitialize on an unbuilt object is initialize again, with the same outcome.
-    testsupport::StdoutCapture again;
+    quorlith::StdoutCapture again;
     EXPECT_FALSE(object->reinitialize(attachmentWidth, attachmentHeight, "rgba=8t"));
     EXPECT_EQ(again.finishLines(), expectedLines());
     EXPECT_FALSE(object->initialized);
@@ -128,7 +129,7 @@ TEST_P(WithoutTextureFloat, FallbackEndsOnLastFormatWithOneLinePerStage) {
     const FloatlessLayout& layout = GetParam();
     FramebufferObject object(layout.modeString);
 
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
     EXPECT_TRUE(object.initialize(attachmentWidth, attachmentHeight));
     EXPECT_EQ(capture.finishLines(), layout.lines);
     // The first attachment's rejected formats leave an error pending: initialize checks only
@@ -140,7 +141,18 @@ TEST_P(WithoutTextureFloat, FallbackEndsOnLastFormatWithOneLinePerStage) {
     const GLenum expectedStatus =
         layout.complete ? GL_FRAMEBUFFER_COMPLETE_EXT : GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT;
     EXPECT_EQ(FramebufferObject::lastFramebufferStatus, expectedStatus);
+    EXPECT_EQ(object.status(), expectedStatus);
+    EXPECT_EQ(object.isComplete(), layout.complete);
     EXPECT_EQ(framebufferStatus(object.framebufferId), expectedStatus);
+    // An incomplete framebuffer is not read: false, and the buffer keeps what it held.
+    constexpr float sentinel = -7.0f;
+    std::vector<float> pixels(4 * object.width() * object.height(), sentinel);
+    EXPECT_EQ(object.readColorAttachment(0, GL_RGBA, GL_FLOAT, pixels.data()), layout.complete);
+    if (!layout.complete) {
+        EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(),
+                                [](float value) { return value == sentinel; }));
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     ASSERT_TRUE(glIsTexture(object.colorAttachmentIds[0]));
     EXPECT_EQ(textureLevelParameter(object.colorAttachmentIds[0], GL_TEXTURE_WIDTH),
               layout.complete ? attachmentWidth : 0);
@@ -164,7 +176,7 @@ class WithoutMultisampleExtension : public RealGlTest {
 
 TEST_F(WithoutMultisampleExtension, SamplesKeyIsReportedAndTheLayoutRendersWithoutThem) {
     FramebufferObject object("rgba=8t depth=24t samples=4");
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
     EXPECT_TRUE(object.initialize(64, 64));
     EXPECT_EQ(capture.finishLines(),
               std::vector<std::string>{

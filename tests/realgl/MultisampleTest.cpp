@@ -39,7 +39,7 @@ class MultisampleMade : public RealGlTest, public testing::WithParamInterface<Ma
 TEST_P(MultisampleMade, FramebufferIsCompleteWithRenderbuffersOfTheLayoutsFormats) {
     const MadeCase& c = GetParam();
     FramebufferObject object(c.modeString);
-    testsupport::StdoutCapture output;
+    quorlith::StdoutCapture output;
     ASSERT_TRUE(object.initialize(attachmentWidth, attachmentHeight));
     EXPECT_EQ(output.finish(), "");
     EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -85,7 +85,7 @@ TEST_F(RealGlTest, SamplesAboveTheLimitAreLoweredToIt) {
     const GLint limit = integerState(GL_MAX_SAMPLES_EXT);
     ASSERT_GE(limit, 2);
     FramebufferObject object("rgba=8t depth=24t samples=64");
-    testsupport::StdoutCapture output;
+    quorlith::StdoutCapture output;
     object.initialize(sceneSize, sceneSize);
     EXPECT_EQ(output.finish(), "WARNING: FramebufferObject::initialize - this machine only "
                                "supports up to " +

@@ -488,7 +488,7 @@ TEST(Parse, LeavesTheCallersStringAsItWas) {
 // and names no status.
 TEST(Status, BeforeAnyCheckIsUnidentified) {
     EXPECT_EQ(FramebufferObject::lastFramebufferStatus, 0u);
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
     FramebufferObject::printFramebufferStatus();
     EXPECT_EQ(capture.finish(),
               "FramebufferObject ERROR: unidentified error!\n");

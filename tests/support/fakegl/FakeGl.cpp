@@ -33,7 +33,7 @@ struct State {
     std::map<GLuint, GLsizei> renderbufferSamples;
     GLuint boundTexture = 0;
     GLuint boundRenderbuffer = 0;
-    GLuint boundFramebuffer = 0; ///< the draw binding, which attachments and status go to
+    GLuint boundFramebuffer = 0; ///< the draw binding, which attachments go to
     GLuint boundReadFramebuffer = 0;
     std::map<GLuint, std::map<GLenum, Attached>> attachments;
     std::map<GLuint, GLenum> readBuffers;
@@ -68,10 +68,10 @@ void remove(const char* name, GLsizei count, const GLuint* names) {
     state().log.push_back(call);
 }
 
-GLenum attachedStatus() {
+GLenum attachedStatus(GLuint framebuffer) {
     State& s = state();
     bool multisampled = false;
-    for (const auto& [point, object] : s.attachments[s.boundFramebuffer]) {
+    for (const auto& [point, object] : s.attachments[framebuffer]) {
         const auto& formats = object.isTexture ? s.textureFormats : s.renderbufferFormats;
         const auto format = formats.find(object.name);
         if (format != formats.end() && s.script.rejectedFormats.count(format->second) != 0) {
@@ -127,7 +127,8 @@ GLenum GLAPIENTRY checkFramebufferStatus(GLenum target) {
         statuses.pop_front();
         return status;
     }
-    return attachedStatus();
+    return attachedStatus(target == GL_READ_FRAMEBUFFER_EXT ? state().boundReadFramebuffer
+                                                            : state().boundFramebuffer);
 }
 void GLAPIENTRY genRenderbuffers(GLsizei n, GLuint* names) {
     generate("glGenRenderbuffersEXT", n, names);
@@ -171,6 +172,9 @@ void GLAPIENTRY programString(GLenum target, GLenum format, GLsizei len, const v
 void GLAPIENTRY deletePrograms(GLsizei n, const GLuint* names) {
     remove("glDeleteProgramsARB", n, names);
 }
+void GLAPIENTRY bindBuffer(GLenum target, GLuint buffer) {
+    record("glBindBufferARB", target, buffer);
+}
 
 } // namespace
 
@@ -182,8 +186,9 @@ void setExtensions(const Extensions& extensions) {
     __GLEW_EXT_framebuffer_object = extensions.framebufferObject ? GL_TRUE : GL_FALSE;
     __GLEW_EXT_packed_depth_stencil = extensions.packedDepthStencil ? GL_TRUE : GL_FALSE;
     __GLEW_EXT_multi_draw_arrays = extensions.multiDrawArrays ? GL_TRUE : GL_FALSE;
-    __GLEW_EXT_framebuffer_multisample = extensions.framebufferMultisample ? GL_TRUE : GL_FALSE;
     __GLEW_EXT_framebuffer_blit = extensions.framebufferBlit ? GL_TRUE : GL_FALSE;
+    __GLEW_ARB_pixel_buffer_object = extensions.pixelBufferObject ? GL_TRUE : GL_FALSE;
+    __GLEW_EXT_framebuffer_multisample = extensions.framebufferMultisample ? GL_TRUE : GL_FALSE;
 }
 
 void reset() {
@@ -257,8 +262,9 @@ using fakegl::state;
 GLboolean __GLEW_EXT_framebuffer_object = GL_TRUE;
 GLboolean __GLEW_EXT_packed_depth_stencil = GL_TRUE;
 GLboolean __GLEW_EXT_multi_draw_arrays = GL_TRUE;
-GLboolean __GLEW_EXT_framebuffer_multisample = GL_TRUE;
-GLboolean __GLEW_EXT_framebuffer_blit = GL_TRUE;
+GLboolean __GLEW_EXT_framebuffer_blit = GL_FALSE;
+GLboolean __GLEW_ARB_pixel_buffer_object = GL_FALSE;
+GLboolean __GLEW_EXT_framebuffer_multisample = GL_FALSE;
 
 PFNGLGENFRAMEBUFFERSEXTPROC __glewGenFramebuffersEXT = fakegl::genFramebuffers;
 PFNGLBINDFRAMEBUFFEREXTPROC __glewBindFramebufferEXT = fakegl::bindFramebuffer;
@@ -278,6 +284,7 @@ PFNGLGENPROGRAMSARBPROC __glewGenProgramsARB = fakegl::genPrograms;
 PFNGLBINDPROGRAMARBPROC __glewBindProgramARB = fakegl::bindProgram;
 PFNGLPROGRAMSTRINGARBPROC __glewProgramStringARB = fakegl::programString;
 PFNGLDELETEPROGRAMSARBPROC __glewDeleteProgramsARB = fakegl::deletePrograms;
+PFNGLBINDBUFFERARBPROC __glewBindBufferARB = fakegl::bindBuffer;
 
 // OpenGL 1.1 and GLU, under the names libGL and libGLU export.
 extern "C" {
@@ -307,6 +314,10 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         *params = script.maxDrawBuffers;
     } else if (pname == GL_MAX_SAMPLES_EXT) {
         *params = script.maxSamples;
+    } else if (pname == GL_FRAMEBUFFER_BINDING_EXT) {
+        *params = static_cast<GLint>(state().boundFramebuffer);
+    } else if (pname == GL_READ_FRAMEBUFFER_BINDING_EXT) {
+        *params = static_cast<GLint>(state().boundReadFramebuffer);
     } else if (pname == GL_READ_BUFFER) {
         *params = static_cast<GLint>(fakegl::readBufferOf(state().boundReadFramebuffer));
     } else if (pname == GL_DRAW_BUFFER) {
@@ -325,6 +336,15 @@ GLXContext glXGetCurrentContext() {
     // Any non-null value will do: the class only asks whether there is a context.
     static int context;
     return state().script.contextCurrent ? reinterpret_cast<GLXContext>(&context) : nullptr;
+}
+
+// EGL's header is left out for the same reason; EGLContext is a plain pointer there too.
+typedef void* EGLContext;
+
+EGLContext eglGetCurrentContext() {
+    record("eglGetCurrentContext");
+    static int context;
+    return state().script.eglContextCurrent ? &context : nullptr;
 }
 
 GLenum GLAPIENTRY glGetError() {

@@ -1,4 +1,4 @@
-// A scripted stand-in for the OpenGL 1.1, GLU, GLX and GLEW entry points that FramebufferObject
+// A scripted stand-in for the OpenGL 1.1, GLU, GLX, EGL and GLEW entry points that FramebufferObject
 // calls.
 //
 // A test binary links this library instead of libGL, libGLU and libGLEW. Every call is recorded
@@ -49,6 +49,8 @@ struct Script {
     std::deque<GLenum> errors;
     /// Whether glXGetCurrentContext reports a current context.
     bool contextCurrent = true;
+    /// Whether eglGetCurrentContext reports a current context.
+    bool eglContextCurrent = false;
 };
 
 /// The script of the current test. Change it after reset(), before the code under test runs.
@@ -57,11 +59,12 @@ Script& script();
 /// The GLEW extension flags the class reads. They are GLEW's own global variables, read without
 /// any call, so they are set here rather than through the script; reset() sets them all.
 struct Extensions {
-    bool framebufferObject = true;      ///< GLEW_EXT_framebuffer_object
-    bool packedDepthStencil = true;     ///< GLEW_EXT_packed_depth_stencil
-    bool multiDrawArrays = true;        ///< GLEW_EXT_multi_draw_arrays
-    bool framebufferMultisample = true; ///< GLEW_EXT_framebuffer_multisample
-    bool framebufferBlit = true;        ///< GLEW_EXT_framebuffer_blit
+    bool framebufferObject = true;       ///< GLEW_EXT_framebuffer_object
+    bool packedDepthStencil = true;      ///< GLEW_EXT_packed_depth_stencil
+    bool multiDrawArrays = true;         ///< GLEW_EXT_multi_draw_arrays
+    bool framebufferBlit = false;        ///< GLEW_EXT_framebuffer_blit (separate read binding)
+    bool pixelBufferObject = false;      ///< GLEW_ARB_pixel_buffer_object
+    bool framebufferMultisample = false; ///< GLEW_EXT_framebuffer_multisample
 };
 void setExtensions(const Extensions& extensions);
 

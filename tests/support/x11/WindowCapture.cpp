@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
                          title.c_str(), timeoutSeconds);
             return 1;
         }
-        return x11test::savePng(*frame, output) ? 0 : 1;
+        return quorlith::writePng(*frame, output) ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "window-capture: %s\n", error.what());
         return 1;
