@@ -33,8 +33,8 @@ TEST_P(MultisampledModeTest, ShowsItsFrameWithoutAProblemLine) {
     const x11test::ExitStatus status = viewer->waitForExit(waitTimeout);
     EXPECT_TRUE(status.exited && status.code == 0);
     for (const std::string& line : viewer->lines()) {
-        for (const char* problem : {"ERROR", "WARNING", "FramebufferObject ERROR", "OpenGL ERROR",
-                                    "GL ERROR"}) {
+        for (const char* problem :
+             {"ERROR", "WARNING", "FramebufferObject ERROR", "OpenGL ERROR", "GL ERROR"}) {
             EXPECT_NE(line.rfind(problem, 0), 0u) << line;
         }
     }

@@ -152,12 +152,11 @@ TEST_P(WithoutSamples, NoMultisampleCallAndNoLine) {
     EXPECT_EQ(fakegl::countOf("glGenFramebuffersEXT"), 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, WithoutSamples,
-                         testing::Combine(testing::Values("rgba=8t depth=24t",
-                                                          "rgba=4x16t depth=24t stencil=t",
-                                                          "rgb=8 depth=16", "rgba=8t samples=1",
-                                                          "rgba=8t samples=0"),
-                                          testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, WithoutSamples,
+    testing::Combine(testing::Values("rgba=8t depth=24t", "rgba=4x16t depth=24t stencil=t",
+                                     "rgb=8 depth=16", "rgba=8t samples=1", "rgba=8t samples=0"),
+                     testing::Bool()));
 
 // ---------------------------------------------------------------------------------------------
 // The multisample framebuffer mirrors the layout.

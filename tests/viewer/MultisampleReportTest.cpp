@@ -27,8 +27,7 @@ class MultisampleReportTest : public ViewerGlTest {
     void SetUp() override {
         ViewerGlTest::SetUp();
         report.modes = recordModes(modeList, 2);
-        report.multisampleModes =
-            recordModes(multisampleReportModes, multisampleReportModeCount);
+        report.multisampleModes = recordModes(multisampleReportModes, multisampleReportModeCount);
     }
     Report report;
 };
@@ -71,8 +70,7 @@ TEST_F(MultisampleReportTest, EveryFormShowsTheSectionWithItsSamples) {
         ASSERT_NE(row, std::string::npos) << mode;
         const std::string line = table.substr(row, table.find('\n', row) - row);
         EXPECT_NE(line.find("complete"), std::string::npos) << line;
-        EXPECT_NE(line.find(samples + std::string(13, ' ') + samples), std::string::npos)
-            << line;
+        EXPECT_NE(line.find(samples + std::string(13, ' ') + samples), std::string::npos) << line;
     }
     // The first section keeps its own columns.
     const std::string::size_type header = table.find("\n #");
