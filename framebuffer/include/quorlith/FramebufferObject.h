@@ -174,7 +174,9 @@ class FramebufferObject {
     GLuint multisampleDepthStencilId = 0;     ///< its depth (and stencil) renderbuffer, or 0
 
     /// Whether rendering goes to the multisample framebuffer, which `endRendering` resolves
-    /// into the attachments that `bindColorTexture` and the reads see.
+    /// into the attachments that `bindColorTexture` and the reads see. `initialize` makes none
+    /// for an incomplete layout, and drops an incomplete one after printing its status line;
+    /// `status()` then stays the layout's.
     bool isMultisampled() const { return multisampleFramebufferId != 0; }
 
   private:
