@@ -15,6 +15,11 @@
 // depth one. A "t" in the value asks for a texture, its absence for a renderbuffer. Keys other
 // than these four are skipped. Members that a new string does not name keep their values.
 //
+// Multisampling: a "samples" key (as in "samples=4") asks for that many samples per pixel. The
+// layout is then built as without it, and a second framebuffer of multisample renderbuffers of
+// the same formats becomes the render target; endRendering resolves it into the attachments
+// (EXT_framebuffer_multisample, EXT_framebuffer_blit).
+//
 // Contract with the caller:
 // - A compatibility-profile context must be current on the calling thread for every call that
 //   touches OpenGL (initialize onwards): the class uses the fixed-function texture environment,
@@ -26,7 +31,8 @@
 //   line and returns false, and the object stays a no-op) and ARB_texture_rectangle for texture
 //   attachments; stencil needs EXT_packed_depth_stencil, half and full float color
 //   ARB_texture_float and ARB_fragment_program; GL_MAX_DRAW_BUFFERS (OpenGL 2.0 or
-//   ARB_draw_buffers) limits how many color attachments are made. The readback uses
+//   ARB_draw_buffers) limits how many color attachments are made; a "samples" key needs
+//   EXT_framebuffer_multisample and EXT_framebuffer_blit. The readback uses
 //   EXT_framebuffer_blit and ARB_pixel_buffer_object when present, to leave more of the caller's
 //   state alone.
 // - `initialize` returns true for a framebuffer the driver found incomplete (it prints the
@@ -149,6 +155,30 @@ class FramebufferObject {
     /// "GL_FRAMEBUFFER_UNSUPPORTED_EXT", ...); null for a value that is no status.
     static const char* statusName(GLenum status);
 
+    // -----------------------------------------------------------------------------------------
+    // Multisampling (EXT_framebuffer_multisample, EXT_framebuffer_blit)
+
+    /// Fewest samples that make a multisample framebuffer; a smaller count means none.
+    static constexpr std::int32_t minSampleCount = 2;
+    /// Largest count the parse keeps: larger values are clamped to it, never wrapped.
+    static constexpr std::int32_t maxParsedSampleCount = 0x7FFFFFFF;
+
+    /// Samples per pixel: 0 for none, else 2 or more. Every parse starts it at 0 and the
+    /// "samples" key sets it from the leading decimal digits of its value (none, 0 and 1 give
+    /// 0). `initialize` lowers it to `maxSamples` and sets it to 0 when it builds no
+    /// multisample framebuffer.
+    std::int32_t sampleCount = 0;
+    std::int32_t maxSamples = 0;              ///< GL_MAX_SAMPLES_EXT as queried by initialize
+    GLuint multisampleFramebufferId = 0;      ///< the multisample framebuffer; 0 while none
+    GLuint multisampleColorIds[maxColorAttachments] = {}; ///< its color renderbuffers
+    GLuint multisampleDepthStencilId = 0;     ///< its depth (and stencil) renderbuffer, or 0
+
+    /// Whether rendering goes to the multisample framebuffer, which `endRendering` resolves
+    /// into the attachments that `bindColorTexture` and the reads see. `initialize` makes none
+    /// for an incomplete layout, and drops an incomplete one after printing its status line;
+    /// `status()` then stays the layout's.
+    bool isMultisampled() const { return multisampleFramebufferId != 0; }
+
   private:
     void parseColorToken(const char* value, bool withAlpha);
     void parseDepthToken(const char* value);
@@ -165,6 +195,15 @@ class FramebufferObject {
     void bindAttachmentTexture(GLuint name);
     bool checkFramebufferStatus();
     bool readAttachment(GLenum readBuffer, GLenum format, GLenum type, void* pixels) const;
+
+    void parseSamplesToken(const char* value);
+    void createMultisampleFramebuffer();
+    bool checkMultisampleExtensions() const;
+    bool limitSampleCount();
+    void attachMultisampleRenderbuffer(GLenum attachmentPoint, GLuint name,
+                                       GLenum internalFormat);
+    void deleteMultisampleObjects();
+    void resolveMultisampleFramebuffer();
 
     GLenum framebufferStatus = 0; ///< see status()
 };
