@@ -3,6 +3,8 @@
 //                             beside each of its frames the same frame as hand-written GL calls
 //                             (RawGlFrame) is timed too: counters rawGlFrame (ms) and
 //                             viewerOverRawGl (the ratio of the two times)
+//   wholeFrame/samples4/N     the viewer's display function in layout N rebuilt with
+//                             "samples=4", to set beside wholeFrame/viewer/N
 //   spaceKeyToFirstFrame/N    from the space key that selects layout N to the end of its first
 //                             frame, in the order the key cycles
 //   reinitialize/B/Cx/WxH     one rebuild of C color textures of B bits per channel and a depth
@@ -184,6 +186,27 @@ void wholeFrame(benchmark::State& state, int layout) {
     state.SetLabel(modeList[layout]);
 }
 
+// The viewer's layout N rebuilt with four samples per pixel: its frames render into the
+// multisample framebuffer and resolve into the attachments the window pass shows.
+void wholeFrameWithSamples(benchmark::State& state, int layout) {
+    startViewer();
+    ConsoleWatch console;
+    pressSpaceInto(layout);
+    const std::string mode = std::string(modeList[layout]) + " samples=4";
+    framebuffer.reinitialize(framebufferWidth, framebufferHeight, mode.c_str());
+    onDisplay();
+    glFinish();
+    for (auto _ : state) {
+        onDisplay();
+        glFinish();
+    }
+    const std::string fault = !framebuffer.isMultisampled() ? "no multisample framebuffer"
+                              : !framebuffer.isComplete()   ? "framebuffer incomplete"
+                                                            : std::string();
+    console.finish(state, fault);
+    state.SetLabel(mode);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The space key
 
@@ -277,9 +300,14 @@ benchmark::internal::Benchmark* registerRepeated(const std::string& name,
 }
 
 void registerBenchmarks() {
+    // Each layout's multisampled frame runs right after its plain one, so that a change in the
+    // machine's load between the two stays small.
     for (int layout = 0; layout < modeListSize; ++layout) {
         registerRepeated("wholeFrame/viewer/" + std::to_string(layout), wholeFrame, layout)
             ->UseManualTime();
+        registerRepeated("wholeFrame/samples4/" + std::to_string(layout), wholeFrameWithSamples,
+                         layout)
+            ->UseRealTime();
     }
     for (int press = 1; press <= modeListSize; ++press) {
         const int layout = press % modeListSize;
