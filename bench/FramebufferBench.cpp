@@ -177,8 +177,8 @@ void wholeFrame(benchmark::State& state, int layout) {
         viewerSeconds += viewer;
         referenceSeconds += referenceBefore + referenceAfter;
     }
-    const std::string fault = !framebuffer.isComplete() ? "framebuffer incomplete"
-                                                        : glErrorText(error);
+    const std::string fault =
+        !framebuffer.isComplete() ? "framebuffer incomplete" : glErrorText(error);
     console.finish(state, fault);
     state.counters["rawGlFrame"] =
         benchmark::Counter(referenceSeconds * 1.0e3, benchmark::Counter::kAvgIterations);
@@ -262,8 +262,8 @@ void reinitializeAtSize(benchmark::State& state, const std::string& mode, int wi
         object.reinitialize(width, height, mode.c_str());
         glFinish();
     }
-    const std::string fault = object.isComplete() ? glErrorText(testgl::takeGlError())
-                                                  : "framebuffer incomplete";
+    const std::string fault =
+        object.isComplete() ? glErrorText(testgl::takeGlError()) : "framebuffer incomplete";
     console.finish(state, fault);
     state.counters["bytes"] = bytes;
     state.SetLabel(mode);
@@ -290,9 +290,8 @@ void parseModeString(benchmark::State& state, int layout) {
 // are repeated and reported by their median.
 constexpr int frameRepetitions = 5;
 
-benchmark::internal::Benchmark* registerRepeated(const std::string& name,
-                                                 void (*function)(benchmark::State&, int),
-                                                 int layout) {
+benchmark::internal::Benchmark*
+registerRepeated(const std::string& name, void (*function)(benchmark::State&, int), int layout) {
     return benchmark::RegisterBenchmark(name.c_str(), function, layout)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(frameRepetitions)

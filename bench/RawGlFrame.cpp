@@ -19,6 +19,11 @@ constexpr int height = 768;
 // so every layout keeps four, the single-target ones included.
 constexpr int colorCount = 4;
 
+constexpr ColorFormat rgb8 = {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, GL_LINEAR, false};
+constexpr ColorFormat rgba8 = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR, false};
+constexpr ColorFormat rgbaHalf = {GL_RGBA16F_ARB, GL_RGBA, GL_HALF_FLOAT_ARB, GL_LINEAR, true};
+constexpr ColorFormat rgbaFloat = {GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT, GL_NEAREST, true};
+
 constexpr char passThroughText[] = "!!ARBfp1.0\nMOV result.color, fragment.color.primary;\nEND\n";
 constexpr char mrtShaderText[] =
     "void main(void){\n"
@@ -127,23 +132,16 @@ struct Frame::Text {
 };
 
 const Layout layouts[layoutCount] = {
-    {"rgb=8t depth=32t", GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, GL_LINEAR, false,
-     GL_DEPTH_COMPONENT32, false, false},
-    {"rgba=8t depth=24t", GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR, false,
-     GL_DEPTH_COMPONENT24, false, false},
-    {"rgba=16t depth=24t", GL_RGBA16F_ARB, GL_RGBA, GL_HALF_FLOAT_ARB, GL_LINEAR, true,
-     GL_DEPTH_COMPONENT24, false, false},
-    {"rgba=32t depth=24t", GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT, GL_NEAREST, true,
-     GL_DEPTH_COMPONENT24, false, false},
-    {"rgba=8t", GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR, false, 0, false, false},
-    {"rgba=16t", GL_RGBA16F_ARB, GL_RGBA, GL_HALF_FLOAT_ARB, GL_LINEAR, true, 0, false, false},
-    {"rgba=32t", GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT, GL_NEAREST, true, 0, false, false},
-    {"rgba=4x8t depth=24t stencil=t", GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR, false,
-     GL_DEPTH_STENCIL_EXT, true, true},
-    {"rgba=4x16t depth=24t stencil=t", GL_RGBA16F_ARB, GL_RGBA, GL_HALF_FLOAT_ARB, GL_LINEAR, true,
-     GL_DEPTH_STENCIL_EXT, true, true},
-    {"rgba=4x32t depth=24t stencil=t", GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT, GL_NEAREST, true,
-     GL_DEPTH_STENCIL_EXT, true, true},
+    {"rgb=8t depth=32t", rgb8, GL_DEPTH_COMPONENT32, false, false},
+    {"rgba=8t depth=24t", rgba8, GL_DEPTH_COMPONENT24, false, false},
+    {"rgba=16t depth=24t", rgbaHalf, GL_DEPTH_COMPONENT24, false, false},
+    {"rgba=32t depth=24t", rgbaFloat, GL_DEPTH_COMPONENT24, false, false},
+    {"rgba=8t", rgba8, 0, false, false},
+    {"rgba=16t", rgbaHalf, 0, false, false},
+    {"rgba=32t", rgbaFloat, 0, false, false},
+    {"rgba=4x8t depth=24t stencil=t", rgba8, GL_DEPTH_STENCIL_EXT, true, true},
+    {"rgba=4x16t depth=24t stencil=t", rgbaHalf, GL_DEPTH_STENCIL_EXT, true, true},
+    {"rgba=4x32t depth=24t stencil=t", rgbaFloat, GL_DEPTH_STENCIL_EXT, true, true},
 };
 
 Frame::Frame(const Layout& layout) : layout(layout) {
@@ -158,16 +156,16 @@ Frame::Frame(const Layout& layout) : layout(layout) {
     glGenTextures(colorCount, colorTextures);
     for (int i = 0; i < colorCount; ++i) {
         glBindTexture(GL_TEXTURE_RECTANGLE_ARB, colorTextures[i]);
-        setTextureParameters(layout.filter);
-        glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, static_cast<GLint>(layout.colorInternalFormat),
-                     width, height, 0, layout.colorFormat, layout.colorType, nullptr);
+        setTextureParameters(layout.color.filter);
+        glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, static_cast<GLint>(layout.color.internalFormat),
+                     width, height, 0, layout.color.format, layout.color.type, nullptr);
         glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + i,
                                   GL_TEXTURE_RECTANGLE_ARB, colorTextures[i], 0);
     }
     glGenTextures(1, &depthTexture);
     if (layout.depthInternalFormat != 0) {
         glBindTexture(GL_TEXTURE_RECTANGLE_ARB, depthTexture);
-        setTextureParameters(layout.filter);
+        setTextureParameters(layout.color.filter);
         glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, static_cast<GLint>(layout.depthInternalFormat),
                      width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, nullptr);
         glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT,
@@ -216,7 +214,7 @@ void Frame::beginOffscreen() {
     glGetIntegerv(GL_VIEWPORT, savedViewport);
     glViewport(0, 0, width, height);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-    if (layout.floatColor) {
+    if (layout.color.isFloat) {
         glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, passThroughProgram);
         glEnable(GL_FRAGMENT_PROGRAM_ARB);
     }
@@ -225,7 +223,7 @@ void Frame::beginOffscreen() {
 void Frame::endOffscreen() {
     glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    if (layout.floatColor) {
+    if (layout.color.isFloat) {
         glDisable(GL_FRAGMENT_PROGRAM_ARB);
     }
 }
@@ -233,7 +231,7 @@ void Frame::endOffscreen() {
 void Frame::bindTexture(GLuint name) {
     glEnable(GL_TEXTURE_RECTANGLE_ARB);
     glBindTexture(GL_TEXTURE_RECTANGLE_ARB, name);
-    setTextureParameters(layout.filter);
+    setTextureParameters(layout.color.filter);
 }
 
 void Frame::drawSingleTargetFrame() {
@@ -284,8 +282,8 @@ void Frame::drawMultipleTargetFrame() {
     glPopAttrib();
 
     static const Quad quads[] = {
-        {0, 0.0f, 0.5f, 0.333f, 1.0f},     {1, 0.0f, 0.0f, 0.333f, 0.5f},
-        {2, 0.333f, 0.5f, 0.666f, 1.0f},   {3, 0.333f, 0.0f, 0.666f, 0.5f},
+        {0, 0.0f, 0.5f, 0.333f, 1.0f},          {1, 0.0f, 0.0f, 0.333f, 0.5f},
+        {2, 0.333f, 0.5f, 0.666f, 1.0f},        {3, 0.333f, 0.0f, 0.666f, 0.5f},
         {depthImage, 0.666f, 0.5f, 1.0f, 1.0f},
     };
     static const Text texts[] = {
@@ -328,7 +326,8 @@ void Frame::drawFrameRateText() {
     const int now = glutGet(GLUT_ELAPSED_TIME);
     ++fpsFrames;
     if (now - fpsLastTime > 50) {
-        std::snprintf(fpsText, sizeof fpsText, "fps: %4.2f", fpsFrames * 1000.0 / (now - fpsLastTime));
+        std::snprintf(fpsText, sizeof fpsText, "fps: %4.2f",
+                      fpsFrames * 1000.0 / (now - fpsLastTime));
         fpsLastTime = now;
         fpsFrames = 0;
     }

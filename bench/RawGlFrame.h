@@ -11,17 +11,22 @@
 
 namespace rawgl {
 
+/// Color textures of one precision, as the texture fallback settles on them.
+struct ColorFormat {
+    GLenum internalFormat; ///< what attachment 0's fallback list settles on
+    GLenum format;         ///< upload format
+    GLenum type;           ///< upload type
+    GLint filter;          ///< min and mag filter of every attachment bind
+    bool isFloat;          ///< offscreen passes enable the ARB pass-through program
+};
+
 /// One of the viewer's ten layouts as the object holds it once the space key has reached it.
 struct Layout {
-    const char* modeString;       ///< the viewer's mode string this layout stands for
-    GLenum colorInternalFormat;   ///< what the texture fallback settles on for attachment 0
-    GLenum colorFormat;           ///< upload format of the color textures
-    GLenum colorType;             ///< upload type of the color textures
-    GLint filter;                 ///< min and mag filter of every attachment bind
-    bool floatColor;              ///< offscreen passes enable the ARB pass-through program
-    GLenum depthInternalFormat;   ///< 0 for none
-    bool stencil;                 ///< the depth texture is attached at the stencil point too
-    bool multipleTargets;         ///< the four-target frame, else the single-target frame
+    const char* modeString;     ///< the viewer's mode string this layout stands for
+    ColorFormat color;          ///< of all four color textures
+    GLenum depthInternalFormat; ///< 0 for none
+    bool stencil;               ///< the depth texture is attached at the stencil point too
+    bool multipleTargets;       ///< the four-target frame, else the single-target frame
 };
 
 constexpr int layoutCount = 10;
