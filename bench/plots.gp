@@ -52,14 +52,17 @@ if (has("reinitialize.tsv")) {
     set rmargin 4
     set autoscale
     set key top left
-    # Below about this size rebuilds cost far less per MB than above it (on this machine, with
-    # glibc's default allocator settings): the line is fitted above it only.
-    largeMB = 50.0
+    # Small rebuilds cost far less per MB than large ones (on this machine, with glibc's default
+    # allocator settings), and where the change comes varies from run to run between some 50
+    # and 120 MB: the line is fitted from well above it.
+    largeMB = 150.0
     perMB = 0.4
     set fit quiet
     set fit logfile "/dev/null"
     fit perMB * x dir . "/reinitialize.tsv" using ($4 >= largeMB ? $4 : NaN):5 via perMB
     set samples 400
+    set print "-"
+    print sprintf("reinitialize from %.0f MB up: %.2f ms per MB (least squares)", largeMB, perMB)
     plot dir . "/reinitialize.tsv" using ($1 == 8 ? $4 : NaN):5 with points pt 7 ps 1.2 \
              title "8-bit color", \
          "" using ($1 == 16 ? $4 : NaN):5 with points pt 5 ps 1.2 title "half float", \
