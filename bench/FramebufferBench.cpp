@@ -2,7 +2,8 @@
 //   wholeFrame/viewer/N       the viewer's display function (frame, overlay, swap) in layout N;
 //                             beside each of its frames the same frame as hand-written GL calls
 //                             (RawGlFrame) is timed too: counters rawGlFrame (ms) and
-//                             viewerOverRawGl (the ratio of the two times)
+//                             viewerOverRawGl (the ratio of the two times); its CPU column
+//                             covers both frames
 //   wholeFrame/samples4/N     the viewer's display function in layout N rebuilt with
 //                             "samples=4", to set beside wholeFrame/viewer/N
 //   spaceKeyToFirstFrame/N    from the space key that selects layout N to the end of its first

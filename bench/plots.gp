@@ -1,7 +1,7 @@
 # The plots of scripts/bench, from the tab-separated rows it writes into `dir` (given with -e):
-# frames.tsv (layout, viewer ms, raw-GL ms, ratio, mode, samples=4 ms, its ratio), latency.tsv (layout, ms, from, to) and
-# reinitialize.tsv (bits, count, size, MB, ms). A file that is missing or empty (a filtered run)
-# gives no plot.
+# frames.tsv (layout, viewer ms, raw-GL ms, ratio, mode, samples=4 ms, its ratio),
+# latency.tsv (layout, ms, from, to) and reinitialize.tsv (bits, count, size, MB, ms). A file
+# that is missing or empty (a filtered run) gives no plot.
 set terminal pngcairo size 1000,560 font "sans,10"
 set datafile separator "\t"
 set grid ytics
@@ -11,14 +11,15 @@ has(name) = system("test -s '" . dir . "/" . name . "' && echo yes") eq "yes"
 
 if (has("frames.tsv")) {
     set output dir . "/frames.png"
-    set title "Whole frame in each layout: the viewer, the same frame in raw GL, the viewer with samples=4"
+    set title "Whole frame in each layout: the viewer, the same frame in raw GL, " . \
+              "the viewer with samples=4"
     set ylabel "ms per frame (display, overlay, swap, glFinish)"
     set style data histograms
     set style histogram clustered gap 1
     set style fill solid 0.8 border -1
     set xtics rotate by -25 left
     set bmargin 9
-    set rmargin 14
+    set rmargin 22
     set yrange [0:*]
     plot dir . "/frames.tsv" using 2:xticlabels(strcol(1) . " " . strcol(5)) title "viewer", \
          "" using 3 title "raw GL", \
@@ -35,7 +36,7 @@ if (has("latency.tsv")) {
     set style fill solid 0.8 border -1
     set xtics rotate by -25 left
     set bmargin 9
-    set rmargin 14
+    set rmargin 22
     set yrange [0:*]
     plot dir . "/latency.tsv" using 2:xticlabels("to " . strcol(1) . " " . strcol(4)) notitle
     unset output
@@ -43,7 +44,8 @@ if (has("latency.tsv")) {
 
 if (has("reinitialize.tsv")) {
     set output dir . "/reinitialize.png"
-    set title "reinitialize: time against the bytes the layout allocates (1, 2, 4, 8 color textures + depth, 256 x 192 to 4096 x 3072)"
+    set title "reinitialize: time against the bytes the layout allocates " . \
+              "(1, 2, 4, 8 color textures + depth, 256 x 192 to 4096 x 3072)"
     set xlabel "MB allocated"
     set ylabel "ms per reinitialize (glFinish included)"
     set logscale xy
