@@ -132,14 +132,20 @@ bool usesMultipleTargetFrame(const char* modeString) {
 
 void applyOptions(const ViewerOptions& options) {
     if (options.mode != nullptr) {
-        // The layout must be the one the string alone describes, as if the object had been
-        // constructed from it: a parse on top of the start layout would keep its four color
-        // attachments. The object has made no GL call yet, so it is simply made anew.
-        framebuffer.~FramebufferObject();
-        new (&framebuffer) FramebufferObject(options.mode);
+        // The layout must be the one the string alone describes: a parse on top of the start
+        // layout would keep its four color attachments.
+        resetFramebuffer(options.mode);
         multipleTargetMode = usesMultipleTargetFrame(options.mode);
     }
     frameLimit = options.frames;
+}
+
+void resetFramebuffer(const char* modeString) {
+    // The global cannot be reassigned (the class is not copyable), so it is ended and built
+    // again in its own storage; the destructor registered at start-up then ends the new one.
+    framebuffer.~FramebufferObject();
+    new (&framebuffer) FramebufferObject(modeString);
+    framebufferReady = false;
 }
 
 void countSwappedFrame() {

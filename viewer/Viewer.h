@@ -134,6 +134,10 @@ constexpr int usageExitCode = 2;
 std::optional<int> answerBeforeGlut(int argc, char** argv);
 /// Reads the arguments glutInit left. A bad one gets one line on standard error; false then.
 bool readOptions(int argc, char** argv, ViewerOptions& options);
+/// Replaces the global framebuffer with a never-initialized one built from `modeString`, as if
+/// it had been constructed from it, so that the next frame creates its GL objects. If the old
+/// object holds GL names, a GL context must be current: its destructor deletes them.
+void resetFramebuffer(const char* modeString);
 /// Applies --mode and --frames before the first frame.
 void applyOptions(const ViewerOptions& options);
 /// Whether a layout is shown by the multiple-render-target frame: four or more color

@@ -165,8 +165,7 @@ void ViewerTest::SetUp() {
     }
     // A window left by another program of the same title must not be mistaken for ours.
     const std::vector<Window> before = driver->windowsTitled("Quorlith");
-    viewer = std::make_unique<x11test::ChildProcess>(QUORLITH_BINARY, std::vector<std::string>{},
-                                                     environment);
+    viewer = std::make_unique<x11test::ChildProcess>(QUORLITH_BINARY, arguments, environment);
     const std::optional<Window> found =
         driver->waitForWindow("Quorlith", startTimeout, {before.begin(), before.end()});
     ASSERT_TRUE(found) << "no window titled Quorlith within " << startTimeout.count() << " s";
