@@ -97,7 +97,7 @@ run_interruptible() {
     "$@" &
     QUORLITH_JOB_PID=$!
     set +m
-    trap 'kill -TERM -- "-$QUORLITH_JOB_PID" 2>/dev/null; wait "$QUORLITH_JOB_PID"; exit 130' INT TERM
+    trap 'kill -TERM -- "-$QUORLITH_JOB_PID" 2>/dev/null; wait "$QUORLITH_JOB_PID" || true; exit 130' INT TERM
     local status=0
     wait "$QUORLITH_JOB_PID" || status=$?
     trap - INT TERM
