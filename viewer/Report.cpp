@@ -279,7 +279,12 @@ std::string reportMarkdown(const Report& report) {
            "build ms | printed |\n|---|---|---|---|---|---|---|---|\n";
     for (const ModeRecord& mode : report.modes) {
         std::string printed;
-        for (const std::string& line : mode.lines) {
+        for (std::string line : mode.lines) {
+            // A bar would end the table cell.
+            for (std::size_t at = line.find('|'); at != std::string::npos;
+                 at = line.find('|', at + 2)) {
+                line.insert(at, "\\");
+            }
             printed += (printed.empty() ? "`" : "<br>`") + line + "`";
         }
         out << "| " << mode.index << " | `" << mode.mode << "` | " << statusText(mode.status)

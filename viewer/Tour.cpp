@@ -183,15 +183,23 @@ bool saveAttachments(const std::filesystem::path& directory) {
     bool saved = true;
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * 3);
     const int colorCount = framebuffer.hasColor ? framebuffer.colorAttachmentCount : 0;
+    // An attachment of an incomplete (or never created) framebuffer cannot be read.
+    const auto save = [&](bool read, const std::string& path, int channels) {
+        if (!read) {
+            std::fprintf(stderr, "quorlith: %s not saved: the framebuffer is not complete\n",
+                         path.c_str());
+            return false;
+        }
+        return quorlith::writePng(imageFromGlRows(width, height, rows, channels), path);
+    };
     for (int index = 0; index < colorCount; ++index) {
-        const std::string path = (directory / ("color-" + std::to_string(index) + ".png"));
-        saved = framebuffer.readColorAttachment(index, GL_RGB, GL_UNSIGNED_BYTE, rows.data()) &&
-                quorlith::writePng(imageFromGlRows(width, height, rows, 3), path) && saved;
+        const bool read =
+            framebuffer.readColorAttachment(index, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+        saved = save(read, directory / ("color-" + std::to_string(index) + ".png"), 3) && saved;
     }
     if (framebuffer.hasDepth) {
-        const std::string path = directory / "depth.png";
-        saved = framebuffer.readDepthAttachment(GL_UNSIGNED_BYTE, rows.data()) &&
-                quorlith::writePng(imageFromGlRows(width, height, rows, 1), path) && saved;
+        const bool read = framebuffer.readDepthAttachment(GL_UNSIGNED_BYTE, rows.data());
+        saved = save(read, directory / "depth.png", 1) && saved;
     }
     return saved;
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -132,6 +133,36 @@ double regionShare(const quorlith::RgbImage& picture, double x0, double y0, doub
     return static_cast<double>(image.countPixels(x, y, w, h, test)) / (w * h);
 }
 
+// Where a frame shows an attachment: fractions of the window, y from the top.
+struct QuadPlace {
+    double x0, y0, x1, y1;
+};
+
+// The largest difference of any channel's mean over a grid of cells of the attachment and of
+// the window's quad that shows it.
+double largestCellDifference(const Image& attachment, const Image& window, const QuadPlace& quad) {
+    constexpr int columns = 8;
+    constexpr int rows = 6;
+    double largest = 0.0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const auto mean = [&](const Image& image, double x0, double y0, double x1, double y1) {
+                const double w = (x1 - x0) / columns;
+                const double h = (y1 - y0) / rows;
+                const int x = static_cast<int>((x0 + column * w) * image.width);
+                const int y = static_cast<int>((y0 + row * h) * image.height);
+                return image.meanColor(x, y, static_cast<int>(w * image.width),
+                                       static_cast<int>(h * image.height));
+            };
+            const Image::Color a = mean(attachment, 0.0, 0.0, 1.0, 1.0);
+            const Image::Color b = mean(window, quad.x0, quad.y0, quad.x1, quad.y1);
+            largest = std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g),
+                                std::abs(a.b - b.b)});
+        }
+    }
+    return largest;
+}
+
 bool isBlack(const Image::Color& c) { return std::max({c.r, c.g, c.b}) < 0.02; }
 bool isWhite(const Image::Color& c) { return std::min({c.r, c.g, c.b}) > 0.97; }
 bool isRed(const Image::Color& c) { return c.r > 0.9 && c.g < 0.1 && c.b < 0.1; }
@@ -214,6 +245,9 @@ struct ModeCase {
     bool (*frame)(const Image&);
     const char* name;
 };
+
+// Test names show the mode string, not the bytes of the case.
+void PrintTo(const ModeCase& modeCase, std::ostream* out) { *out << modeCase.mode; }
 
 class ModeOptionTest : public ViewerTest, public testing::WithParamInterface<ModeCase> {
   protected:
@@ -372,7 +406,14 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
         ASSERT_TRUE(shaded);
         EXPECT_GT(regionShare(*shaded, 0.42, 0.42, 0.58, 0.58, isLit), 0.3);
         EXPECT_GT(regionShare(*shaded, 0.0, 0.0, 0.15, 0.15, isBlack), 0.99);
-        if (layout.frame == showsMultipleTargetFrame) {
+        // The window shows color attachment 0 scaled into a quad, so the two agree cell by
+        // cell (on llvmpipe within 0.02, and 0.07 where the multiple-target frame's caption
+        // lies over the quad); saved upside down they differ by 0.05 and 0.14.
+        const bool multipleTarget = layout.frame == showsMultipleTargetFrame;
+        const QuadPlace quad = multipleTarget ? QuadPlace{0.0, 0.0, 0.333, 0.5}
+                                              : QuadPlace{0.0, 0.25, 0.5, 0.75};
+        EXPECT_LT(largestCellDifference(*shaded, *window, quad), multipleTarget ? 0.1 : 0.035);
+        if (multipleTarget) {
             // The stencil planes: red on the teapot, blue around it.
             const std::optional<Image> planes = readImage(name / "color-3.png");
             ASSERT_TRUE(planes);
