@@ -80,8 +80,7 @@ GLint attachedInternalFormat(GLenum attachmentPoint) {
     GLint format = 0;
     if (type == GL_TEXTURE) {
         glBindTexture(GL_TEXTURE_RECTANGLE_ARB, static_cast<GLuint>(name));
-        glGetTexLevelParameteriv(GL_TEXTURE_RECTANGLE_ARB, 0, GL_TEXTURE_INTERNAL_FORMAT,
-                                 &format);
+        glGetTexLevelParameteriv(GL_TEXTURE_RECTANGLE_ARB, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
     } else if (type == GL_RENDERBUFFER_EXT) {
         glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, static_cast<GLuint>(name));
         glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_INTERNAL_FORMAT_EXT,
@@ -126,7 +125,9 @@ std::string jsonString(const std::string& text) {
     return quoted + "\"";
 }
 
-std::string jsonFormat(GLint format) { return format == 0 ? "null" : std::to_string(format); }
+std::string jsonFormat(GLint format) {
+    return format == 0 ? "null" : std::to_string(format);
+}
 
 std::string milliseconds(double value) {
     char text[32];
@@ -214,9 +215,8 @@ std::string reportTable(const Report& report) {
         out << padded(name, 36) << value << "\n";
     }
     out << "\n"
-        << padded(" #", 4) << padded("mode", 32) << padded("framebuffer", 13)
-        << padded("color", 6) << padded("color format", 18) << padded("depth format", 27)
-        << "build ms\n";
+        << padded(" #", 4) << padded("mode", 32) << padded("framebuffer", 13) << padded("color", 6)
+        << padded("color format", 18) << padded("depth format", 27) << "build ms\n";
     for (const ModeRecord& mode : report.modes) {
         out << padded(std::string(mode.index < 10 ? " " : "") + std::to_string(mode.index), 4)
             << padded(mode.mode, 32) << padded(statusText(mode.status), 13)

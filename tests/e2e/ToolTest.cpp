@@ -156,17 +156,25 @@ double largestCellDifference(const Image& attachment, const Image& window, const
             };
             const Image::Color a = mean(attachment, 0.0, 0.0, 1.0, 1.0);
             const Image::Color b = mean(window, quad.x0, quad.y0, quad.x1, quad.y1);
-            largest = std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g),
-                                std::abs(a.b - b.b)});
+            largest =
+                std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
         }
     }
     return largest;
 }
 
-bool isBlack(const Image::Color& c) { return std::max({c.r, c.g, c.b}) < 0.02; }
-bool isWhite(const Image::Color& c) { return std::min({c.r, c.g, c.b}) > 0.97; }
-bool isRed(const Image::Color& c) { return c.r > 0.9 && c.g < 0.1 && c.b < 0.1; }
-bool isBlue(const Image::Color& c) { return c.b > 0.9 && c.r < 0.1 && c.g < 0.1; }
+bool isBlack(const Image::Color& c) {
+    return std::max({c.r, c.g, c.b}) < 0.02;
+}
+bool isWhite(const Image::Color& c) {
+    return std::min({c.r, c.g, c.b}) > 0.97;
+}
+bool isRed(const Image::Color& c) {
+    return c.r > 0.9 && c.g < 0.1 && c.b < 0.1;
+}
+bool isBlue(const Image::Color& c) {
+    return c.b > 0.9 && c.r < 0.1 && c.g < 0.1;
+}
 
 std::optional<Image> readImage(const fs::path& path) {
     std::optional<quorlith::RgbImage> picture = quorlith::readPng(path.string());
@@ -225,8 +233,8 @@ TEST(CommandLineEndToEndTest, AnswersHelpVersionBadArgumentsAndNoDisplay) {
 
 TEST(CommandLineEndToEndTest, HelpListsEveryOption) {
     const Finished finished = runViewer({"--help"}, DisplayChoice::unset);
-    for (const char* option : {"--mode STRING", "--frames N", "--report", "--tour DIR",
-                               "--version", "-h, --help", "scripts/run"}) {
+    for (const char* option : {"--mode STRING", "--frames N", "--report", "--tour DIR", "--version",
+                               "-h, --help", "scripts/run"}) {
         EXPECT_TRUE(contains(finished.output, option)) << option;
     }
 }
@@ -247,7 +255,9 @@ struct ModeCase {
 };
 
 // Test names show the mode string, not the bytes of the case.
-void PrintTo(const ModeCase& modeCase, std::ostream* out) { *out << modeCase.mode; }
+void PrintTo(const ModeCase& modeCase, std::ostream* out) {
+    *out << modeCase.mode;
+}
 
 class ModeOptionTest : public ViewerTest, public testing::WithParamInterface<ModeCase> {
   protected:
@@ -284,10 +294,10 @@ TEST(ReportEndToEndTest, ListsTheGlAndEveryLayoutCompleteWithTheFormatsTheGlRepo
     EXPECT_EQ(finished.errors, "");
     const std::string& report = finished.output;
     EXPECT_EQ(report.rfind("Quorlith " QUORLITH_VERSION " capability report\n", 0), 0u) << report;
-    for (const char* line : {"\nOpenGL version ", "\nOpenGL vendor ", "\nOpenGL renderer ",
-                             "\nGL_MAX_DRAW_BUFFERS ", "\nGL_MAX_COLOR_ATTACHMENTS_EXT ",
-                             "\nGL_MAX_RECTANGLE_TEXTURE_SIZE_ARB ",
-                             "\nGL_MAX_RENDERBUFFER_SIZE_EXT ", "\nGL_MAX_SAMPLES_EXT "}) {
+    for (const char* line :
+         {"\nOpenGL version ", "\nOpenGL vendor ", "\nOpenGL renderer ", "\nGL_MAX_DRAW_BUFFERS ",
+          "\nGL_MAX_COLOR_ATTACHMENTS_EXT ", "\nGL_MAX_RECTANGLE_TEXTURE_SIZE_ARB ",
+          "\nGL_MAX_RENDERBUFFER_SIZE_EXT ", "\nGL_MAX_SAMPLES_EXT "}) {
         EXPECT_TRUE(contains(report, line)) << line;
     }
     EXPECT_TRUE(contains(report, "llvmpipe"));
@@ -323,8 +333,8 @@ class TourTest : public testing::Test {
 };
 
 TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheReport) {
-    const Finished finished = runViewer({"--tour", directory.string()}, DisplayChoice::test,
-                                        tourTimeout);
+    const Finished finished =
+        runViewer({"--tour", directory.string()}, DisplayChoice::test, tourTimeout);
     ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status) << finished.errors;
     EXPECT_EQ(finished.errors, "");
 
@@ -338,11 +348,12 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
         at = found + progress.size();
     }
     EXPECT_NE(finished.output.find("capability report", at), std::string::npos);
-    EXPECT_TRUE(contains(finished.output, "contact sheet: " +
-                                              (directory / "contact-sheet.png").string() + "\n"));
+    EXPECT_TRUE(contains(finished.output,
+                         "contact sheet: " + (directory / "contact-sheet.png").string() + "\n"));
 
     // The report as JSON agrees with the table the tour printed.
-    const std::optional<JsonValue> json = testsupport::parseJson(readFile(directory / "report.json"));
+    const std::optional<JsonValue> json =
+        testsupport::parseJson(readFile(directory / "report.json"));
     ASSERT_TRUE(json) << "report.json is not JSON";
     const JsonValue* gl = json->find("gl");
     ASSERT_TRUE(gl != nullptr && gl->find("renderer") != nullptr);
@@ -359,9 +370,9 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
         const Layout& layout = layouts[index];
         SCOPED_TRACE(layout.mode);
         const JsonValue& mode = modes->array[index];
-        for (const char* key : {"index", "mode", "complete", "status", "colorAttachments",
-                                "colorInternalFormat", "depthInternalFormat", "buildMilliseconds",
-                                "lines"}) {
+        for (const char* key :
+             {"index", "mode", "complete", "status", "colorAttachments", "colorInternalFormat",
+              "depthInternalFormat", "buildMilliseconds", "lines"}) {
             EXPECT_TRUE(mode.find(key) != nullptr) << key;
         }
         ASSERT_TRUE(mode.find("depthInternalFormat") != nullptr);
@@ -397,7 +408,8 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
         EXPECT_GE(colorCount, 1);
         EXPECT_FALSE(fs::exists(name / ("color-" + std::to_string(colorCount) + ".png")));
         for (int k = 0; k < colorCount; ++k) {
-            const std::optional<Image> color = readImage(name / ("color-" + std::to_string(k) + ".png"));
+            const std::optional<Image> color =
+                readImage(name / ("color-" + std::to_string(k) + ".png"));
             ASSERT_TRUE(color) << k;
             EXPECT_EQ(color->width, 1024);
             EXPECT_EQ(color->height, 768);
@@ -410,8 +422,8 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
         // cell (on llvmpipe within 0.02, and 0.07 where the multiple-target frame's caption
         // lies over the quad); saved upside down they differ by 0.05 and 0.14.
         const bool multipleTarget = layout.frame == showsMultipleTargetFrame;
-        const QuadPlace quad = multipleTarget ? QuadPlace{0.0, 0.0, 0.333, 0.5}
-                                              : QuadPlace{0.0, 0.25, 0.5, 0.75};
+        const QuadPlace quad =
+            multipleTarget ? QuadPlace{0.0, 0.0, 0.333, 0.5} : QuadPlace{0.0, 0.25, 0.5, 0.75};
         EXPECT_LT(largestCellDifference(*shaded, *window, quad), multipleTarget ? 0.1 : 0.035);
         if (multipleTarget) {
             // The stencil planes: red on the teapot, blue around it.
@@ -458,8 +470,8 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
         EXPECT_NEAR(tile.g, whole.g, 0.01);
         EXPECT_NEAR(tile.b, whole.b, 0.01);
         // The label: white text on black, longer for longer mode strings.
-        const int textPixels = sheet->countPixels(left, top + tileHeight, tileWidth, labelHeight,
-                                                  isWhite);
+        const int textPixels =
+            sheet->countPixels(left, top + tileHeight, tileWidth, labelHeight, isWhite);
         EXPECT_GT(textPixels, 15 * static_cast<int>(std::strlen(layouts[index].mode)));
     }
 }

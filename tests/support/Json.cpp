@@ -167,6 +167,8 @@ const JsonValue* JsonValue::find(const std::string& key) const {
     return member == object.end() ? nullptr : &member->second;
 }
 
-std::optional<JsonValue> parseJson(const std::string& text) { return Parser(text).document(); }
+std::optional<JsonValue> parseJson(const std::string& text) {
+    return Parser(text).document();
+}
 
 } // namespace testsupport

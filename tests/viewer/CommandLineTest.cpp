@@ -35,8 +35,8 @@ struct Arguments {
 };
 
 TEST(CommandLineTest, TakesEveryOptionWithItsValue) {
-    Arguments arguments({"--mode", "rgba=16t depth=24t", "--frames", "12", "--report", "--tour",
-                         "out/tour"});
+    Arguments arguments(
+        {"--mode", "rgba=16t depth=24t", "--frames", "12", "--report", "--tour", "out/tour"});
     ViewerOptions options;
     ASSERT_TRUE(arguments.read(options));
     EXPECT_STREQ(options.mode, "rgba=16t depth=24t");
@@ -97,10 +97,14 @@ TEST(CommandLineTest, MultipleTargetFrameNeedsFourColorAttachmentsAndAStencil) {
         const char* mode;
         bool multipleTarget;
     } cases[] = {
-        {"rgba=4x8t depth=24t stencil=t", true}, {"rgba=4x32t depth=24t stencil=t", true},
-        {"rgba=16x8 stencil", true},             {"rgb=5x16t depth=16 stencil=t", true},
-        {"rgba=4x8t depth=24t", false},          {"rgba=3x8t depth=24t stencil=t", false},
-        {"rgba=8t depth=24t stencil=t", false},  {"rgba=16t depth=24t", false},
+        {"rgba=4x8t depth=24t stencil=t", true},
+        {"rgba=4x32t depth=24t stencil=t", true},
+        {"rgba=16x8 stencil", true},
+        {"rgb=5x16t depth=16 stencil=t", true},
+        {"rgba=4x8t depth=24t", false},
+        {"rgba=3x8t depth=24t stencil=t", false},
+        {"rgba=8t depth=24t stencil=t", false},
+        {"rgba=16t depth=24t", false},
         {"depth=24t stencil=t", false},
     };
     for (const auto& c : cases) {
@@ -120,6 +124,18 @@ TEST(CommandLineTest, ModeReplacesTheStartLayoutAsIfConstructedFromIt) {
     EXPECT_FALSE(multipleTargetMode);
     EXPECT_FALSE(framebufferReady);
     viewertest::restoreInitialFramebuffer();
+    viewertest::restoreInitialInputState();
+}
+
+TEST(CommandLineTest, ReportAndTourAreNotCutShortByFrames) {
+    for (const bool report : {true, false}) {
+        ViewerOptions options;
+        options.frames = 1;
+        options.report = report;
+        options.tourDirectory = report ? nullptr : "out/tour";
+        applyOptions(options);
+        EXPECT_EQ(frameLimit, 0) << (report ? "--report" : "--tour");
+    }
     viewertest::restoreInitialInputState();
 }
 
