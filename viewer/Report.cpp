@@ -94,6 +94,17 @@ GLint attachedInternalFormat(GLenum attachmentPoint) {
     return format;
 }
 
+// GL_RENDERBUFFER_SAMPLES_EXT of renderbuffer `name`, with the binding put back.
+GLint renderbufferSamples(GLuint name) {
+    GLint savedRenderbuffer = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &savedRenderbuffer);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, name);
+    GLint samples = 0;
+    glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &samples);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, static_cast<GLuint>(savedRenderbuffer));
+    return samples;
+}
+
 std::string hex(GLenum value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%04X", value);
@@ -182,6 +193,14 @@ ModeRecord recordMode(int index, const char* modeString) {
     if (framebuffer.initialized && framebuffer.hasDepth) {
         record.depthInternalFormat = attachedInternalFormat(GL_DEPTH_ATTACHMENT_EXT);
     }
+    if (framebuffer.isMultisampled()) {
+        if (framebuffer.hasColor) {
+            record.colorSamples = renderbufferSamples(framebuffer.multisampleColorIds[0]);
+        }
+        if (framebuffer.hasDepth) {
+            record.depthSamples = renderbufferSamples(framebuffer.multisampleDepthStencilId);
+        }
+    }
     return record;
 }
 
@@ -205,6 +224,91 @@ std::string formatName(GLint format) {
     return hex(static_cast<GLenum>(format));
 }
 
+namespace {
+
+// One table of builds; `withSamples` adds the samples of the color and depth renderbuffers.
+void appendTable(std::ostringstream& out, const std::vector<ModeRecord>& modes,
+                 bool withSamples) {
+    const std::size_t modeWidth = withSamples ? 42 : 32;
+    out << padded(" #", 4) << padded("mode", modeWidth) << padded("framebuffer", 13)
+        << padded("color", 6) << padded("color format", 18) << padded("depth format", 27);
+    if (withSamples) {
+        out << padded("color samples", 14) << padded("depth samples", 14);
+    }
+    out << "build ms\n";
+    for (const ModeRecord& mode : modes) {
+        out << padded(std::string(mode.index < 10 ? " " : "") + std::to_string(mode.index), 4)
+            << padded(mode.mode, modeWidth) << padded(statusText(mode.status), 13)
+            << padded(std::to_string(mode.colorAttachments), 6)
+            << padded(formatName(mode.colorInternalFormat), 18)
+            << padded(formatName(mode.depthInternalFormat), 27);
+        if (withSamples) {
+            out << padded(std::to_string(mode.colorSamples), 14)
+                << padded(std::to_string(mode.depthSamples), 14);
+        }
+        out << milliseconds(mode.buildMilliseconds) << "\n";
+        for (const std::string& line : mode.lines) {
+            out << "    | " << line << "\n";
+        }
+    }
+}
+
+// The JSON objects of a list of builds, one per line.
+void appendJsonModes(std::ostringstream& out, const std::vector<ModeRecord>& modes) {
+    const char* separator = "\n";
+    for (const ModeRecord& mode : modes) {
+        const char* status = FramebufferObject::statusName(mode.status);
+        out << separator << "    {\"index\": " << mode.index
+            << ", \"mode\": " << jsonString(mode.mode)
+            << ", \"complete\": " << (mode.complete() ? "true" : "false")
+            << ", \"status\": " << (status != nullptr ? jsonString(status) : "null")
+            << ", \"colorAttachments\": " << mode.colorAttachments
+            << ", \"colorInternalFormat\": " << jsonFormat(mode.colorInternalFormat)
+            << ", \"depthInternalFormat\": " << jsonFormat(mode.depthInternalFormat)
+            << ", \"colorSamples\": " << mode.colorSamples
+            << ", \"depthSamples\": " << mode.depthSamples
+            << ", \"buildMilliseconds\": " << milliseconds(mode.buildMilliseconds)
+            << ", \"lines\": [";
+        const char* lineSeparator = "";
+        for (const std::string& line : mode.lines) {
+            out << lineSeparator << jsonString(line);
+            lineSeparator = ", ";
+        }
+        out << "]}";
+        separator = ",\n";
+    }
+    out << "\n  ]";
+}
+
+// One Markdown table of builds; `withSamples` as for appendTable.
+void appendMarkdownTable(std::ostringstream& out, const std::vector<ModeRecord>& modes,
+                         bool withSamples) {
+    out << "| # | mode | framebuffer | color attachments | color format | depth format | "
+        << (withSamples ? "color samples | depth samples | " : "")
+        << "build ms | printed |\n|---|---|---|---|---|---|---|---|"
+        << (withSamples ? "---|---|" : "") << "\n";
+    for (const ModeRecord& mode : modes) {
+        std::string printed;
+        for (std::string line : mode.lines) {
+            // A bar would end the table cell.
+            for (std::size_t at = line.find('|'); at != std::string::npos;
+                 at = line.find('|', at + 2)) {
+                line.insert(at, "\\");
+            }
+            printed += (printed.empty() ? "`" : "<br>`") + line + "`";
+        }
+        out << "| " << mode.index << " | `" << mode.mode << "` | " << statusText(mode.status)
+            << " | " << mode.colorAttachments << " | " << formatName(mode.colorInternalFormat)
+            << " | " << formatName(mode.depthInternalFormat) << " | ";
+        if (withSamples) {
+            out << mode.colorSamples << " | " << mode.depthSamples << " | ";
+        }
+        out << milliseconds(mode.buildMilliseconds) << " | " << printed << " |\n";
+    }
+}
+
+} // namespace
+
 std::string reportTable(const Report& report) {
     std::ostringstream out;
     out << "Quorlith " << QUORLITH_VERSION << " capability report\n\n";
@@ -214,19 +318,11 @@ std::string reportTable(const Report& report) {
     for (const auto& [name, value] : report.gl.limits) {
         out << padded(name, 36) << value << "\n";
     }
-    out << "\n"
-        << padded(" #", 4) << padded("mode", 32) << padded("framebuffer", 13) << padded("color", 6)
-        << padded("color format", 18) << padded("depth format", 27) << "build ms\n";
-    for (const ModeRecord& mode : report.modes) {
-        out << padded(std::string(mode.index < 10 ? " " : "") + std::to_string(mode.index), 4)
-            << padded(mode.mode, 32) << padded(statusText(mode.status), 13)
-            << padded(std::to_string(mode.colorAttachments), 6)
-            << padded(formatName(mode.colorInternalFormat), 18)
-            << padded(formatName(mode.depthInternalFormat), 27)
-            << milliseconds(mode.buildMilliseconds) << "\n";
-        for (const std::string& line : mode.lines) {
-            out << "    | " << line << "\n";
-        }
+    out << "\n";
+    appendTable(out, report.modes, false);
+    if (!report.multisampleModes.empty()) {
+        out << "\nmultisampled layouts (samples as the GL made them)\n";
+        appendTable(out, report.multisampleModes, true);
     }
     return out.str();
 }
@@ -241,27 +337,10 @@ std::string reportJson(const Report& report) {
         out << ",\n    " << jsonString(name) << ": " << value;
     }
     out << "\n  },\n  \"modes\": [";
-    const char* separator = "\n";
-    for (const ModeRecord& mode : report.modes) {
-        const char* status = FramebufferObject::statusName(mode.status);
-        out << separator << "    {\"index\": " << mode.index
-            << ", \"mode\": " << jsonString(mode.mode)
-            << ", \"complete\": " << (mode.complete() ? "true" : "false")
-            << ", \"status\": " << (status != nullptr ? jsonString(status) : "null")
-            << ", \"colorAttachments\": " << mode.colorAttachments
-            << ", \"colorInternalFormat\": " << jsonFormat(mode.colorInternalFormat)
-            << ", \"depthInternalFormat\": " << jsonFormat(mode.depthInternalFormat)
-            << ", \"buildMilliseconds\": " << milliseconds(mode.buildMilliseconds)
-            << ", \"lines\": [";
-        const char* lineSeparator = "";
-        for (const std::string& line : mode.lines) {
-            out << lineSeparator << jsonString(line);
-            lineSeparator = ", ";
-        }
-        out << "]}";
-        separator = ",\n";
-    }
-    out << "\n  ]\n}\n";
+    appendJsonModes(out, report.modes);
+    out << ",\n  \"multisampleModes\": [";
+    appendJsonModes(out, report.multisampleModes);
+    out << "\n}\n";
     return out.str();
 }
 
@@ -275,22 +354,11 @@ std::string reportMarkdown(const Report& report) {
     for (const auto& [name, value] : report.gl.limits) {
         out << "| `" << name << "` | " << value << " |\n";
     }
-    out << "\n| # | mode | framebuffer | color attachments | color format | depth format | "
-           "build ms | printed |\n|---|---|---|---|---|---|---|---|\n";
-    for (const ModeRecord& mode : report.modes) {
-        std::string printed;
-        for (std::string line : mode.lines) {
-            // A bar would end the table cell.
-            for (std::size_t at = line.find('|'); at != std::string::npos;
-                 at = line.find('|', at + 2)) {
-                line.insert(at, "\\");
-            }
-            printed += (printed.empty() ? "`" : "<br>`") + line + "`";
-        }
-        out << "| " << mode.index << " | `" << mode.mode << "` | " << statusText(mode.status)
-            << " | " << mode.colorAttachments << " | " << formatName(mode.colorInternalFormat)
-            << " | " << formatName(mode.depthInternalFormat) << " | "
-            << milliseconds(mode.buildMilliseconds) << " | " << printed << " |\n";
+    out << "\n";
+    appendMarkdownTable(out, report.modes, false);
+    if (!report.multisampleModes.empty()) {
+        out << "\n## Multisampled layouts\n\n";
+        appendMarkdownTable(out, report.multisampleModes, true);
     }
     return out.str();
 }
@@ -299,6 +367,7 @@ int runReport() {
     Report report;
     report.gl = queryGlCapabilities();
     report.modes = recordModes(modeList, modeCount);
+    report.multisampleModes = recordModes(multisampleReportModes, multisampleReportModeCount);
     printLine("%s", reportTable(report).c_str());
     return 0;
 }

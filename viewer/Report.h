@@ -29,6 +29,8 @@ struct ModeRecord {
     int colorAttachments = 0;       ///< color attachments after the draw-buffer limit
     GLint colorInternalFormat = 0;  ///< of color attachment 0, asked of the GL; 0 if none
     GLint depthInternalFormat = 0;  ///< of the depth attachment, asked of the GL; 0 if none
+    GLint colorSamples = 0;         ///< of multisample color renderbuffer 0, asked of the GL
+    GLint depthSamples = 0;         ///< of the multisample depth renderbuffer, asked of the GL
     double buildMilliseconds = 0.0; ///< the rebuild until glFinish returned
     std::vector<std::string> lines; ///< every line the build printed
 
@@ -38,7 +40,14 @@ struct ModeRecord {
 struct Report {
     GlCapabilities gl;
     std::vector<ModeRecord> modes;
+    std::vector<ModeRecord> multisampleModes; ///< a section of its own, with the samples made
 };
+
+/// The multisampled layouts of the report's second section.
+inline constexpr const char* multisampleReportModes[] = {
+    "rgba=8t depth=24t samples=4", "rgba=4x16t depth=24t stencil=t samples=4"};
+inline constexpr int multisampleReportModeCount =
+    static_cast<int>(sizeof multisampleReportModes / sizeof multisampleReportModes[0]);
 
 /// Asks the current context for its strings and limits.
 GlCapabilities queryGlCapabilities();
@@ -57,7 +66,8 @@ std::string reportTable(const Report& report);
 std::string reportJson(const Report& report);
 std::string reportMarkdown(const Report& report);
 
-/// --report: records every layout of modeList and prints the table; the exit code.
+/// --report: records every layout of modeList, then the multisampled layouts, and prints the
+/// tables; the exit code.
 int runReport();
 /// --tour DIR: see the file comment; the exit code.
 int runTour(const char* directory);

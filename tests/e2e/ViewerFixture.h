@@ -71,7 +71,7 @@ class ViewerTest : public ::testing::Test {
     /// Presses space and waits for the viewer to announce the mode it switches to.
     std::optional<std::string> pressSpace();
 
-    /// Set before SetUp: the viewer's command-line arguments.
+    /// Set before SetUp: the viewer's command-line arguments (argv[1..]).
     std::vector<std::string> arguments;
     /// Set before SetUp: variables added to the viewer's environment.
     std::vector<std::pair<std::string, std::string>> environment;

@@ -16,14 +16,6 @@ constexpr const char* startMode = "rgba=4x8t depth=24t stencil=t";
 constexpr const char* multipleTargetModes[] = {startMode, "rgba=4x16t depth=24t stencil=t",
                                                "rgba=4x32t depth=24t stencil=t"};
 
-std::string modeTestName(const char* mode) {
-    std::string name;
-    for (const char* c = mode; *c != '\0'; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    }
-    return name;
-}
-
 // Cells of the window, as fractions; the column edges are the frame's 0.333 and 0.666.
 struct Cell {
     const char* name;
@@ -195,10 +187,7 @@ TEST_P(MultipleTargetAttachmentTest, ColorThreeIsRedOnTheTeapotAndBlueElsewhere)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MultipleTargetAttachmentTest,
-                         testing::ValuesIn(multipleTargetModes),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return modeTestName(info.param);
-                         });
+                         testing::ValuesIn(multipleTargetModes), modeParamName);
 
 TEST_F(FrameTest, WithoutStencilAttachmentBluePlaneCoversColorThree) {
     prepare("rgba=4x8t depth=24t", true);
