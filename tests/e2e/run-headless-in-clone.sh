@@ -17,7 +17,9 @@ git clone --quiet "$repository" "$work/clone"
 tour="$work/clone/out/tour"
 
 status=0
-output=$(cd "$work" && DISPLAY=:1999 "$work/clone/scripts/run" 2>&1) || status=$?
+# A build directory chosen for the calling scripts/test is not the clone's.
+output=$(cd "$work" && env -u QUORLITH_BUILD DISPLAY=:1999 "$work/clone/scripts/run" 2>&1) ||
+    status=$?
 failures=0
 fail() {
     echo "FAILED: $*"
