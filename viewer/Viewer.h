@@ -66,8 +66,9 @@ constexpr GLbitfield allAttributeGroups = 0xFFFFF;
 void printTitleAndUsage();
 /// Prints the OpenGL version, vendor and renderer of the current context.
 void printOpenGlStrings();
-/// Opens the window, initialises GLEW and registers the callbacks; glutInit has been called.
-void setUpWindow();
+/// Initialises GLUT with a copy of the argument count (unless the command line was read, which
+/// needed GLUT first), opens the window, initialises GLEW and registers the callbacks.
+void setUpWindow(int argc, char** argv);
 /// Creates the object's GL objects on the first call, when the context is surely current.
 void prepareFramebuffer();
 /// Draws one whole frame into the back buffer without swapping it.
