@@ -22,7 +22,7 @@ constexpr char usageText[] =
     "\n"
     "options:\n"
     "  --mode STRING  start with this layout instead of \"rgba=4x8t depth=24t stencil=t\"\n"
-    "  --frames N     exit after N frames have been swapped\n"
+    "  --frames N     exit after N frames have been swapped (not with --report or --tour)\n"
     "  --report       build each of the ten layouts once, print what the GL made of it, exit\n"
     "  --tour DIR     show each layout for a second, save its window and attachments as PNG\n"
     "                 in DIR with a contact sheet and the report (report.json, report.md), exit\n"
@@ -32,7 +32,9 @@ constexpr char usageText[] =
     "GLUT's own options (-display NAME, -geometry WxH+X+Y, ...) come first. Without an X\n"
     "display, scripts/run runs the tour on a virtual one.\n";
 
-bool isOption(const char* argument, const char* name) { return std::strcmp(argument, name) == 0; }
+bool isOption(const char* argument, const char* name) {
+    return std::strcmp(argument, name) == 0;
+}
 
 // The display glutInit will open: its -display argument, else DISPLAY; null when neither.
 const char* displayName(int argc, char** argv) {
@@ -87,8 +89,10 @@ std::optional<int> answerBeforeGlut(int argc, char** argv) {
             std::fprintf(stderr, "quorlith: no X display (DISPLAY is not set); scripts/run runs "
                                  "the viewer headless\n");
         } else {
-            std::fprintf(stderr, "quorlith: cannot open X display \"%s\"; scripts/run runs the "
-                                 "viewer headless\n", name);
+            std::fprintf(stderr,
+                         "quorlith: cannot open X display \"%s\"; scripts/run runs the "
+                         "viewer headless\n",
+                         name);
         }
         return 1;
     }
@@ -132,14 +136,22 @@ bool usesMultipleTargetFrame(const char* modeString) {
 
 void applyOptions(const ViewerOptions& options) {
     if (options.mode != nullptr) {
-        // The layout must be the one the string alone describes, as if the object had been
-        // constructed from it: a parse on top of the start layout would keep its four color
-        // attachments. The object has made no GL call yet, so it is simply made anew.
-        framebuffer.~FramebufferObject();
-        new (&framebuffer) FramebufferObject(options.mode);
+        // The layout must be the one the string alone describes: a parse on top of the start
+        // layout would keep its four color attachments.
+        resetFramebuffer(options.mode);
         multipleTargetMode = usesMultipleTargetFrame(options.mode);
     }
-    frameLimit = options.frames;
+    // The report and the tour end by themselves, when everything is saved.
+    const bool endsByItself = options.report || options.tourDirectory != nullptr;
+    frameLimit = endsByItself ? 0 : options.frames;
+}
+
+void resetFramebuffer(const char* modeString) {
+    // The global cannot be reassigned (the class is not copyable), so it is ended and built
+    // again in its own storage; the destructor registered at start-up then ends the new one.
+    framebuffer.~FramebufferObject();
+    new (&framebuffer) FramebufferObject(modeString);
+    framebufferReady = false;
 }
 
 void countSwappedFrame() {

@@ -80,8 +80,7 @@ GLint attachedInternalFormat(GLenum attachmentPoint) {
     GLint format = 0;
     if (type == GL_TEXTURE) {
         glBindTexture(GL_TEXTURE_RECTANGLE_ARB, static_cast<GLuint>(name));
-        glGetTexLevelParameteriv(GL_TEXTURE_RECTANGLE_ARB, 0, GL_TEXTURE_INTERNAL_FORMAT,
-                                 &format);
+        glGetTexLevelParameteriv(GL_TEXTURE_RECTANGLE_ARB, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
     } else if (type == GL_RENDERBUFFER_EXT) {
         glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, static_cast<GLuint>(name));
         glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_INTERNAL_FORMAT_EXT,
@@ -137,7 +136,9 @@ std::string jsonString(const std::string& text) {
     return quoted + "\"";
 }
 
-std::string jsonFormat(GLint format) { return format == 0 ? "null" : std::to_string(format); }
+std::string jsonFormat(GLint format) {
+    return format == 0 ? "null" : std::to_string(format);
+}
 
 std::string milliseconds(double value) {
     char text[32];
@@ -288,7 +289,12 @@ void appendMarkdownTable(std::ostringstream& out, const std::vector<ModeRecord>&
         << (withSamples ? "---|---|" : "") << "\n";
     for (const ModeRecord& mode : modes) {
         std::string printed;
-        for (const std::string& line : mode.lines) {
+        for (std::string line : mode.lines) {
+            // A bar would end the table cell.
+            for (std::size_t at = line.find('|'); at != std::string::npos;
+                 at = line.find('|', at + 2)) {
+                line.insert(at, "\\");
+            }
             printed += (printed.empty() ? "`" : "<br>`") + line + "`";
         }
         out << "| " << mode.index << " | `" << mode.mode << "` | " << statusText(mode.status)

@@ -183,15 +183,23 @@ bool saveAttachments(const std::filesystem::path& directory) {
     bool saved = true;
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * 3);
     const int colorCount = framebuffer.hasColor ? framebuffer.colorAttachmentCount : 0;
+    // An attachment of an incomplete (or never created) framebuffer cannot be read.
+    const auto save = [&](bool read, const std::string& path, int channels) {
+        if (!read) {
+            std::fprintf(stderr, "quorlith: %s not saved: the framebuffer is not complete\n",
+                         path.c_str());
+            return false;
+        }
+        return quorlith::writePng(imageFromGlRows(width, height, rows, channels), path);
+    };
     for (int index = 0; index < colorCount; ++index) {
-        const std::string path = (directory / ("color-" + std::to_string(index) + ".png"));
-        saved = framebuffer.readColorAttachment(index, GL_RGB, GL_UNSIGNED_BYTE, rows.data()) &&
-                quorlith::writePng(imageFromGlRows(width, height, rows, 3), path) && saved;
+        const bool read =
+            framebuffer.readColorAttachment(index, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+        saved = save(read, directory / ("color-" + std::to_string(index) + ".png"), 3) && saved;
     }
     if (framebuffer.hasDepth) {
-        const std::string path = directory / "depth.png";
-        saved = framebuffer.readDepthAttachment(GL_UNSIGNED_BYTE, rows.data()) &&
-                quorlith::writePng(imageFromGlRows(width, height, rows, 1), path) && saved;
+        const bool read = framebuffer.readDepthAttachment(GL_UNSIGNED_BYTE, rows.data());
+        saved = save(read, directory / "depth.png", 1) && saved;
     }
     return saved;
 }
@@ -223,9 +231,12 @@ int runTour(const char* directory) {
     report.gl = queryGlCapabilities();
     std::vector<RgbImage> windows;
     bool saved = true;
-    for (int index = 0; index < modeCount; ++index) {
-        const char* mode = modeList[index];
-        printLine("[%d/%d] %s\n", index + 1, modeCount, mode);
+    // The list the space key cycles through; the files are named by the index in this list.
+    const std::vector<const char*> modes(modeList, modeList + modeCount);
+    const int count = static_cast<int>(modes.size());
+    for (int index = 0; index < count; ++index) {
+        const char* mode = modes[index];
+        printLine("[%d/%d] %s\n", index + 1, count, mode);
         modeIndex = index;
         multipleTargetMode = usesMultipleTargetFrame(mode);
         report.modes.push_back(recordMode(index, mode));

@@ -101,7 +101,10 @@ void printOpenGlStrings() {
     printLine("OpenGL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
-void setUpWindow() {
+void setUpWindow(int argc, char** argv) {
+    if (glutGet(GLUT_INIT_STATE) == 0) {
+        glutInit(&argc, argv);
+    }
     glutInitWindowSize(windowWidth, windowHeight);
     glutInitWindowPosition(windowX, windowY);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);

@@ -66,8 +66,9 @@ constexpr GLbitfield allAttributeGroups = 0xFFFFF;
 void printTitleAndUsage();
 /// Prints the OpenGL version, vendor and renderer of the current context.
 void printOpenGlStrings();
-/// Opens the window, initialises GLEW and registers the callbacks; glutInit has been called.
-void setUpWindow();
+/// Initialises GLUT with a copy of the argument count (unless the command line was read, which
+/// needed GLUT first), opens the window, initialises GLEW and registers the callbacks.
+void setUpWindow(int argc, char** argv);
 /// Creates the object's GL objects on the first call, when the context is surely current.
 void prepareFramebuffer();
 /// Draws one whole frame into the back buffer without swapping it.
@@ -134,6 +135,10 @@ constexpr int usageExitCode = 2;
 std::optional<int> answerBeforeGlut(int argc, char** argv);
 /// Reads the arguments glutInit left. A bad one gets one line on standard error; false then.
 bool readOptions(int argc, char** argv, ViewerOptions& options);
+/// Replaces the global framebuffer with a never-initialized one built from `modeString`, as if
+/// it had been constructed from it, so that the next frame creates its GL objects. If the old
+/// object holds GL names, a GL context must be current: its destructor deletes them.
+void resetFramebuffer(const char* modeString);
 /// Applies --mode and --frames before the first frame.
 void applyOptions(const ViewerOptions& options);
 /// Whether a layout is shown by the multiple-render-target frame: four or more color

@@ -7,20 +7,24 @@ int main(int argc, char** argv) {
     if (const std::optional<int> exitCode = answerBeforeGlut(argc, argv)) {
         return *exitCode;
     }
-    glutInit(&argc, argv);
     ViewerOptions options;
-    if (!readOptions(argc, argv, options)) {
-        return usageExitCode;
+    if (argc > 1) {
+        // GLUT takes its own options out of the arguments before the viewer reads the rest;
+        // without arguments GLUT starts in setUpWindow, after the start-up text.
+        glutInit(&argc, argv);
+        if (!readOptions(argc, argv, options)) {
+            return usageExitCode;
+        }
+        applyOptions(options);
     }
-    applyOptions(options);
 
     // The report and the tour print only what they are for.
     if (options.tourDirectory != nullptr || options.report) {
-        setUpWindow();
+        setUpWindow(argc, argv);
         return options.tourDirectory != nullptr ? runTour(options.tourDirectory) : runReport();
     }
     printTitleAndUsage();
-    setUpWindow();
+    setUpWindow(argc, argv);
     printOpenGlStrings();
     glutMainLoop();
     return 0;
