@@ -6,8 +6,9 @@
 //                             covers both frames
 //   wholeFrame/samples4/N     the viewer's display function in layout N rebuilt with
 //                             "samples=4", to set beside wholeFrame/viewer/N
-//   spaceKeyToFirstFrame/N    from the space key that selects layout N to the end of its first
-//                             frame, in the order the key cycles
+//   spaceKeyToFirstFrame/N    from the space key (the keyboard callback, called directly) that
+//                             selects layout N to the end of its first frame, in the order the
+//                             key cycles
 //   reinitialize/B/Cx/WxH     one rebuild of C color textures of B bits per channel and a depth
 //                             texture at W x H, with the bytes that layout allocates
 //   parseModeString/N         the mode-string parse alone (no GL)
