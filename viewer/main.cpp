@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 
 int main(int argc, char** argv) {
+    reopenClosedStandardDescriptors();
     printTitleAndUsage();
     setUpWindow(argc, argv);
     printOpenGlStrings();

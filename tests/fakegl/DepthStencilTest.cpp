@@ -160,6 +160,10 @@ const std::string noPackedDepthStencil =
     "ERROR: FramebufferObject - GL_EXT_packed_depth_stencil not supported!\n";
 const std::string noMultiDrawArrays =
     "ERROR: FramebufferObject - GLEW_EXT_multi_draw_arrays not supported!\n";
+const std::string noTextureRectangle =
+    "ERROR: FramebufferObject - GL_ARB_texture_rectangle not supported!\n";
+const std::string noFragmentProgram =
+    "ERROR: FramebufferObject - GL_ARB_fragment_program not supported!\n";
 
 class ExtensionCheck : public FakeGlTest, public testing::WithParamInterface<ExtensionCase> {};
 
@@ -192,14 +196,28 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionCase{"all present", {true, true, true}, "", true},
         ExtensionCase{"no framebuffer object", {false, true, true}, noFramebufferObject, false},
         ExtensionCase{"none",
-                      {false, false, false},
-                      noFramebufferObject + noPackedDepthStencil + noMultiDrawArrays,
+                      {false, false, false, false, false},
+                      noFramebufferObject + noPackedDepthStencil + noMultiDrawArrays +
+                          noTextureRectangle + noFragmentProgram,
                       false},
         ExtensionCase{"no packed depth stencil", {true, false, true}, noPackedDepthStencil, true},
         ExtensionCase{"no multi draw arrays", {true, true, false}, noMultiDrawArrays, true},
         ExtensionCase{"neither packed depth stencil nor multi draw arrays",
                       {true, false, false},
                       noPackedDepthStencil + noMultiDrawArrays,
+                      true},
+        // Reported, but the build goes on: the GL decides what it can make without them.
+        ExtensionCase{"no texture rectangle",
+                      {true, true, true, false, true},
+                      noTextureRectangle,
+                      true},
+        ExtensionCase{"no fragment program",
+                      {true, true, true, true, false},
+                      noFragmentProgram,
+                      true},
+        ExtensionCase{"no multi draw arrays, texture rectangle or fragment program",
+                      {true, true, false, false, false},
+                      noMultiDrawArrays + noTextureRectangle + noFragmentProgram,
                       true}));
 
 } // namespace

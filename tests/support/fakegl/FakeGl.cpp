@@ -146,6 +146,8 @@ void setExtensions(const Extensions& extensions) {
     __GLEW_EXT_framebuffer_object = extensions.framebufferObject ? GL_TRUE : GL_FALSE;
     __GLEW_EXT_packed_depth_stencil = extensions.packedDepthStencil ? GL_TRUE : GL_FALSE;
     __GLEW_EXT_multi_draw_arrays = extensions.multiDrawArrays ? GL_TRUE : GL_FALSE;
+    __GLEW_ARB_texture_rectangle = extensions.textureRectangle ? GL_TRUE : GL_FALSE;
+    __GLEW_ARB_fragment_program = extensions.fragmentProgram ? GL_TRUE : GL_FALSE;
 }
 
 void reset() {
@@ -203,6 +205,8 @@ using fakegl::state;
 GLboolean __GLEW_EXT_framebuffer_object = GL_TRUE;
 GLboolean __GLEW_EXT_packed_depth_stencil = GL_TRUE;
 GLboolean __GLEW_EXT_multi_draw_arrays = GL_TRUE;
+GLboolean __GLEW_ARB_texture_rectangle = GL_TRUE;
+GLboolean __GLEW_ARB_fragment_program = GL_TRUE;
 
 PFNGLGENFRAMEBUFFERSEXTPROC __glewGenFramebuffersEXT = fakegl::genFramebuffers;
 PFNGLBINDFRAMEBUFFEREXTPROC __glewBindFramebufferEXT = fakegl::bindFramebuffer;

@@ -51,11 +51,13 @@ struct Script {
 Script& script();
 
 /// The GLEW extension flags the class reads. They are GLEW's own global variables, read without
-/// any call, so they are set here rather than through the script; reset() sets all three.
+/// any call, so they are set here rather than through the script; reset() sets them all.
 struct Extensions {
     bool framebufferObject = true;  ///< GLEW_EXT_framebuffer_object
     bool packedDepthStencil = true; ///< GLEW_EXT_packed_depth_stencil
     bool multiDrawArrays = true;    ///< GLEW_EXT_multi_draw_arrays
+    bool textureRectangle = true;   ///< GLEW_ARB_texture_rectangle
+    bool fragmentProgram = true;    ///< GLEW_ARB_fragment_program
 };
 void setExtensions(const Extensions& extensions);
 
