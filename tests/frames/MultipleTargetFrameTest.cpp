@@ -265,6 +265,27 @@ TEST_F(MultipleTargetWindowTest, EachCellShowsItsAttachment) {
     }
 }
 
+// Each of the five images is shown as the scene was drawn, not flipped: the teapot stands
+// upright in every cell.
+TEST_F(MultipleTargetWindowTest, EveryCellShowsTheTeapotUpright) {
+    const auto notBlack = [](const testgl::Rgba& p) { return !isBlack(p); };
+    const struct {
+        Cell cell;
+        PixelTest isTeapot;
+    } cells[] = {{color0Cell, notBlack},
+                 {color1Cell, notBlack},
+                 {color2Cell, notBlack},
+                 {color3Cell, isPlaneRed},
+                 {depthCell, [](const testgl::Rgba& p) { return !isWhite(p); }}};
+    for (const auto& c : cells) {
+        // Clear of the captions along each cell's lower edge.
+        const Region cell = cellRegion(window, c.cell);
+        const Region aboveCaptions{cell.x, cell.y + cell.height / 5, cell.width,
+                                   cell.height * 4 / 5};
+        EXPECT_TRUE(isUprightTeapot(window, aboveCaptions, c.isTeapot)) << c.cell.name;
+    }
+}
+
 TEST_F(MultipleTargetWindowTest, ColumnEdgesSitAtTheFramesFractionsAndTheLastCellIsEmpty) {
     // The blue plane fills quad 4 and the cleared depth fills quad 5 up to their edges, so
     // their extents show where the columns meet.
