@@ -98,7 +98,8 @@ TEST_P(FaultMatrixTest, KeepsDrawingThroughTheTenLayoutsAndQuitsOnEscape) {
     if (!outputIsPiped()) {
         // The lines are standard error: only what the case expects, and nothing of Quorlith's
         // console text.
-        for (const auto& [line, count] : counts) {
+        for (const auto& printed : counts) {
+            const std::string& line = printed.first;
             const bool expected = std::any_of(c.expected.begin(), c.expected.end(),
                                               [&](const auto& e) { return e.first == line; });
             EXPECT_TRUE(expected || line.rfind("ERROR", 0) != 0) << line;
