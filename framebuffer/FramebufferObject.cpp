@@ -5,6 +5,7 @@
 // keeps it even if the process dies later. Nothing here throws.
 #include <quorlith/FramebufferObject.h>
 
+#include <EGL/egl.h>
 #include <GL/glu.h>
 #include <GL/glx.h>
 
@@ -12,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 GLenum FramebufferObject::lastFramebufferStatus = 0;
@@ -97,6 +99,12 @@ void printLine(const char* format, ...) {
 
 bool contains(const char* value, const char* text) { return std::strstr(value, text) != nullptr; }
 
+// A context is made current through GLX by windowed programs and through EGL by headless ones
+// (its surfaceless platform); GLX is asked first, so a GLX program never loads EGL's state.
+bool contextIsCurrent() {
+    return glXGetCurrentContext() != nullptr || eglGetCurrentContext() != EGL_NO_CONTEXT;
+}
+
 } // namespace
 
 FramebufferObject::FramebufferObject(const char* modeString)
@@ -120,12 +128,13 @@ FramebufferObject::~FramebufferObject() {
     // context, and a global object is destroyed after that: its GL objects died with the context,
     // and GL calls would have no context to go to.
     const bool ownsGlObjects = initialized || passThroughProgramCreated;
-    if (!ownsGlObjects || glXGetCurrentContext() == nullptr) {
+    if (!ownsGlObjects || !contextIsCurrent()) {
         return;
     }
     if (initialized) {
         deleteAttachments();
         glDeleteFramebuffersEXT(1, &framebufferId);
+        deleteMultisampleObjects();
     }
     if (passThroughProgramCreated) {
         glDeleteProgramsARB(1, &passThroughProgramId);
@@ -143,6 +152,7 @@ void FramebufferObject::parseModeString(const char* modeString) {
     hasDepth = false;
     hasStencil = false;
     needsPassThroughProgram = false;
+    sampleCount = 0;
 
     // Tokens are separated by runs of spaces only; a tab belongs to its token.
     const std::string text(modeString);
@@ -161,6 +171,8 @@ void FramebufferObject::parseModeString(const char* modeString) {
         } else if (key == "stencil") {
             hasStencil = true;
             stencilIsTexture = contains(value.c_str(), "t");
+        } else if (key == "samples") {
+            parseSamplesToken(value.c_str());
         }
         start = text.find_first_not_of(' ', end);
     }
@@ -223,6 +235,9 @@ bool FramebufferObject::initialize(int width, int height) {
     }
     attachmentWidth = width;
     attachmentHeight = height;
+    // The status belongs to the build about to happen: a layout with nothing to check must not
+    // report the previous layout's result.
+    framebufferStatus = 0;
 
     // Without EXT_framebuffer_object its entry points are null: calling one would crash, so stop
     // here and stay uninitialized.
@@ -255,6 +270,9 @@ bool FramebufferObject::initialize(int width, int height) {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     glPopAttrib();
 
+    if (sampleCount != 0) {
+        createMultisampleFramebuffer();
+    }
     initialized = true;
     return true;
 }
@@ -417,6 +435,7 @@ bool FramebufferObject::reinitialize(int width, int height, const char* modeStri
     // new mode string is read only afterwards. The pass-through program survives.
     glDeleteFramebuffersEXT(1, &framebufferId);
     deleteAttachments();
+    deleteMultisampleObjects();
     initialized = false;
     parseModeString(modeString);
     initialize(width, height);
@@ -449,13 +468,17 @@ bool FramebufferObject::checkFramebufferStatus() {
 }
 
 void FramebufferObject::printFramebufferStatus() {
+    const char* name = statusName(lastFramebufferStatus);
+    printLine("FramebufferObject ERROR: %s\n", name != nullptr ? name : "unidentified error!");
+}
+
+const char* FramebufferObject::statusName(GLenum status) {
     for (const StatusName& entry : statusNames) {
-        if (entry.status == lastFramebufferStatus) {
-            printLine("FramebufferObject ERROR: %s\n", entry.name);
-            return;
+        if (entry.status == status) {
+            return entry.name;
         }
     }
-    printLine("FramebufferObject ERROR: unidentified error!\n");
+    return nullptr;
 }
 
 void FramebufferObject::applyTextureParameters() {
@@ -483,7 +506,10 @@ void FramebufferObject::beginRendering(bool usePassThroughProgram) {
     // Set up: draw at the attachments' size into the object.
     glViewport(0, 0, attachmentWidth, attachmentHeight);
     if (initialized) {
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebufferId);
+        // Draw buffers the caller selects now belong to the bound framebuffer, and the resolve
+        // never changes those of the multisample one: they stay as the caller set them.
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT,
+                             isMultisampled() ? multisampleFramebufferId : framebufferId);
     }
     if (needsPassThroughProgram && usePassThroughProgram) {
         glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, passThroughProgramId);
@@ -496,6 +522,9 @@ void FramebufferObject::endRendering(bool usePassThroughProgram) {
     // whatever was bound before; the program stays bound, only disabled.
     glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
     if (initialized) {
+        if (isMultisampled()) {
+            resolveMultisampleFramebuffer();
+        }
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     }
     if (needsPassThroughProgram && usePassThroughProgram) {
@@ -541,27 +570,189 @@ bool FramebufferObject::readDepthAttachment(GLenum type, void* pixels) const {
 
 bool FramebufferObject::readAttachment(GLenum readBuffer, GLenum format, GLenum type,
                                        void* pixels) const {
-    // Backup: the caller's framebuffer and its read buffer (the read buffer belongs to each
-    // framebuffer, so setting this object's leaves the caller's alone), and pixel-pack state.
+    // With EXT_framebuffer_blit the object is bound for reading only and the caller's draw
+    // framebuffer is never touched; without it there is only the one binding to save.
+    const bool separateReadBinding = GLEW_EXT_framebuffer_blit != GL_FALSE;
+    const GLenum target = separateReadBinding ? GL_READ_FRAMEBUFFER_EXT : GL_FRAMEBUFFER_EXT;
+    // A bound pixel-pack buffer would take `pixels` as an offset into itself.
+    const bool hasPackBuffers = GLEW_ARB_pixel_buffer_object != GL_FALSE;
+
+    // Backup: the caller's framebuffer, pack buffer and pixel-pack state. The read buffer belongs
+    // to each framebuffer, so the caller's changes only when the caller has this object bound.
     GLint savedFramebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &savedFramebuffer);
+    glGetIntegerv(separateReadBinding ? GL_READ_FRAMEBUFFER_BINDING_EXT
+                                      : GL_FRAMEBUFFER_BINDING_EXT,
+                  &savedFramebuffer);
+    const bool callerReadsThisObject = static_cast<GLuint>(savedFramebuffer) == framebufferId;
+    GLint savedReadBuffer = GL_NONE;
+    if (callerReadsThisObject) {
+        glGetIntegerv(GL_READ_BUFFER, &savedReadBuffer);
+    }
+    GLint savedPackBuffer = 0;
+    if (hasPackBuffers) {
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &savedPackBuffer);
+    }
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
 
-    // Set up: this object's framebuffer, one attachment, rows packed with no padding or skip.
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebufferId);
+    // Set up: this object's framebuffer, one attachment, client memory, rows packed with no
+    // padding, skip or byte swap.
+    glBindFramebufferEXT(target, framebufferId);
     glReadBuffer(readBuffer);
-    const bool complete =
-        glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    if (hasPackBuffers) {
+        glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    }
+    const bool complete = glCheckFramebufferStatusEXT(target) == GL_FRAMEBUFFER_COMPLETE_EXT;
     if (complete) {
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         glPixelStorei(GL_PACK_SKIP_ROWS, 0);
         glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
         glReadPixels(0, 0, attachmentWidth, attachmentHeight, format, type, pixels);
     }
 
     // Restore.
     glPopClientAttrib();
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(savedFramebuffer));
+    if (hasPackBuffers) {
+        glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, static_cast<GLuint>(savedPackBuffer));
+    }
+    if (callerReadsThisObject) {
+        glReadBuffer(static_cast<GLenum>(savedReadBuffer));
+    }
+    glBindFramebufferEXT(target, static_cast<GLuint>(savedFramebuffer));
     return complete;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Multisampling: a second framebuffer of multisample renderbuffers that mirrors the layout and is
+// resolved into it. It is made only after the layout itself, from the formats the layout settled
+// on, so a build without the "samples" key makes exactly the calls it always made.
+
+void FramebufferObject::parseSamplesToken(const char* value) {
+    // Leading decimal digits only. A count too large for the member is clamped, not wrapped:
+    // initialize lowers it to what the GL offers anyway.
+    std::int32_t count = 0;
+    for (const char* digit = value; *digit >= '0' && *digit <= '9'; ++digit) {
+        const std::int32_t next = *digit - '0';
+        count = count > (maxParsedSampleCount - next) / 10 ? maxParsedSampleCount
+                                                            : count * 10 + next;
+    }
+    sampleCount = count >= minSampleCount ? count : 0;
+}
+
+void FramebufferObject::createMultisampleFramebuffer() {
+    // The multisample images are resolved into the layout, so a layout that is not complete
+    // (its status line is printed already) gets no multisampling: every resolve would fail.
+    if (!checkMultisampleExtensions() || !limitSampleCount() || !isComplete()) {
+        sampleCount = 0;
+        return;
+    }
+    glGenFramebuffersEXT(1, &multisampleFramebufferId);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, multisampleFramebufferId);
+    if (hasColor) {
+        glGenRenderbuffersEXT(colorAttachmentCount, multisampleColorIds);
+        for (int index = 0; index < colorAttachmentCount; ++index) {
+            attachMultisampleRenderbuffer(colorAttachmentEnum(index), multisampleColorIds[index],
+                                          colorInternalFormat);
+        }
+    }
+    if (hasDepth) {
+        glGenRenderbuffersEXT(1, &multisampleDepthStencilId);
+        attachMultisampleRenderbuffer(GL_DEPTH_ATTACHMENT_EXT, multisampleDepthStencilId,
+                                      depthInternalFormat);
+        if (hasStencil) {
+            glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT,
+                                         GL_RENDERBUFFER_EXT, multisampleDepthStencilId);
+        }
+    }
+    // The layout's status stays this object's status when the multisample framebuffer is
+    // dropped: the object then renders into the complete layout as if no samples were asked.
+    const GLenum layoutStatus = framebufferStatus;
+    const bool complete = checkFramebufferStatus();
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    if (!complete) {
+        printFramebufferStatus();
+        deleteMultisampleObjects();
+        framebufferStatus = layoutStatus;
+        sampleCount = 0;
+    }
+}
+
+bool FramebufferObject::checkMultisampleExtensions() const {
+    if (!GLEW_EXT_framebuffer_multisample) {
+        printLine("ERROR: FramebufferObject - GL_EXT_framebuffer_multisample not supported!\n");
+    }
+    if (!GLEW_EXT_framebuffer_blit) {
+        printLine("ERROR: FramebufferObject - GL_EXT_framebuffer_blit not supported!\n");
+    }
+    return GLEW_EXT_framebuffer_multisample && GLEW_EXT_framebuffer_blit;
+}
+
+bool FramebufferObject::limitSampleCount() {
+    glGetIntegerv(GL_MAX_SAMPLES_EXT, &maxSamples);
+    if (sampleCount > maxSamples) {
+        printLine("WARNING: FramebufferObject::initialize - this machine only supports up to %d "
+                  "samples. Reset number of samples!\n",
+                  maxSamples);
+        sampleCount = maxSamples;
+    }
+    return sampleCount >= minSampleCount;
+}
+
+void FramebufferObject::attachMultisampleRenderbuffer(GLenum attachmentPoint, GLuint name,
+                                                      GLenum internalFormat) {
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, name);
+    glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, sampleCount, internalFormat,
+                                        attachmentWidth, attachmentHeight);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, attachmentPoint, GL_RENDERBUFFER_EXT, name);
+}
+
+void FramebufferObject::deleteMultisampleObjects() {
+    if (!isMultisampled()) {
+        return;
+    }
+    glDeleteFramebuffersEXT(1, &multisampleFramebufferId);
+    if (hasColor) {
+        glDeleteRenderbuffersEXT(colorAttachmentCount, multisampleColorIds);
+    }
+    if (hasDepth) {
+        glDeleteRenderbuffersEXT(1, &multisampleDepthStencilId);
+    }
+    // Zero names: nothing multisampled exists until the next build makes it again.
+    multisampleFramebufferId = 0;
+    std::fill(std::begin(multisampleColorIds), std::end(multisampleColorIds), 0u);
+    multisampleDepthStencilId = 0;
+}
+
+void FramebufferObject::resolveMultisampleFramebuffer() {
+    // Backup: the read buffer of the multisample framebuffer (the caller's), and the draw buffer
+    // of the layout's framebuffer. Only the resolve draws into the latter, one buffer at a
+    // time, so a single draw buffer is all it holds. The caller's draw buffers belong to the
+    // multisample framebuffer, which is only read here, and stay as they were.
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, multisampleFramebufferId);
+    glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, framebufferId);
+    GLint savedReadBuffer = GL_NONE;
+    GLint savedDrawBuffer = GL_NONE;
+    glGetIntegerv(GL_READ_BUFFER, &savedReadBuffer);
+    glGetIntegerv(GL_DRAW_BUFFER, &savedDrawBuffer);
+
+    // A color blit writes every draw buffer: each attachment is resolved on its own, read and
+    // draw buffer naming the same attachment point.
+    if (hasColor) {
+        for (int index = 0; index < colorAttachmentCount; ++index) {
+            glReadBuffer(colorAttachmentEnum(index));
+            glDrawBuffer(colorAttachmentEnum(index));
+            glBlitFramebufferEXT(0, 0, attachmentWidth, attachmentHeight, 0, 0, attachmentWidth,
+                                 attachmentHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+    }
+    if (hasDepth) {
+        const GLbitfield mask = GL_DEPTH_BUFFER_BIT | (hasStencil ? GL_STENCIL_BUFFER_BIT : 0);
+        glBlitFramebufferEXT(0, 0, attachmentWidth, attachmentHeight, 0, 0, attachmentWidth,
+                             attachmentHeight, mask, GL_NEAREST);
+    }
+
+    // Restore.
+    glReadBuffer(static_cast<GLenum>(savedReadBuffer));
+    glDrawBuffer(static_cast<GLenum>(savedDrawBuffer));
 }

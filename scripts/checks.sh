@@ -11,12 +11,13 @@ stage() {
     echo "=== $* ==="
 }
 
-# A clang build of everything with both sanitizers (and the fuzzer), in its own directory.
+# A clang build of the suite with both sanitizers (and the fuzzer), in its own directory. The
+# packaging tests are left out: the programs they build carry no sanitizer runtime to link the
+# sanitized class against.
 build_sanitized() {
-    CXX=clang++ cmake -S "$QUORLITH_ROOT" -B "$QUORLITH_SANITIZE_BUILD" -G Ninja \
-        -DQUORLITH_SANITIZE=ON -DQUORLITH_BUILD_FUZZERS=ON -DQUORLITH_BUILD_BENCHMARKS=OFF \
-        >/dev/null &&
-        cmake --build "$QUORLITH_SANITIZE_BUILD"
+    CXX=clang++ QUORLITH_BUILD="$QUORLITH_SANITIZE_BUILD" build_quorlith \
+        -DQUORLITH_BUILD_TESTS=ON -DQUORLITH_SANITIZE=ON -DQUORLITH_BUILD_FUZZERS=ON \
+        -DQUORLITH_BUILD_BENCHMARKS=OFF -DQUORLITH_INSTALL=OFF
 }
 
 # Runs the sanitized build's ctest; any sanitizer report fails its test: ASan and UBSan stop the
@@ -31,7 +32,7 @@ run_sanitized_suite() {
         export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
         export LSAN_OPTIONS="suppressions=$QUORLITH_ROOT/tests/sanitize/lsan.supp:print_suppressions=0"
         export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-        ctest --output-on-failure --timeout 600 "$@"
+        run_interruptible ctest --output-on-failure --timeout 600 "$@"
     )
 }
 

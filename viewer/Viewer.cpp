@@ -55,6 +55,8 @@ int rightButtonCount = 0;
 float panAnchorX = 0.0f;
 float panAnchorY = 0.0f;
 float zoomAnchor = 0.0f;
+long frameLimit = 0;
+long framesSwapped = 0;
 
 namespace {
 
@@ -132,7 +134,9 @@ void printOpenGlStrings() {
 }
 
 void setUpWindow(int argc, char** argv) {
-    glutInit(&argc, argv);
+    if (glutGet(GLUT_INIT_STATE) == 0) {
+        glutInit(&argc, argv);
+    }
     glutInitWindowSize(windowWidth, windowHeight);
     glutInitWindowPosition(windowX, windowY);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
@@ -156,14 +160,18 @@ void setUpWindow(int argc, char** argv) {
 // ---------------------------------------------------------------------------------------------
 // Frame loop
 
-void onDisplay() {
-    // The objects are created on the first frame, when the context is surely current. A failed
-    // creation is not retried: it would fail, and print, the same way every frame.
+void prepareFramebuffer() {
+    // A failed creation is not retried: it would fail, and print, the same way every frame.
     if (!framebufferReady) {
         framebuffer.initialize(framebufferWidth, framebufferHeight);
         framebufferReady = true;
         reportGlError("OpenGL ERROR after FBO initialization: %s\n");
     }
+}
+
+void drawFrame() {
+    // The objects are created on the first frame, when the context is surely current.
+    prepareFramebuffer();
     if (multipleTargetMode) {
         drawMultipleTargetFrame();
     } else {
@@ -171,7 +179,12 @@ void onDisplay() {
     }
     drawFrameRateOverlay();
     reportGlError("OpenGL ERROR: %s\n");
+}
+
+void onDisplay() {
+    drawFrame();
     glutSwapBuffers();
+    countSwappedFrame();
 }
 
 void onReshape(int width, int height) {

@@ -10,6 +10,8 @@
 
 #include <GL/glew.h>
 
+#include <optional>
+
 // ---------------------------------------------------------------------------------------------
 // State
 
@@ -50,6 +52,8 @@ extern int rightButtonCount;                  ///< right presses minus releases
 extern float panAnchorX;                      ///< previous x sum of a pan drag; 0 = none yet
 extern float panAnchorY;                      ///< previous y sum of a pan drag; 0 = none yet
 extern float zoomAnchor;                      ///< previous x sum of a zoom drag; 0 = none yet
+extern long frameLimit;                       ///< swaps after which the program ends; 0 = never
+extern long framesSwapped;                    ///< frames swapped so far
 
 /// Attribute mask of every offscreen pass and caption block: the twenty attribute groups of
 /// OpenGL 1.1, GL_CURRENT_BIT through GL_SCISSOR_BIT (GL_MULTISAMPLE_BIT is not among them).
@@ -62,8 +66,13 @@ constexpr GLbitfield allAttributeGroups = 0xFFFFF;
 void printTitleAndUsage();
 /// Prints the OpenGL version, vendor and renderer of the current context.
 void printOpenGlStrings();
-/// Initialises GLUT and GLEW, opens the window and registers the callbacks.
+/// Initialises GLUT with a copy of the argument count (unless the command line was read, which
+/// needed GLUT first), opens the window, initialises GLEW and registers the callbacks.
 void setUpWindow(int argc, char** argv);
+/// Creates the object's GL objects on the first call, when the context is surely current.
+void prepareFramebuffer();
+/// Draws one whole frame into the back buffer without swapping it.
+void drawFrame();
 void onDisplay();
 void onReshape(int width, int height);
 void onIdle();
@@ -105,6 +114,38 @@ void onMouseButton(int button, int state, int x, int y);
 void onMouseMotion(int x, int y);
 /// Updates the frame-rate text every 50 ms and draws it near the bottom right.
 void drawFrameRateOverlay();
+
+// ---------------------------------------------------------------------------------------------
+// Command line (the report and the tour are in Report.h)
+
+/// What the command line asked for beyond GLUT's own options.
+struct ViewerOptions {
+    const char* mode = nullptr;          ///< --mode: the layout to start with
+    long frames = 0;                     ///< --frames: end after this many swaps; 0 = never
+    bool report = false;                 ///< --report: print the capability report and end
+    const char* tourDirectory = nullptr; ///< --tour: save every layout's pictures here and end
+};
+
+/// Exit code of a bad command line.
+constexpr int usageExitCode = 2;
+
+/// Before any GLUT call: answers --help, -h and --version, and makes sure the X display opens
+/// (GLUT would end the program with a bare line of its own). Returns the exit code when the
+/// program should end now.
+std::optional<int> answerBeforeGlut(int argc, char** argv);
+/// Reads the arguments glutInit left. A bad one gets one line on standard error; false then.
+bool readOptions(int argc, char** argv, ViewerOptions& options);
+/// Replaces the global framebuffer with a never-initialized one built from `modeString`, as if
+/// it had been constructed from it, so that the next frame creates its GL objects. If the old
+/// object holds GL names, a GL context must be current: its destructor deletes them.
+void resetFramebuffer(const char* modeString);
+/// Applies --mode and --frames before the first frame.
+void applyOptions(const ViewerOptions& options);
+/// Whether a layout is shown by the multiple-render-target frame: four or more color
+/// attachments and a stencil attachment, as the mode string alone says.
+bool usesMultipleTargetFrame(const char* modeString);
+/// Called after each swap: ends the program once frameLimit frames have been swapped.
+void countSwappedFrame();
 
 // ---------------------------------------------------------------------------------------------
 // Console

@@ -193,6 +193,7 @@ void ViewerTest::SetUp() {
     const std::vector<Window> before = driver->windowsTitled("Quorlith");
     std::vector<std::string> command = launcher;
     command.push_back(QUORLITH_BINARY);
+    command.insert(command.end(), arguments.begin(), arguments.end());
     viewer = std::make_unique<x11test::ChildProcess>(
         command.front(), std::vector<std::string>(command.begin() + 1, command.end()), environment,
         standardOutput);
@@ -230,7 +231,7 @@ const Image& ViewerTest::keep(const Image& image, const std::string& label) {
     std::string name = std::string(test->test_suite_name()) + "." + test->name() + "-" + label;
     std::replace(name.begin(), name.end(), '/', '_');
     std::filesystem::create_directories(CAPTURE_DIR);
-    x11test::savePng(image, std::string(CAPTURE_DIR) + "/" + name + ".png");
+    quorlith::writePng(image, std::string(CAPTURE_DIR) + "/" + name + ".png");
     return image;
 }
 

@@ -76,6 +76,8 @@ class ViewerTest : public ::testing::Test {
     /// Presses space and waits for the viewer to announce the mode it switches to.
     std::optional<std::string> pressSpace();
 
+    /// Set before SetUp: the viewer's command-line arguments (argv[1..]).
+    std::vector<std::string> arguments;
     /// Set before SetUp: variables added to the viewer's environment.
     std::vector<std::pair<std::string, std::string>> environment;
     /// Set before SetUp: run a window manager on the display for the length of the test.

@@ -143,12 +143,32 @@ TEST_F(FakeGlTest, BuildIsBracketedByTextureStateAndTheWindowFramebuffer) {
 // ---------------------------------------------------------------------------------------------
 // Extensions: only a missing EXT_framebuffer_object stops the build.
 
+// The extensions the check reports, in the order it reports them. The fake's own Extensions
+// holds others too, in an order of its own, so a case names these and leaves those as they are.
+struct Reported {
+    bool framebufferObject;
+    bool packedDepthStencil;
+    bool multiDrawArrays;
+    bool textureRectangle = true;
+    bool fragmentProgram = true;
+};
+
 struct ExtensionCase {
     const char* description;
-    fakegl::Extensions extensions;
+    Reported extensions;
     std::string printed;
     bool builds;
 };
+
+fakegl::Extensions withReported(const Reported& reported) {
+    fakegl::Extensions extensions;
+    extensions.framebufferObject = reported.framebufferObject;
+    extensions.packedDepthStencil = reported.packedDepthStencil;
+    extensions.multiDrawArrays = reported.multiDrawArrays;
+    extensions.textureRectangle = reported.textureRectangle;
+    extensions.fragmentProgram = reported.fragmentProgram;
+    return extensions;
+}
 
 std::ostream& operator<<(std::ostream& out, const ExtensionCase& c) {
     return out << c.description;
@@ -169,7 +189,7 @@ class ExtensionCheck : public FakeGlTest, public testing::WithParamInterface<Ext
 
 TEST_P(ExtensionCheck, PrintsEachMissingExtensionInOrder) {
     const ExtensionCase& c = GetParam();
-    fakegl::setExtensions(c.extensions);
+    fakegl::setExtensions(withReported(c.extensions));
     bool result = !c.builds;
     {
         FramebufferObject fbo("rgba=4x16t depth=24t stencil=t");

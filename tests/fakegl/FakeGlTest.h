@@ -23,7 +23,7 @@ class FakeGlTest : public testing::Test {
 
 /// Runs `action` and returns everything it printed on standard output.
 inline std::string printedBy(const std::function<void()>& action) {
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
     action();
     return capture.finish();
 }

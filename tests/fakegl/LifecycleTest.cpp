@@ -81,23 +81,31 @@ TEST_F(FakeGlTest, DestructorOfAnUnbuiltObjectMakesNoCall) {
 }
 
 // At exit after the window was closed there is no context any more: the destructor then makes
-// no GL call at all, while with a context it deletes as usual.
+// no GL call at all, while with a context current through GLX or through EGL (a headless
+// program) it deletes as usual.
 TEST_F(FakeGlTest, DestructorWithoutCurrentContextMakesNoGlCall) {
-    for (const bool contextCurrent : {false, true}) {
-        SCOPED_TRACE(contextCurrent ? "context current" : "no context");
+    struct Case {
+        bool glx;
+        bool egl;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::string(c.glx ? "GLX" : "no GLX") + " context, " +
+                     (c.egl ? "EGL" : "no EGL") + " context");
         {
             FramebufferObject fbo("rgba=4x8t depth=24t stencil=t");
             fbo.initialize(64, 64);
             fakegl::clearLog();
-            fakegl::script().contextCurrent = contextCurrent;
+            fakegl::script().contextCurrent = c.glx;
+            fakegl::script().eglContextCurrent = c.egl;
         }
         const std::size_t deletions = fakegl::countOf("glDeleteTextures") +
                                       fakegl::countOf("glDeleteFramebuffersEXT") +
                                       fakegl::countOf("glDeleteProgramsARB");
-        if (contextCurrent) {
+        if (c.glx || c.egl) {
             EXPECT_EQ(deletions, 4u + 1u + 1u + 1u);
         } else {
-            EXPECT_EQ(fakegl::calls().size(), fakegl::countOf("glXGetCurrentContext"));
+            EXPECT_EQ(fakegl::calls().size(), fakegl::countOf("glXGetCurrentContext") +
+                                                  fakegl::countOf("eglGetCurrentContext"));
             EXPECT_EQ(deletions, 0u);
         }
     }
@@ -191,7 +199,7 @@ TEST_P(NoLeak, RebuildsAndDestructorDeleteEveryGeneratedName) {
     fakegl::script().maxDrawBuffers = GetParam();
     {
         FramebufferObject fbo("rgba=8t depth=24t");
-        testsupport::StdoutCapture quiet;
+        quorlith::StdoutCapture quiet;
         fbo.initialize(64, 64);
         for (const char* next : {"rgba=8 depth=16", "rgba=4x8t", "rgba=2x16", "rgba=8t depth=24t"}) {
             fbo.reinitialize(64, 64, next);

@@ -7,6 +7,8 @@
 
 #include <GL/freeglut.h>
 
+#include <cctype>
+
 namespace framestest {
 
 void FrameFixture::prepare(const char* modeString, bool multipleTarget) {
@@ -30,6 +32,14 @@ void FrameFixture::restore() {
 
 std::string screenshotPath(const char* name) {
     return std::string(FRAMES_SCREENSHOT_DIR) + "/" + name;
+}
+
+std::string modeTestName(const char* mode) {
+    std::string name;
+    for (const char* c = mode; *c != '\0'; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    }
+    return name;
 }
 
 } // namespace framestest

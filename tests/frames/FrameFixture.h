@@ -31,4 +31,11 @@ class FrameTestWithParam : public testing::TestWithParam<Param>, protected Frame
 /// Where the tests leave screenshots for people to look at.
 std::string screenshotPath(const char* name);
 
+/// A mode string as a test name: every character but letters and digits becomes '_'.
+std::string modeTestName(const char* mode);
+/// Names the tests of a suite instantiated over mode strings.
+inline std::string modeParamName(const testing::TestParamInfo<const char*>& info) {
+    return modeTestName(info.param);
+}
+
 } // namespace framestest

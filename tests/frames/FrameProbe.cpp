@@ -263,7 +263,7 @@ bool savePicture(const Picture& picture, const std::string& path) {
             }
         }
     }
-    return x11test::savePng(image, path);
+    return quorlith::writePng(image, path);
 }
 
 bool resizeWindow(int width, int height) {

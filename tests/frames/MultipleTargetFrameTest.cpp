@@ -17,14 +17,6 @@ constexpr const char* startMode = "rgba=4x8t depth=24t stencil=t";
 constexpr const char* multipleTargetModes[] = {startMode, "rgba=4x16t depth=24t stencil=t",
                                                "rgba=4x32t depth=24t stencil=t"};
 
-std::string modeTestName(const char* mode) {
-    std::string name;
-    for (const char* c = mode; *c != '\0'; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    }
-    return name;
-}
-
 // Cells of the window, as fractions; the column edges are the frame's 0.333 and 0.666.
 struct Cell {
     const char* name;
@@ -196,10 +188,7 @@ TEST_P(MultipleTargetAttachmentTest, ColorThreeIsRedOnTheTeapotAndBlueElsewhere)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MultipleTargetAttachmentTest,
-                         testing::ValuesIn(multipleTargetModes),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return modeTestName(info.param);
-                         });
+                         testing::ValuesIn(multipleTargetModes), modeParamName);
 
 TEST_F(FrameTest, WithoutStencilAttachmentBluePlaneCoversColorThree) {
     prepare("rgba=4x8t depth=24t", true);
@@ -369,7 +358,7 @@ TEST_F(FrameTest, ProgramIsBuiltOnceAcrossFramesAndModeChanges) {
     // As at start-up: no program yet.
     mrtProgramBuilt = false;
     mrtProgram = 0;
-    testsupport::StdoutCapture output;
+    quorlith::StdoutCapture output;
     drawMultipleTargetFrame();
     const GLuint program = mrtProgram;
     ASSERT_TRUE(mrtProgramBuilt);
@@ -461,7 +450,7 @@ class WithoutOpenGl20Test : public FrameTest {
 TEST_F(WithoutOpenGl20Test, ReportsOnceAndDrawsTheTeapotIntoAttachmentZero) {
     mrtProgramBuilt = false;
     mrtProgram = 0;
-    testsupport::StdoutCapture output;
+    quorlith::StdoutCapture output;
     Picture window;
     for (int frame = 0; frame < 3; ++frame) {
         window = drawAndReadWindow();

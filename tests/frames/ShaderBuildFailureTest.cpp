@@ -114,10 +114,10 @@ TEST_P(ShaderBuildFailureTest, BuildPrintsOneErrorLineWithTheInfoLogOnce) {
     ASSERT_NE(expected.back(), ' ') << "Mesa gave no info log";
 
     mrtProgramBuilt = false;
-    testsupport::StdoutCapture output;
+    quorlith::StdoutCapture output;
     drawMultipleTargetFrame();
     drawMultipleTargetFrame();
-    EXPECT_EQ(testsupport::splitLines(output.finish()), std::vector<std::string>{expected});
+    EXPECT_EQ(quorlith::splitLines(output.finish()), std::vector<std::string>{expected});
     // The program is kept as built: using it is what fails in every frame.
     EXPECT_TRUE(mrtProgramBuilt);
     EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_INVALID_OPERATION));

@@ -274,13 +274,13 @@ TEST_P(SingleTargetModeTest, RendersTheLitTeapotWithoutGlError) {
 INSTANTIATE_TEST_SUITE_P(ModeList, SingleTargetModeTest,
                          testing::Values(modeList[0], modeList[1], modeList[2], modeList[3],
                                          modeList[4], modeList[5], modeList[6]),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name;
-                             for (const char* c = info.param; *c != '\0'; ++c) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             }
-                             return name;
-                         });
+                         modeParamName);
+
+// The same probes hold when the layout renders through a multisample framebuffer.
+INSTANTIATE_TEST_SUITE_P(Multisampled, SingleTargetModeTest,
+                         testing::Values("rgba=8t depth=24t samples=4",
+                                         "rgba=16t depth=24t samples=4", "rgba=32t samples=4"),
+                         modeParamName);
 
 // Without a depth attachment the depth quad shows whatever bindDepthTexture binds.
 TEST_F(FrameTest, WithoutDepthAttachmentFreshObjectShowsTextureZero) {

@@ -91,7 +91,7 @@ TEST_P(ViewerLayoutTest, InitializeBuildsCompleteFramebufferSilently) {
     const TextureLayout& layout = GetParam();
     FramebufferObject object(layout.modeString);
 
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
     const bool result = object.initialize(attachmentWidth, attachmentHeight);
     const std::vector<std::string> lines = capture.finishLines();
 
@@ -185,7 +185,7 @@ TEST_P(RenderbufferLayoutTest, InitializeAttachesRenderbuffers) {
     const RenderbufferLayout& layout = GetParam();
     FramebufferObject object(layout.modeString);
 
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
     EXPECT_TRUE(object.initialize(attachmentWidth, attachmentHeight));
     EXPECT_EQ(capture.finishLines(), std::vector<std::string>{});
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -230,7 +230,7 @@ TEST_F(DrawBufferLimitTest, CountAboveLimitIsLoweredWithWarning) {
     ASSERT_EQ(maxDrawBuffers, 8) << "the expected line below is llvmpipe's";
     FramebufferObject object("rgba=16x8t");
 
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
     EXPECT_TRUE(object.initialize(attachmentWidth, attachmentHeight));
     EXPECT_EQ(capture.finishLines(),
               std::vector<std::string>{

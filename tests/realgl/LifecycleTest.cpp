@@ -106,7 +106,7 @@ TEST_F(ReinitializeCycleTest, EachModeReplacesThePreviousObjects) {
         SCOPED_TRACE(mode);
         const HeldNames old = namesHeldBy(object);
 
-        testsupport::StdoutCapture capture;
+        quorlith::StdoutCapture capture;
         EXPECT_TRUE(object.reinitialize(attachmentWidth, attachmentHeight, mode));
         EXPECT_EQ(capture.finishLines(), std::vector<std::string>{});
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

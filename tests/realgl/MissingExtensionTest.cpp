@@ -6,6 +6,7 @@
 #include "StdoutCapture.h"
 #include "RealGlTest.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +60,7 @@ class WithoutFramebufferObject : public RealGlTest {
 TEST_F(WithoutFramebufferObject, InitializeReportsAndLeavesObjectUnbuilt) {
     auto object = std::make_unique<FramebufferObject>("rgba=4x16t depth=24t stencil=t");
 
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
     const bool result = object->initialize(attachmentWidth, attachmentHeight);
     EXPECT_EQ(capture.finishLines(), expectedLines());
     EXPECT_FALSE(result);
@@ -67,7 +68,7 @@ TEST_F(WithoutFramebufferObject, InitializeReportsAndLeavesObjectUnbuilt) {
     EXPECT_FALSE(object->passThroughProgramCreated);
 
     // reinitialize on an unbuilt object is initialize again, with the same outcome.
-    testsupport::StdoutCapture again;
+    quorlith::StdoutCapture again;
     EXPECT_FALSE(object->reinitialize(attachmentWidth, attachmentHeight, "rgba=8t"));
     EXPECT_EQ(again.finishLines(), expectedLines());
     EXPECT_FALSE(object->initialized);
@@ -134,7 +135,7 @@ TEST_P(WithoutTextureFloat, FallbackEndsOnLastFormatWithOneLinePerStage) {
     const FloatlessLayout& layout = GetParam();
     FramebufferObject object(layout.modeString);
 
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
     EXPECT_TRUE(object.initialize(attachmentWidth, attachmentHeight));
     EXPECT_EQ(capture.finishLines(), layout.lines);
     // The first attachment's rejected formats leave an error pending: initialize checks only
@@ -146,7 +147,18 @@ TEST_P(WithoutTextureFloat, FallbackEndsOnLastFormatWithOneLinePerStage) {
     const GLenum expectedStatus =
         layout.complete ? GL_FRAMEBUFFER_COMPLETE_EXT : GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT;
     EXPECT_EQ(FramebufferObject::lastFramebufferStatus, expectedStatus);
+    EXPECT_EQ(object.status(), expectedStatus);
+    EXPECT_EQ(object.isComplete(), layout.complete);
     EXPECT_EQ(framebufferStatus(object.framebufferId), expectedStatus);
+    // An incomplete framebuffer is not read: false, and the buffer keeps what it held.
+    constexpr float sentinel = -7.0f;
+    std::vector<float> pixels(4 * object.width() * object.height(), sentinel);
+    EXPECT_EQ(object.readColorAttachment(0, GL_RGBA, GL_FLOAT, pixels.data()), layout.complete);
+    if (!layout.complete) {
+        EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(),
+                                [](float value) { return value == sentinel; }));
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     ASSERT_TRUE(glIsTexture(object.colorAttachmentIds[0]));
     EXPECT_EQ(textureLevelParameter(object.colorAttachmentIds[0], GL_TEXTURE_WIDTH),
               layout.complete ? attachmentWidth : 0);
@@ -154,6 +166,42 @@ TEST_P(WithoutTextureFloat, FallbackEndsOnLastFormatWithOneLinePerStage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, WithoutTextureFloat, testing::ValuesIn(floatlessLayouts));
+
+// Without EXT_framebuffer_multisample a "samples" key is reported and the layout renders as if
+// it had none.
+class WithoutMultisampleExtension : public RealGlTest {
+  protected:
+    void SetUp() override {
+        if (!overrideRemoves("GL_EXT_framebuffer_multisample")) {
+            GTEST_SKIP() << "needs MESA_EXTENSION_OVERRIDE=-GL_EXT_framebuffer_multisample";
+        }
+        ASSERT_FALSE(GLEW_EXT_framebuffer_multisample) << "the override did not remove it";
+        RealGlTest::SetUp();
+    }
+};
+
+TEST_F(WithoutMultisampleExtension, SamplesKeyIsReportedAndTheLayoutRendersWithoutThem) {
+    FramebufferObject object("rgba=8t depth=24t samples=4");
+    quorlith::StdoutCapture capture;
+    EXPECT_TRUE(object.initialize(64, 64));
+    EXPECT_EQ(capture.finishLines(),
+              std::vector<std::string>{
+                  "ERROR: FramebufferObject - GL_EXT_framebuffer_multisample not supported!"});
+    EXPECT_FALSE(object.isMultisampled());
+    EXPECT_EQ(object.sampleCount, 0);
+    EXPECT_TRUE(object.isComplete());
+
+    object.beginRendering(false);
+    EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING_EXT), static_cast<GLint>(object.framebufferId));
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    object.endRendering(false);
+    std::array<GLubyte, 64 * 64 * 4> pixels{};
+    ASSERT_TRUE(object.readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
+    EXPECT_EQ(pixels[4 * 100 + 1], 255);
+    EXPECT_EQ(pixels[4 * 100 + 0], 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
 
 } // namespace
 } // namespace realgl

@@ -66,7 +66,7 @@ HeldNames namesHeldBy(const FramebufferObject& object) {
 using SoakTest = RealGlTest;
 
 TEST_F(SoakTest, ThousandRebuildsThroughTheTenLayoutsKeepNamesBoundedAndDeleted) {
-    testsupport::StdoutCapture output;
+    quorlith::StdoutCapture output;
     FramebufferObject object(layouts[7]);
     object.initialize(soakWidth, soakHeight);
     HeldNames held = namesHeldBy(object);
@@ -116,7 +116,7 @@ TEST_F(SoakTest, RenderbufferRebuildsDeleteEveryRenderbuffer) {
     constexpr const char* renderbufferLayouts[] = {"rgba=4x8 depth=24 stencil", "rgb=16 depth=16",
                                                    "rgba=2x32 depth=32", "rgba=8"};
     FramebufferObject object(renderbufferLayouts[0]);
-    testsupport::StdoutCapture output;
+    quorlith::StdoutCapture output;
     object.initialize(soakWidth, soakHeight);
     GLuint highest = 0;
     for (int rebuild = 1; rebuild <= rebuilds / 4; ++rebuild) {

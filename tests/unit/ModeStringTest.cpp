@@ -31,6 +31,7 @@ struct Config {
     bool hasStencil;
     bool stencilIsTexture;
     bool needsPassThroughProgram;
+    int sampleCount;
     // Never written by a parse.
     GLenum textureTarget;
     GLenum wrapS;
@@ -59,6 +60,10 @@ struct Config {
     }
     Config& passThrough() {
         needsPassThroughProgram = true;
+        return *this;
+    }
+    Config& samples(int n) {
+        sampleCount = n;
         return *this;
     }
 };
@@ -113,6 +118,7 @@ Config constructed() {
             false,
             false,
             false,
+            0,
             GL_TEXTURE_RECTANGLE_ARB,
             GL_CLAMP_TO_EDGE,
             GL_CLAMP_TO_EDGE,
@@ -140,6 +146,7 @@ Config configOf(const FramebufferObject& fbo) {
             fbo.hasStencil,
             fbo.stencilIsTexture,
             fbo.needsPassThroughProgram,
+            fbo.sampleCount,
             fbo.textureTarget,
             fbo.wrapS,
             fbo.wrapT,
@@ -154,7 +161,8 @@ auto fields(const Config& c) {
         c.colorFormatClass, c.colorFormat, c.colorInternalFormat, c.colorType, c.minFilter,
         c.magFilter, c.hasColor, c.colorIsTexture, c.colorAttachmentCount, c.hasDepth,
         c.depthIsTexture, c.depthFormat, c.depthInternalFormat, c.depthType, c.hasStencil,
-        c.stencilIsTexture, c.needsPassThroughProgram, c.textureTarget, c.wrapS, c.wrapT,
+        c.stencilIsTexture, c.needsPassThroughProgram, c.sampleCount, c.textureTarget, c.wrapS,
+        c.wrapT,
         c.attachmentWidth, c.attachmentHeight, c.initialized, c.passThroughProgramCreated);
 }
 
@@ -171,7 +179,8 @@ std::ostream& operator<<(std::ostream& out, const Config& c) {
                << ", depthIsTexture " << c.depthIsTexture << ", depth 0x" << c.depthFormat << "/0x"
                << c.depthInternalFormat << "/0x" << c.depthType << ", hasStencil " << c.hasStencil
                << ", stencilIsTexture " << c.stencilIsTexture << ", needsPassThroughProgram "
-               << c.needsPassThroughProgram << ", target 0x" << c.textureTarget << ", wrap 0x"
+               << c.needsPassThroughProgram << ", samples " << std::dec << c.sampleCount
+               << std::hex << ", target 0x" << c.textureTarget << ", wrap 0x"
                << c.wrapS << "/0x" << c.wrapT << ", size " << std::dec << c.attachmentWidth << "x"
                << c.attachmentHeight << ", initialized " << c.initialized << ", programCreated "
                << c.passThroughProgramCreated << "}";
@@ -295,6 +304,48 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{nullptr, constructed()}, ParseCase{"", constructed()},
         ParseCase{"    ", constructed()}));
 
+// The "samples" key: leading decimal digits, fewer than two samples meaning none, counts too large
+// for the member clamped, and no other member touched.
+constexpr int clampedSamples = FramebufferObject::maxParsedSampleCount;
+INSTANTIATE_TEST_SUITE_P(
+    Samples, NewObjectParse,
+    testing::Values(
+        ParseCase{"samples=4", constructed().samples(4)},
+        ParseCase{"rgba=8t depth=24t samples=4",
+                  constructed().color(3, texture).depth(GL_DEPTH_COMPONENT24, texture).samples(4)},
+        ParseCase{"samples=4 rgba=4x16t depth=24t stencil=t",
+                  constructed()
+                      .color(4, texture)
+                      .count(4)
+                      .depth(GL_DEPTH_COMPONENT24, texture)
+                      .stencil(texture)
+                      .passThrough()
+                      .samples(4)},
+        // Digits that other keys would read as a precision or a count mean nothing here.
+        ParseCase{"samples=16", constructed().samples(16)},
+        ParseCase{"samples=32x", constructed().samples(32)},
+        ParseCase{"samples=2", constructed().samples(2)},
+        ParseCase{"samples=008", constructed().samples(8)},
+        ParseCase{"samples=4t", constructed().samples(4)},
+        // Fewer than two samples, or no leading digit, is no multisampling.
+        ParseCase{"samples=1", constructed()}, ParseCase{"samples=0", constructed()},
+        ParseCase{"samples=", constructed()}, ParseCase{"samples", constructed()},
+        ParseCase{"samples=x4", constructed()}, ParseCase{"samples=-4", constructed()},
+        ParseCase{"samples=+4", constructed()}, ParseCase{"samples=0x10", constructed()},
+        // Keys match exactly.
+        ParseCase{"Samples=4", constructed()}, ParseCase{"sample=4", constructed()},
+        ParseCase{"samples4", constructed()},
+        // Large counts: the largest the member holds, one past it, and far past it.
+        ParseCase{"samples=2147483647", constructed().samples(clampedSamples)},
+        ParseCase{"samples=2147483648", constructed().samples(clampedSamples)},
+        ParseCase{"samples=99999999999999999999999999999999",
+                  constructed().samples(clampedSamples)},
+        ParseCase{"samples=214748364", constructed().samples(214748364)},
+        // The latest token decides, down to none.
+        ParseCase{"samples=8 samples=2", constructed().samples(2)},
+        ParseCase{"samples=8 samples=1", constructed()},
+        ParseCase{"samples=8 samples", constructed()}));
+
 // ---------------------------------------------------------------------------------------------
 // A second parse on the same object starts from what the first one left.
 
@@ -367,14 +418,36 @@ INSTANTIATE_TEST_SUITE_P(
                         return c;
                     }}));
 
+// The sample count is reset by every parse that reads anything, like the presence flags.
+INSTANTIATE_TEST_SUITE_P(
+    SamplesCarryOver, Reparse,
+    testing::Values(ReparseCase{"rgba=8t depth=24t samples=4", "rgba=8t depth=24t",
+                                [](Config c) { return c.samples(0); }},
+                    ReparseCase{"rgba=8t samples=4", "samples=8",
+                                [](Config c) {
+                                    c.hasColor = false;
+                                    return c.samples(8);
+                                }},
+                    ReparseCase{"rgba=8t samples=4", "   ",
+                                [](Config c) {
+                                    c.hasColor = false;
+                                    return c.samples(0);
+                                }},
+                    ReparseCase{"rgba=8t samples=4", nullptr, [](Config c) { return c; }},
+                    ReparseCase{"rgba=8t samples=4", "", [](Config c) { return c; }}));
+
 // The first parse of every carry-over case must itself have asked for something, or "keeps" and
 // "clears" above would be comparing defaults with defaults.
 TEST(ReparseCases, FirstStringsAskForColor) {
     for (const char* first :
          {"rgba=4x8t depth=24t stencil=t", "rgba=32t depth=24t", "rgba=4x16t", "rgba=4x8t depth=16",
-          "rgba=16x8t", "rgba=4x16t depth=16t stencil=t"}) {
+          "rgba=16x8t", "rgba=4x16t depth=16t stencil=t", "rgba=8t depth=24t samples=4",
+          "rgba=8t samples=4"}) {
         const FramebufferObject fbo(first);
         EXPECT_TRUE(fbo.hasColor) << first;
+    }
+    for (const char* first : {"rgba=8t depth=24t samples=4", "rgba=8t samples=4"}) {
+        EXPECT_EQ(FramebufferObject(first).sampleCount, 4) << first;
     }
 }
 
@@ -415,7 +488,7 @@ TEST(Parse, LeavesTheCallersStringAsItWas) {
 // and names no status.
 TEST(Status, BeforeAnyCheckIsUnidentified) {
     EXPECT_EQ(FramebufferObject::lastFramebufferStatus, 0u);
-    testsupport::StdoutCapture capture;
+    quorlith::StdoutCapture capture;
     FramebufferObject::printFramebufferStatus();
     EXPECT_EQ(capture.finish(),
               "FramebufferObject ERROR: unidentified error!\n");

@@ -18,8 +18,8 @@
 
 namespace {
 
-using testsupport::splitLines;
-using testsupport::StdoutCapture;
+using quorlith::splitLines;
+using quorlith::StdoutCapture;
 
 constexpr unsigned char spaceKey = ' ';
 

@@ -19,8 +19,8 @@
 
 namespace {
 
-using testsupport::splitLines;
-using testsupport::StdoutCapture;
+using quorlith::splitLines;
+using quorlith::StdoutCapture;
 using viewertest::errorText;
 
 std::string capture(const std::function<void()>& action) {

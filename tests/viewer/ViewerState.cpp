@@ -3,8 +3,6 @@
 
 #include "Viewer.h"
 
-#include <new>
-
 namespace viewertest {
 
 void restoreInitialInputState() {
@@ -26,14 +24,12 @@ void restoreInitialInputState() {
     fpsFrameCount = 0;
     fpsCurrentTime = 0;
     fpsLastUpdateTime = 0;
+    frameLimit = 0;
+    framesSwapped = 0;
 }
 
 void restoreInitialFramebuffer(const char* modeString) {
-    // The global cannot be reassigned (the class is not copyable), so it is ended and built
-    // again in its own storage; the destructor registered at start-up then ends the new one.
-    framebuffer.~FramebufferObject();
-    new (&framebuffer) FramebufferObject(modeString);
-    framebufferReady = false;
+    resetFramebuffer(modeString);
 }
 
 } // namespace viewertest

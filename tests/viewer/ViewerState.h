@@ -6,7 +6,8 @@
 namespace viewertest {
 
 /// Restores the globals that input and the overlay change: camera, mouse counts, anchors and
-/// last position, the selected mode and frame, full-screen flag and the frame-rate counters.
+/// last position, the selected mode and frame, full-screen flag, the frame-rate counters and
+/// the frame limit.
 void restoreInitialInputState();
 
 /// Replaces the global framebuffer with a never-initialized one built from `modeString` (the

@@ -14,6 +14,29 @@
 // depth attachment ("16", "24", "32" bits), "stencil" for a stencil attachment packed with the
 // depth one. A "t" in the value asks for a texture, its absence for a renderbuffer. Keys other
 // than these four are skipped. Members that a new string does not name keep their values.
+//
+// Multisampling: a "samples" key (as in "samples=4") asks for that many samples per pixel. The
+// layout is then built as without it, and a second framebuffer of multisample renderbuffers of
+// the same formats becomes the render target; endRendering resolves it into the attachments
+// (EXT_framebuffer_multisample, EXT_framebuffer_blit).
+//
+// Contract with the caller:
+// - A compatibility-profile context must be current on the calling thread for every call that
+//   touches OpenGL (initialize onwards): the class uses the fixed-function texture environment,
+//   ARB fragment programs and rectangle textures, none of which a core profile has. GLX or EGL
+//   may have made it current.
+// - GLEW must be initialised (glewInit) in that context before `initialize`. This header
+//   includes <GL/glew.h> itself, so it must come before any other OpenGL header.
+// - Extensions: every operation needs EXT_framebuffer_object (without it `initialize` prints a
+//   line and returns false, and the object stays a no-op) and ARB_texture_rectangle for texture
+//   attachments; stencil needs EXT_packed_depth_stencil, half and full float color
+//   ARB_texture_float and ARB_fragment_program; GL_MAX_DRAW_BUFFERS (OpenGL 2.0 or
+//   ARB_draw_buffers) limits how many color attachments are made; a "samples" key needs
+//   EXT_framebuffer_multisample and EXT_framebuffer_blit. The readback uses
+//   EXT_framebuffer_blit and ARB_pixel_buffer_object when present, to leave more of the caller's
+//   state alone.
+// - `initialize` returns true for a framebuffer the driver found incomplete (it prints the
+//   status): check `isComplete()`, or `status()` for the reason, before rendering into it.
 #pragma once
 
 #include <GL/glew.h>
@@ -28,7 +51,8 @@ class FramebufferObject {
     /// Records the defaults, then reads `modeString` (may be null). Makes no OpenGL call.
     explicit FramebufferObject(const char* modeString);
     /// Deletes every OpenGL object the object owns. Makes no GL call if it never made one, or
-    /// if no context is current any more (its objects then went with their context).
+    /// if no context is current any more (its objects then went with their context). A context
+    /// counts as current when GLX or EGL reports one.
     ~FramebufferObject();
 
     FramebufferObject(const FramebufferObject&) = delete;
@@ -109,22 +133,51 @@ class FramebufferObject {
     /// Result of the latest framebuffer status check of any instance; 0 before the first.
     static GLenum lastFramebufferStatus;
 
-    /// Result of this object's latest framebuffer status check, 0 before its first. Unlike
-    /// `lastFramebufferStatus`, another object's build does not change it.
+    /// Result of this object's latest framebuffer status check, 0 before its first and for a
+    /// build that checked nothing (no attachment requested, or no EXT_framebuffer_object).
+    /// Unlike `lastFramebufferStatus`, another object's build does not change it.
     GLenum status() const { return framebufferStatus; }
     /// Whether this object's latest status check found the framebuffer complete.
     bool isComplete() const { return framebufferStatus == GL_FRAMEBUFFER_COMPLETE_EXT; }
 
     /// Reads all of color attachment `index` (texture or renderbuffer) into `pixels`: `width()`
-    /// x `height()` pixels of `format` and `type`, bottom row first, rows tightly packed, into
-    /// client memory (no pixel-pack buffer may be bound). Leaves the caller's framebuffer
-    /// binding, read buffer and pixel-pack state as they were. Returns false and writes nothing
-    /// when the object is not initialized, `index` names no attachment or the framebuffer is
-    /// not complete.
+    /// x `height()` pixels of `format` and `type`, bottom row first, rows tightly packed (pack
+    /// alignment 1), into client memory even while a pixel-pack buffer is bound. Leaves the
+    /// caller's framebuffer bindings, read buffer, pack buffer, pixel-pack state and texture
+    /// bindings as they were. Returns false and writes nothing when the object is not
+    /// initialized, `index` names no attachment or the framebuffer is not complete.
     bool readColorAttachment(int index, GLenum format, GLenum type, void* pixels) const;
     /// Reads the depth attachment as GL_DEPTH_COMPONENT of `type`, like `readColorAttachment`;
     /// false when there is no depth attachment.
     bool readDepthAttachment(GLenum type, void* pixels) const;
+
+    /// Name of a framebuffer status as the status line prints it ("GL_FRAMEBUFFER_COMPLETE_EXT",
+    /// "GL_FRAMEBUFFER_UNSUPPORTED_EXT", ...); null for a value that is no status.
+    static const char* statusName(GLenum status);
+
+    // -----------------------------------------------------------------------------------------
+    // Multisampling (EXT_framebuffer_multisample, EXT_framebuffer_blit)
+
+    /// Fewest samples that make a multisample framebuffer; a smaller count means none.
+    static constexpr std::int32_t minSampleCount = 2;
+    /// Largest count the parse keeps: larger values are clamped to it, never wrapped.
+    static constexpr std::int32_t maxParsedSampleCount = 0x7FFFFFFF;
+
+    /// Samples per pixel: 0 for none, else 2 or more. Every parse starts it at 0 and the
+    /// "samples" key sets it from the leading decimal digits of its value (none, 0 and 1 give
+    /// 0). `initialize` lowers it to `maxSamples` and sets it to 0 when it builds no
+    /// multisample framebuffer.
+    std::int32_t sampleCount = 0;
+    std::int32_t maxSamples = 0;              ///< GL_MAX_SAMPLES_EXT as queried by initialize
+    GLuint multisampleFramebufferId = 0;      ///< the multisample framebuffer; 0 while none
+    GLuint multisampleColorIds[maxColorAttachments] = {}; ///< its color renderbuffers
+    GLuint multisampleDepthStencilId = 0;     ///< its depth (and stencil) renderbuffer, or 0
+
+    /// Whether rendering goes to the multisample framebuffer, which `endRendering` resolves
+    /// into the attachments that `bindColorTexture` and the reads see. `initialize` makes none
+    /// for an incomplete layout, and drops an incomplete one after printing its status line;
+    /// `status()` then stays the layout's.
+    bool isMultisampled() const { return multisampleFramebufferId != 0; }
 
   private:
     void parseColorToken(const char* value, bool withAlpha);
@@ -142,6 +195,15 @@ class FramebufferObject {
     void bindAttachmentTexture(GLuint name);
     bool checkFramebufferStatus();
     bool readAttachment(GLenum readBuffer, GLenum format, GLenum type, void* pixels) const;
+
+    void parseSamplesToken(const char* value);
+    void createMultisampleFramebuffer();
+    bool checkMultisampleExtensions() const;
+    bool limitSampleCount();
+    void attachMultisampleRenderbuffer(GLenum attachmentPoint, GLuint name,
+                                       GLenum internalFormat);
+    void deleteMultisampleObjects();
+    void resolveMultisampleFramebuffer();
 
     GLenum framebufferStatus = 0; ///< see status()
 };

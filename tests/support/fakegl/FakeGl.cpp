@@ -17,7 +17,8 @@ namespace fakegl {
 namespace {
 
 // What the fake keeps of the GL objects: the internal format of every texture and renderbuffer
-// image, the current bindings, and the object on each attachment point of each framebuffer.
+// image, the sample count of every multisample renderbuffer, the current bindings, the object on
+// each attachment point of each framebuffer and each framebuffer's read and draw buffer.
 struct Attached {
     bool isTexture;
     GLuint name;
@@ -29,10 +30,14 @@ struct State {
     GLuint nextName = 1;
     std::map<GLuint, GLint> textureFormats;
     std::map<GLuint, GLint> renderbufferFormats;
+    std::map<GLuint, GLsizei> renderbufferSamples;
     GLuint boundTexture = 0;
     GLuint boundRenderbuffer = 0;
-    GLuint boundFramebuffer = 0;
+    GLuint boundFramebuffer = 0; ///< the draw binding, which attachments go to
+    GLuint boundReadFramebuffer = 0;
     std::map<GLuint, std::map<GLenum, Attached>> attachments;
+    std::map<GLuint, GLenum> readBuffers;
+    std::map<GLuint, GLenum> drawBuffers;
 };
 
 State& state() {
@@ -63,16 +68,28 @@ void remove(const char* name, GLsizei count, const GLuint* names) {
     state().log.push_back(call);
 }
 
-GLenum attachedStatus() {
+GLenum attachedStatus(GLuint framebuffer) {
     State& s = state();
-    for (const auto& [point, object] : s.attachments[s.boundFramebuffer]) {
+    bool multisampled = false;
+    for (const auto& [point, object] : s.attachments[framebuffer]) {
         const auto& formats = object.isTexture ? s.textureFormats : s.renderbufferFormats;
         const auto format = formats.find(object.name);
         if (format != formats.end() && s.script.rejectedFormats.count(format->second) != 0) {
             return s.script.rejectedStatus;
         }
+        if (!object.isTexture && s.renderbufferSamples[object.name] > 0) {
+            multisampled = true;
+        }
     }
-    return GL_FRAMEBUFFER_COMPLETE_EXT;
+    return multisampled ? s.script.multisampleStatus : GL_FRAMEBUFFER_COMPLETE_EXT;
+}
+
+GLenum bufferOf(const std::map<GLuint, GLenum>& buffers, GLuint framebuffer) {
+    const auto buffer = buffers.find(framebuffer);
+    if (buffer != buffers.end()) {
+        return buffer->second;
+    }
+    return framebuffer == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0_EXT;
 }
 
 // GLEW entry points.
@@ -82,7 +99,12 @@ void GLAPIENTRY genFramebuffers(GLsizei n, GLuint* names) {
 }
 void GLAPIENTRY bindFramebuffer(GLenum target, GLuint framebuffer) {
     record("glBindFramebufferEXT", target, framebuffer);
-    state().boundFramebuffer = framebuffer;
+    if (target != GL_READ_FRAMEBUFFER_EXT) {
+        state().boundFramebuffer = framebuffer;
+    }
+    if (target != GL_DRAW_FRAMEBUFFER_EXT) {
+        state().boundReadFramebuffer = framebuffer;
+    }
 }
 void GLAPIENTRY deleteFramebuffers(GLsizei n, const GLuint* names) {
     remove("glDeleteFramebuffersEXT", n, names);
@@ -105,7 +127,8 @@ GLenum GLAPIENTRY checkFramebufferStatus(GLenum target) {
         statuses.pop_front();
         return status;
     }
-    return attachedStatus();
+    return attachedStatus(target == GL_READ_FRAMEBUFFER_EXT ? state().boundReadFramebuffer
+                                                            : state().boundFramebuffer);
 }
 void GLAPIENTRY genRenderbuffers(GLsizei n, GLuint* names) {
     generate("glGenRenderbuffersEXT", n, names);
@@ -118,6 +141,20 @@ void GLAPIENTRY renderbufferStorage(GLenum target, GLenum internalformat, GLsize
                                     GLsizei height) {
     record("glRenderbufferStorageEXT", target, internalformat, width, height);
     state().renderbufferFormats[state().boundRenderbuffer] = static_cast<GLint>(internalformat);
+    state().renderbufferSamples[state().boundRenderbuffer] = 0;
+}
+void GLAPIENTRY renderbufferStorageMultisample(GLenum target, GLsizei samples,
+                                               GLenum internalformat, GLsizei width,
+                                               GLsizei height) {
+    record("glRenderbufferStorageMultisampleEXT", target, samples, internalformat, width, height);
+    state().renderbufferFormats[state().boundRenderbuffer] = static_cast<GLint>(internalformat);
+    state().renderbufferSamples[state().boundRenderbuffer] = samples;
+}
+void GLAPIENTRY blitFramebuffer(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0,
+                                GLint dstY0, GLint dstX1, GLint dstY1, GLbitfield mask,
+                                GLenum filter) {
+    record("glBlitFramebufferEXT", srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask,
+           filter);
 }
 void GLAPIENTRY deleteRenderbuffers(GLsizei n, const GLuint* names) {
     remove("glDeleteRenderbuffersEXT", n, names);
@@ -135,6 +172,9 @@ void GLAPIENTRY programString(GLenum target, GLenum format, GLsizei len, const v
 void GLAPIENTRY deletePrograms(GLsizei n, const GLuint* names) {
     remove("glDeleteProgramsARB", n, names);
 }
+void GLAPIENTRY bindBuffer(GLenum target, GLuint buffer) {
+    record("glBindBufferARB", target, buffer);
+}
 
 } // namespace
 
@@ -146,6 +186,9 @@ void setExtensions(const Extensions& extensions) {
     __GLEW_EXT_framebuffer_object = extensions.framebufferObject ? GL_TRUE : GL_FALSE;
     __GLEW_EXT_packed_depth_stencil = extensions.packedDepthStencil ? GL_TRUE : GL_FALSE;
     __GLEW_EXT_multi_draw_arrays = extensions.multiDrawArrays ? GL_TRUE : GL_FALSE;
+    __GLEW_EXT_framebuffer_blit = extensions.framebufferBlit ? GL_TRUE : GL_FALSE;
+    __GLEW_ARB_pixel_buffer_object = extensions.pixelBufferObject ? GL_TRUE : GL_FALSE;
+    __GLEW_EXT_framebuffer_multisample = extensions.framebufferMultisample ? GL_TRUE : GL_FALSE;
     __GLEW_ARB_texture_rectangle = extensions.textureRectangle ? GL_TRUE : GL_FALSE;
     __GLEW_ARB_fragment_program = extensions.fragmentProgram ? GL_TRUE : GL_FALSE;
 }
@@ -157,6 +200,22 @@ void reset() {
 
 void clearLog() {
     state().log.clear();
+}
+
+GLuint drawFramebuffer() {
+    return state().boundFramebuffer;
+}
+
+GLuint readFramebuffer() {
+    return state().boundReadFramebuffer;
+}
+
+GLenum readBufferOf(GLuint name) {
+    return bufferOf(state().readBuffers, name);
+}
+
+GLenum drawBufferOf(GLuint name) {
+    return bufferOf(state().drawBuffers, name);
 }
 
 const std::vector<Call>& calls() {
@@ -205,6 +264,9 @@ using fakegl::state;
 GLboolean __GLEW_EXT_framebuffer_object = GL_TRUE;
 GLboolean __GLEW_EXT_packed_depth_stencil = GL_TRUE;
 GLboolean __GLEW_EXT_multi_draw_arrays = GL_TRUE;
+GLboolean __GLEW_EXT_framebuffer_blit = GL_FALSE;
+GLboolean __GLEW_ARB_pixel_buffer_object = GL_FALSE;
+GLboolean __GLEW_EXT_framebuffer_multisample = GL_FALSE;
 GLboolean __GLEW_ARB_texture_rectangle = GL_TRUE;
 GLboolean __GLEW_ARB_fragment_program = GL_TRUE;
 
@@ -219,10 +281,14 @@ PFNGLGENRENDERBUFFERSEXTPROC __glewGenRenderbuffersEXT = fakegl::genRenderbuffer
 PFNGLBINDRENDERBUFFEREXTPROC __glewBindRenderbufferEXT = fakegl::bindRenderbuffer;
 PFNGLRENDERBUFFERSTORAGEEXTPROC __glewRenderbufferStorageEXT = fakegl::renderbufferStorage;
 PFNGLDELETERENDERBUFFERSEXTPROC __glewDeleteRenderbuffersEXT = fakegl::deleteRenderbuffers;
+PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC __glewRenderbufferStorageMultisampleEXT =
+    fakegl::renderbufferStorageMultisample;
+PFNGLBLITFRAMEBUFFEREXTPROC __glewBlitFramebufferEXT = fakegl::blitFramebuffer;
 PFNGLGENPROGRAMSARBPROC __glewGenProgramsARB = fakegl::genPrograms;
 PFNGLBINDPROGRAMARBPROC __glewBindProgramARB = fakegl::bindProgram;
 PFNGLPROGRAMSTRINGARBPROC __glewProgramStringARB = fakegl::programString;
 PFNGLDELETEPROGRAMSARBPROC __glewDeleteProgramsARB = fakegl::deletePrograms;
+PFNGLBINDBUFFERARBPROC __glewBindBufferARB = fakegl::bindBuffer;
 
 // OpenGL 1.1 and GLU, under the names libGL and libGLU export.
 extern "C" {
@@ -250,6 +316,16 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         std::copy(script.viewport, script.viewport + 4, params);
     } else if (pname == GL_MAX_DRAW_BUFFERS) {
         *params = script.maxDrawBuffers;
+    } else if (pname == GL_MAX_SAMPLES_EXT) {
+        *params = script.maxSamples;
+    } else if (pname == GL_FRAMEBUFFER_BINDING_EXT) {
+        *params = static_cast<GLint>(state().boundFramebuffer);
+    } else if (pname == GL_READ_FRAMEBUFFER_BINDING_EXT) {
+        *params = static_cast<GLint>(state().boundReadFramebuffer);
+    } else if (pname == GL_READ_BUFFER) {
+        *params = static_cast<GLint>(fakegl::readBufferOf(state().boundReadFramebuffer));
+    } else if (pname == GL_DRAW_BUFFER) {
+        *params = static_cast<GLint>(fakegl::drawBufferOf(state().boundFramebuffer));
     } else {
         *params = 0;
     }
@@ -264,6 +340,15 @@ GLXContext glXGetCurrentContext() {
     // Any non-null value will do: the class only asks whether there is a context.
     static int context;
     return state().script.contextCurrent ? reinterpret_cast<GLXContext>(&context) : nullptr;
+}
+
+// EGL's header is left out for the same reason; EGLContext is a plain pointer there too.
+typedef void* EGLContext;
+
+EGLContext eglGetCurrentContext() {
+    record("eglGetCurrentContext");
+    static int context;
+    return state().script.eglContextCurrent ? &context : nullptr;
 }
 
 GLenum GLAPIENTRY glGetError() {
@@ -296,6 +381,11 @@ void GLAPIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, G
 }
 void GLAPIENTRY glReadBuffer(GLenum mode) {
     record("glReadBuffer", mode);
+    state().readBuffers[state().boundReadFramebuffer] = mode;
+}
+void GLAPIENTRY glDrawBuffer(GLenum mode) {
+    record("glDrawBuffer", mode);
+    state().drawBuffers[state().boundFramebuffer] = mode;
 }
 void GLAPIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                              GLenum type, void* pixels) {

@@ -1,4 +1,4 @@
-// A scripted stand-in for the OpenGL 1.1, GLU, GLX and GLEW entry points that FramebufferObject
+// A scripted stand-in for the OpenGL 1.1, GLU, GLX, EGL and GLEW entry points that FramebufferObject
 // calls.
 //
 // A test binary links this library instead of libGL, libGLU and libGLEW. Every call is recorded
@@ -29,15 +29,19 @@ struct Call {
     std::string text;
 };
 
-/// What the fake driver answers. reset() restores these defaults: eight draw buffers, a
-/// 640 x 480 viewport, no error pending, every format accepted.
+/// What the fake driver answers. reset() restores these defaults: eight draw buffers, four
+/// samples, a 640 x 480 viewport, no error pending, every format accepted.
 struct Script {
     GLint maxDrawBuffers = 8;             ///< reported for GL_MAX_DRAW_BUFFERS
+    GLint maxSamples = 4;                 ///< reported for GL_MAX_SAMPLES_EXT
     GLint viewport[4] = {0, 0, 640, 480}; ///< reported for GL_VIEWPORT
     /// Internal formats that make the framebuffer incomplete while any attachment has one.
     std::set<GLint> rejectedFormats;
     /// Status reported while an attachment has a rejected format.
     GLenum rejectedStatus = GL_FRAMEBUFFER_UNSUPPORTED_EXT;
+    /// Status reported while an attachment is a multisample renderbuffer (and none has a
+    /// rejected format).
+    GLenum multisampleStatus = GL_FRAMEBUFFER_COMPLETE_EXT;
     /// Statuses for the next status checks, taken from the front before anything else is
     /// looked at; once empty, the attachments decide.
     std::deque<GLenum> statuses;
@@ -45,6 +49,8 @@ struct Script {
     std::deque<GLenum> errors;
     /// Whether glXGetCurrentContext reports a current context.
     bool contextCurrent = true;
+    /// Whether eglGetCurrentContext reports a current context.
+    bool eglContextCurrent = false;
 };
 
 /// The script of the current test. Change it after reset(), before the code under test runs.
@@ -53,11 +59,14 @@ Script& script();
 /// The GLEW extension flags the class reads. They are GLEW's own global variables, read without
 /// any call, so they are set here rather than through the script; reset() sets them all.
 struct Extensions {
-    bool framebufferObject = true;  ///< GLEW_EXT_framebuffer_object
-    bool packedDepthStencil = true; ///< GLEW_EXT_packed_depth_stencil
-    bool multiDrawArrays = true;    ///< GLEW_EXT_multi_draw_arrays
-    bool textureRectangle = true;   ///< GLEW_ARB_texture_rectangle
-    bool fragmentProgram = true;    ///< GLEW_ARB_fragment_program
+    bool framebufferObject = true;       ///< GLEW_EXT_framebuffer_object
+    bool packedDepthStencil = true;      ///< GLEW_EXT_packed_depth_stencil
+    bool multiDrawArrays = true;         ///< GLEW_EXT_multi_draw_arrays
+    bool framebufferBlit = false;        ///< GLEW_EXT_framebuffer_blit (separate read binding)
+    bool pixelBufferObject = false;      ///< GLEW_ARB_pixel_buffer_object
+    bool framebufferMultisample = false; ///< GLEW_EXT_framebuffer_multisample
+    bool textureRectangle = true;        ///< GLEW_ARB_texture_rectangle
+    bool fragmentProgram = true;         ///< GLEW_ARB_fragment_program
 };
 void setExtensions(const Extensions& extensions);
 
@@ -80,6 +89,14 @@ std::size_t countOf(const std::string& name);
 std::vector<double> argsOf(const std::string& name, std::size_t n);
 /// Position in calls() of the n-th (0-based) call named `name`, or calls().size() if none.
 std::size_t positionOf(const std::string& name, std::size_t n);
+
+/// The framebuffers bound for drawing and for reading (GL_FRAMEBUFFER_EXT binds both).
+GLuint drawFramebuffer();
+GLuint readFramebuffer();
+/// The read buffer and the draw buffer of framebuffer `name`, as the class last set them
+/// (GL_COLOR_ATTACHMENT0_EXT for a framebuffer object until then, GL_BACK for the window).
+GLenum readBufferOf(GLuint name);
+GLenum drawBufferOf(GLuint name);
 
 /// Builds an argument list to compare with Call::args from enumerants, names and sizes.
 template <typename... Values> std::vector<double> args(Values... values) {

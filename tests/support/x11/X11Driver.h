@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "Png.h"
 
 #include <X11/Xlib.h>
 
@@ -19,11 +20,9 @@
 
 namespace x11test {
 
-/// A captured picture: rows from the top, three bytes (red, green, blue) per pixel.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
+/// A captured picture: rows from the top, three bytes (red, green, blue) per pixel, with the
+/// probes the tests ask of it. Saved with quorlith::writePng.
+struct Image : quorlith::RgbImage {
 
     struct Color {
         double r, g, b; ///< each 0..1
@@ -45,9 +44,6 @@ struct Rectangle {
     int width = 0;
     int height = 0;
 };
-
-/// Writes an 8-bit RGB PNG; false (with a message on standard error) when it cannot.
-bool savePng(const Image& image, const std::string& path);
 
 class X11Driver {
   public:

@@ -1,12 +1,13 @@
-// Captures what the code under test writes to standard output (file descriptor 1), so that
-// console lines can be compared exactly. The class and the viewer flush after every line.
+// Captures what is written to standard output (file descriptor 1, so printf and write alike)
+// into a temporary file: the viewer's report keeps every line a build printed, and the tests
+// compare console lines exactly. The class and the viewer flush after every line.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace quorlith {
 
 /// Splits captured text into lines without their newlines; a last line without a newline is
 /// kept as it is.
@@ -14,7 +15,8 @@ std::vector<std::string> splitLines(const std::string& text);
 
 class StdoutCapture {
   public:
-    /// Starts redirecting standard output into a temporary file.
+    /// Starts redirecting standard output into a temporary file. Without one (no writable
+    /// temporary directory) it says so on standard error and captures nothing.
     StdoutCapture();
     /// Stops capturing if finish() was not called.
     ~StdoutCapture();
@@ -31,4 +33,4 @@ class StdoutCapture {
     std::FILE* file;
 };
 
-} // namespace testsupport
+} // namespace quorlith

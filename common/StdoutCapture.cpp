@@ -3,14 +3,12 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
-namespace testsupport {
+namespace quorlith {
 
 StdoutCapture::StdoutCapture() : savedDescriptor(-1), file(std::tmpfile()) {
     if (file == nullptr) {
         std::perror("tmpfile");
-        std::abort();
+        return;
     }
     std::fflush(stdout);
     savedDescriptor = dup(STDOUT_FILENO);
@@ -24,6 +22,9 @@ StdoutCapture::~StdoutCapture() {
 }
 
 std::string StdoutCapture::finish() {
+    if (file == nullptr) {
+        return {};
+    }
     std::fflush(stdout);
     dup2(savedDescriptor, STDOUT_FILENO);
     close(savedDescriptor);
@@ -54,4 +55,4 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-} // namespace testsupport
+} // namespace quorlith

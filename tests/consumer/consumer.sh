@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The ways another program uses Quorlith, each run by one ctest entry (see CMakeLists.txt):
+#   install       install this build into the staging prefix
+#   find-package  configure, build and run the consumer against the staged CMake package
+#   pkg-config    compile the consumer by hand with the staged pkg-config file and run it
+#   subproject    configure a parent project that adds the source tree (only the class may come
+#                 with it), then build and run it
+#   deb           make the Debian package and check what it holds and declares
+#   readme        check that the README quotes these files as they are
+# Usage: consumer.sh COMMAND SOURCE_DIR BUILD_DIR WORK_DIR VERSION. CXX names the compiler the
+# CMake projects use; the hand-compiled one uses c++, as a user would.
+set -euo pipefail
+command=$1 source_dir=$2 build_dir=$3 work=$4 version=$5
+consumer_dir=$source_dir/tests/consumer
+stage=$work/stage
+cxx=${CXX:-c++}
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+# Configures the project in $1 into the fresh build directory $2 with the extra arguments.
+configure() {
+    local project=$1 build=$2
+    shift 2
+    rm -rf "$build"
+    cmake -S "$project" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" "$@" >/dev/null
+}
+
+case $command in
+install)
+    rm -rf "$stage"
+    cmake --install "$build_dir" --prefix "$stage" >/dev/null
+    ;;
+find-package)
+    configure "$consumer_dir/package" "$work/package-build" -DCMAKE_PREFIX_PATH="$stage"
+    grep -q "^Quorlith_DIR:PATH=$stage/" "$work/package-build/CMakeCache.txt" ||
+        fail "find_package did not take the staged package"
+    cmake --build "$work/package-build" >/dev/null
+    "$work/package-build/consumer"
+    ;;
+pkg-config)
+    pc=$(find "$stage" -name quorlith.pc)
+    export PKG_CONFIG_PATH=$(dirname "$pc")
+    [ "$(pkg-config --modversion quorlith)" = "$version" ] || fail "pkg-config version"
+    rm -rf "$work/pkg-config-build"
+    mkdir "$work/pkg-config-build"
+    cd "$work/pkg-config-build"
+    cp "$consumer_dir/package/main.cpp" .
+    # shellcheck disable=SC2046 # the flags are words
+    c++ -o consumer main.cpp $(pkg-config --cflags --libs quorlith glut)
+    ./consumer
+    ;;
+subproject)
+    build=$work/subproject-build
+    configure "$consumer_dir/subproject" "$build" -DQUORLITH_SOURCE_DIR="$source_dir"
+    ! grep -E -i '^(GTest|GTEST|benchmark)[A-Za-z_]*:' "$build/CMakeCache.txt" ||
+        fail "GoogleTest or Google Benchmark was looked for"
+    [ -z "$(find "$build" -name CTestTestfile.cmake)" ] || fail "tests were defined"
+    linked=$(ninja -C "$build" -t targets all | grep -o '_LINKER__[A-Za-z0-9_]*' |
+        sed -E 's/^_LINKER__//; s/_[A-Za-z]*$//' | sort -u | tr '\n' ' ')
+    [ "$linked" = "consumer quorlith_framebuffer " ] || fail "targets built: $linked"
+    cmake --build "$build" >/dev/null
+    "$build/consumer"
+    ;;
+deb)
+    rm -rf "$work/deb"
+    (cd "$build_dir" && cpack -G DEB -B "$work/deb" >/dev/null)
+    deb=$(find "$work/deb" -maxdepth 1 -name '*.deb')
+    contents=$(dpkg -c "$deb" | awk '{print $NF}')
+    for wanted in '/usr/include/quorlith/FramebufferObject\.h' \
+                  '/usr/lib/.*libquorlith_framebuffer\.(a|so)' \
+                  '/usr/lib/.*cmake/Quorlith/QuorlithConfig\.cmake' \
+                  '/usr/lib/.*cmake/Quorlith/QuorlithConfigVersion\.cmake' \
+                  '/usr/lib/.*cmake/Quorlith/QuorlithTargets\.cmake' \
+                  '/usr/lib/.*pkgconfig/quorlith\.pc' \
+                  '/usr/bin/quorlith' \
+                  '/usr/share/doc/.*/LICENSE'; do
+        grep -E -q "^\.$wanted\$" <<<"$contents" || fail "the package holds no $wanted"
+    done
+    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for wanted in libglew-dev libgl-dev libglu1-mesa-dev libegl-dev 'libglut[0-9.]+' libc6; do
+        grep -E -q "(^|, )$wanted( |,|$)" <<<"$depends" || fail "Depends lacks $wanted: $depends"
+    done
+    ;;
+readme)
+    # Every fenced block that follows a line "<!-- path -->" must appear, as it is, in that file.
+    checked=0
+    while IFS= read -r -d '' snippet; do
+        path=${snippet%%$'\n'*}
+        text=${snippet#*$'\n'}
+        contents=$(cat "$source_dir/$path")
+        [[ $contents == *"$text"* ]] || fail "README quotes $path differently:"$'\n'"$text"
+        checked=$((checked + 1))
+    done < <(awk '
+        /^<!-- .* -->$/ { path = $2; next }
+        path != "" && /^```/ { if (inside) { printf "%s%c", text, 0; path = ""; inside = 0 }
+                               else { inside = 1; text = path } next }
+        inside { text = text "\n" $0 }
+        { path = path != "" && !inside ? "" : path }
+    ' "$source_dir/README.md")
+    [ "$checked" -gt 0 ] || fail "the README quotes nothing"
+    ;;
+*)
+    fail "unknown command $command"
+    ;;
+esac

@@ -1,0 +1,479 @@
+// The quorlith binary as a command-line tool: what --help, --version and bad arguments print
+// and return, the line it gives when there is no display, --frames ending it, --mode choosing
+// the frame, and the report and the tour, whose files are read back and probed.
+#include "Json.h"
+#include "Png.h"
+#include "ViewerFixture.h"
+
+#include <X11/keysym.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::JsonValue;
+
+// A tour takes a second per layout plus the saving; a slow machine gets ample room.
+constexpr Seconds tourTimeout{180};
+
+// The ten layouts as the tour and the report list them, with what llvmpipe reports as the
+// internal formats of color attachment 0 and of the depth attachment, and the frame each shows.
+struct Layout {
+    const char* mode;
+    const char* colorFormat;
+    const char* depthFormat; // null: no depth attachment
+    bool (*frame)(const Image&);
+};
+const Layout layouts[] = {
+    {"rgb=8t depth=32t", "0x8051", "0x81A7", showsSingleTargetFrameWithDepth},
+    {"rgba=8t depth=24t", "0x8058", "0x81A6", showsSingleTargetFrameWithDepth},
+    {"rgba=16t depth=24t", "0x881A", "0x81A6", showsSingleTargetFrameWithDepth},
+    {"rgba=32t depth=24t", "0x8814", "0x81A6", showsSingleTargetFrameWithDepth},
+    {"rgba=8t", "0x8058", nullptr, showsSingleTargetFrameWithoutDepth},
+    {"rgba=16t", "0x881A", nullptr, showsSingleTargetFrameWithoutDepth},
+    {"rgba=32t", "0x8814", nullptr, showsSingleTargetFrameWithoutDepth},
+    {"rgba=4x8t depth=24t stencil=t", "0x8058", "0x84F9", showsMultipleTargetFrame},
+    {"rgba=4x16t depth=24t stencil=t", "0x881A", "0x84F9", showsMultipleTargetFrame},
+    {"rgba=4x32t depth=24t stencil=t", "0x8814", "0x84F9", showsMultipleTargetFrame},
+};
+
+// What DISPLAY the program gets.
+enum class DisplayChoice { test, unset, dead };
+// Nothing listens here: the test display comes from -displayfd, which picks low numbers.
+constexpr char deadDisplay[] = ":1999";
+
+struct Finished {
+    x11test::ExitStatus status;
+    std::string output; ///< standard output
+    std::string errors; ///< standard error
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs the binary to its end. Standard error goes to a file, through a shell, so that it can be
+// told apart from standard output; `env` sets or removes DISPLAY.
+Finished runViewer(const std::vector<std::string>& arguments, DisplayChoice display,
+                   Seconds timeout = startTimeout) {
+    const fs::path errorFile =
+        fs::temp_directory_path() / ("quorlith-stderr-" + std::to_string(getpid()));
+    std::vector<std::string> command = {"-c", "f=$1; shift; exec \"$@\" 2>\"$f\"", "sh",
+                                        errorFile.string(), "env"};
+    if (display == DisplayChoice::unset) {
+        command.push_back("-u");
+        command.push_back("DISPLAY");
+    } else if (display == DisplayChoice::dead) {
+        command.push_back(std::string("DISPLAY=") + deadDisplay);
+    }
+    command.push_back(QUORLITH_BINARY);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    x11test::ChildProcess child("/bin/sh", command);
+    Finished finished;
+    finished.status = child.waitForExit(timeout);
+    finished.output = child.output();
+    finished.errors = readFile(errorFile);
+    fs::remove(errorFile);
+    return finished;
+}
+
+bool exitedWith(const x11test::ExitStatus& status, int code) {
+    return status.exited && status.code == code;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+int lineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The row of the report table for entry `index`, or "" if there is none.
+std::string reportRow(const std::string& output, int index, const std::string& mode) {
+    const std::string start = (index < 10 ? " " : "") + std::to_string(index) + "  " + mode + " ";
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(start, 0) == 0) {
+            return line;
+        }
+    }
+    return "";
+}
+
+std::string hexFormat(double value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
+    return text;
+}
+
+// Share of a region (fractions, y from the top) whose pixels pass `test`.
+double regionShare(const quorlith::RgbImage& picture, double x0, double y0, double x1, double y1,
+                   const std::function<bool(const Image::Color&)>& test) {
+    Image image;
+    static_cast<quorlith::RgbImage&>(image) = picture;
+    const int x = static_cast<int>(x0 * image.width);
+    const int y = static_cast<int>(y0 * image.height);
+    const int w = static_cast<int>(x1 * image.width) - x;
+    const int h = static_cast<int>(y1 * image.height) - y;
+    return static_cast<double>(image.countPixels(x, y, w, h, test)) / (w * h);
+}
+
+// Where a frame shows an attachment: fractions of the window, y from the top.
+struct QuadPlace {
+    double x0, y0, x1, y1;
+};
+
+// The largest difference of any channel's mean over a grid of cells of the attachment and of
+// the window's quad that shows it.
+double largestCellDifference(const Image& attachment, const Image& window, const QuadPlace& quad) {
+    constexpr int columns = 8;
+    constexpr int rows = 6;
+    double largest = 0.0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const auto mean = [&](const Image& image, double x0, double y0, double x1, double y1) {
+                const double w = (x1 - x0) / columns;
+                const double h = (y1 - y0) / rows;
+                const int x = static_cast<int>((x0 + column * w) * image.width);
+                const int y = static_cast<int>((y0 + row * h) * image.height);
+                return image.meanColor(x, y, static_cast<int>(w * image.width),
+                                       static_cast<int>(h * image.height));
+            };
+            const Image::Color a = mean(attachment, 0.0, 0.0, 1.0, 1.0);
+            const Image::Color b = mean(window, quad.x0, quad.y0, quad.x1, quad.y1);
+            largest =
+                std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+    }
+    return largest;
+}
+
+bool isBlack(const Image::Color& c) {
+    return std::max({c.r, c.g, c.b}) < 0.02;
+}
+bool isWhite(const Image::Color& c) {
+    return std::min({c.r, c.g, c.b}) > 0.97;
+}
+bool isRed(const Image::Color& c) {
+    return c.r > 0.9 && c.g < 0.1 && c.b < 0.1;
+}
+bool isBlue(const Image::Color& c) {
+    return c.b > 0.9 && c.r < 0.1 && c.g < 0.1;
+}
+
+std::optional<Image> readImage(const fs::path& path) {
+    std::optional<quorlith::RgbImage> picture = quorlith::readPng(path.string());
+    if (!picture) {
+        return std::nullopt;
+    }
+    Image image;
+    static_cast<quorlith::RgbImage&>(image) = std::move(*picture);
+    return image;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Command line
+
+TEST(CommandLineEndToEndTest, AnswersHelpVersionBadArgumentsAndNoDisplay) {
+    const struct {
+        std::vector<std::string> arguments;
+        DisplayChoice display;
+        int exitCode;
+        const char* outputStart;           // standard output begins with this ("" = is empty)
+        std::vector<std::string> errorHas; // one line on standard error holding these
+    } cases[] = {
+        // Help and version need no display.
+        {{"--help"}, DisplayChoice::unset, 0, "usage: quorlith [GLUT options] [options]\n", {}},
+        {{"-h"}, DisplayChoice::unset, 0, "usage: quorlith [GLUT options] [options]\n", {}},
+        {{"--version"}, DisplayChoice::unset, 0, "quorlith " QUORLITH_VERSION "\n", {}},
+        {{"--bogus"}, DisplayChoice::test, 2, "", {"\"--bogus\"", "quorlith --help"}},
+        {{"--frames", "ten"}, DisplayChoice::test, 2, "", {"--frames", "\"ten\"", "--help"}},
+        {{"--frames", "0"}, DisplayChoice::test, 2, "", {"--frames", "\"0\"", "--help"}},
+        {{}, DisplayChoice::unset, 1, "", {"DISPLAY is not set", "scripts/run"}},
+        {{}, DisplayChoice::dead, 1, "", {std::string("\"") + deadDisplay + "\"", "scripts/run"}},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.arguments.empty() ? "(no arguments)" : c.arguments.front();
+        SCOPED_TRACE(label);
+        const Finished finished = runViewer(c.arguments, c.display);
+        EXPECT_TRUE(exitedWith(finished.status, c.exitCode)) << describe(finished.status);
+        if (*c.outputStart == '\0') {
+            EXPECT_EQ(finished.output, "");
+        } else {
+            EXPECT_EQ(finished.output.rfind(c.outputStart, 0), 0u) << finished.output;
+        }
+        if (c.errorHas.empty()) {
+            EXPECT_EQ(finished.errors, "");
+        } else {
+            EXPECT_EQ(lineCount(finished.errors), 1) << finished.errors;
+            EXPECT_EQ(finished.errors.rfind("quorlith: ", 0), 0u) << finished.errors;
+            for (const std::string& part : c.errorHas) {
+                EXPECT_TRUE(contains(finished.errors, part)) << finished.errors;
+            }
+        }
+    }
+}
+
+TEST(CommandLineEndToEndTest, HelpListsEveryOption) {
+    const Finished finished = runViewer({"--help"}, DisplayChoice::unset);
+    for (const char* option : {"--mode STRING", "--frames N", "--report", "--tour DIR", "--version",
+                               "-h, --help", "scripts/run"}) {
+        EXPECT_TRUE(contains(finished.output, option)) << option;
+    }
+}
+
+TEST(CommandLineEndToEndTest, FramesEndsTheViewerWithStatusZeroAfterItsStartUp) {
+    const Finished finished = runViewer({"--frames", "5"}, DisplayChoice::test);
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status);
+    // It started as it always does: the whole start-up text, then nothing went wrong.
+    EXPECT_TRUE(contains(finished.output, "\nOpenGL renderer: ")) << finished.output;
+    EXPECT_EQ(finished.errors, "");
+}
+
+// --mode: the frame follows the layout; the space key still goes on from entry 0.
+struct ModeCase {
+    const char* mode;
+    bool (*frame)(const Image&);
+    const char* name;
+};
+
+// Test names show the mode string, not the bytes of the case.
+void PrintTo(const ModeCase& modeCase, std::ostream* out) {
+    *out << modeCase.mode;
+}
+
+class ModeOptionTest : public ViewerTest, public testing::WithParamInterface<ModeCase> {
+  protected:
+    void SetUp() override {
+        arguments = {"--mode", GetParam().mode};
+        ViewerTest::SetUp();
+    }
+};
+
+TEST_P(ModeOptionTest, StartsWithThatLayoutsFrameAndSpaceGoesOnThroughTheList) {
+    waitForPicture(GetParam().frame, "start");
+    const std::optional<std::string> line = pressSpace();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line, "reinitialize Framebuffer Object to rgba=8t depth=24t");
+    waitForPicture(showsSingleTargetFrameWithDepth, "after-space");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ModeOptionTest,
+    testing::Values(ModeCase{"rgba=16t depth=24t", showsSingleTargetFrameWithDepth, "HalfFloat"},
+                    ModeCase{"rgba=8t", showsSingleTargetFrameWithoutDepth, "NoDepth"},
+                    // Four color attachments but no stencil: still the single-target frame.
+                    ModeCase{"rgba=4x8t depth=24t", showsSingleTargetFrameWithDepth, "NoStencil"},
+                    ModeCase{"rgba=4x16t depth=24t stencil=t", showsMultipleTargetFrame,
+                             "MultipleTarget"}),
+    [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Report
+
+TEST(ReportEndToEndTest, ListsTheGlAndEveryLayoutCompleteWithTheFormatsTheGlReports) {
+    const Finished finished = runViewer({"--report"}, DisplayChoice::test);
+    ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status);
+    EXPECT_EQ(finished.errors, "");
+    const std::string& report = finished.output;
+    EXPECT_EQ(report.rfind("Quorlith " QUORLITH_VERSION " capability report\n", 0), 0u) << report;
+    for (const char* line :
+         {"\nOpenGL version ", "\nOpenGL vendor ", "\nOpenGL renderer ", "\nGL_MAX_DRAW_BUFFERS ",
+          "\nGL_MAX_COLOR_ATTACHMENTS_EXT ", "\nGL_MAX_RECTANGLE_TEXTURE_SIZE_ARB ",
+          "\nGL_MAX_RENDERBUFFER_SIZE_EXT ", "\nGL_MAX_SAMPLES_EXT "}) {
+        EXPECT_TRUE(contains(report, line)) << line;
+    }
+    EXPECT_TRUE(contains(report, "llvmpipe"));
+    // No start-up banner: the report is all it prints.
+    EXPECT_FALSE(contains(report, "OpenGL version: "));
+    for (int index = 0; index < 10; ++index) {
+        const Layout& layout = layouts[index];
+        SCOPED_TRACE(layout.mode);
+        const std::string row = reportRow(report, index, layout.mode);
+        ASSERT_NE(row, "") << report;
+        EXPECT_TRUE(contains(row, " complete ")) << row;
+        EXPECT_TRUE(contains(row, std::string(" ") + layout.colorFormat + " GL_")) << row;
+        if (layout.depthFormat != nullptr) {
+            EXPECT_TRUE(contains(row, std::string(" ") + layout.depthFormat + " GL_")) << row;
+        } else {
+            EXPECT_FALSE(contains(row, "GL_DEPTH")) << row;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tour
+
+class TourTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        directory = fs::temp_directory_path() / ("quorlith-tour-" + std::to_string(getpid()));
+        fs::remove_all(directory);
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    fs::path directory;
+};
+
+TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheReport) {
+    const Finished finished =
+        runViewer({"--tour", directory.string()}, DisplayChoice::test, tourTimeout);
+    ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status) << finished.errors;
+    EXPECT_EQ(finished.errors, "");
+
+    // Progress, in list order, before the report.
+    std::size_t at = 0;
+    for (int index = 0; index < 10; ++index) {
+        const std::string progress =
+            "[" + std::to_string(index + 1) + "/10] " + layouts[index].mode + "\n";
+        const std::size_t found = finished.output.find(progress, at);
+        ASSERT_NE(found, std::string::npos) << progress << finished.output;
+        at = found + progress.size();
+    }
+    EXPECT_NE(finished.output.find("capability report", at), std::string::npos);
+    EXPECT_TRUE(contains(finished.output,
+                         "contact sheet: " + (directory / "contact-sheet.png").string() + "\n"));
+
+    // The report as JSON agrees with the table the tour printed.
+    const std::optional<JsonValue> json =
+        testsupport::parseJson(readFile(directory / "report.json"));
+    ASSERT_TRUE(json) << "report.json is not JSON";
+    const JsonValue* gl = json->find("gl");
+    ASSERT_TRUE(gl != nullptr && gl->find("renderer") != nullptr);
+    EXPECT_TRUE(contains(finished.output, gl->find("renderer")->string));
+    ASSERT_TRUE(gl->find("GL_MAX_DRAW_BUFFERS") != nullptr);
+    EXPECT_GE(gl->find("GL_MAX_DRAW_BUFFERS")->number, 4);
+    const JsonValue* modes = json->find("modes");
+    ASSERT_TRUE(modes != nullptr);
+    ASSERT_EQ(modes->array.size(), 10u);
+    EXPECT_TRUE(contains(readFile(directory / "report.md"), "| 2 | `rgba=16t depth=24t` |"));
+
+    std::vector<Image> windows;
+    for (int index = 0; index < 10; ++index) {
+        const Layout& layout = layouts[index];
+        SCOPED_TRACE(layout.mode);
+        const JsonValue& mode = modes->array[index];
+        for (const char* key :
+             {"index", "mode", "complete", "status", "colorAttachments", "colorInternalFormat",
+              "depthInternalFormat", "buildMilliseconds", "lines"}) {
+            EXPECT_TRUE(mode.find(key) != nullptr) << key;
+        }
+        ASSERT_TRUE(mode.find("depthInternalFormat") != nullptr);
+        EXPECT_EQ(mode.find("index")->number, index);
+        EXPECT_EQ(mode.find("mode")->string, layout.mode);
+        EXPECT_TRUE(mode.find("complete")->boolean);
+        EXPECT_EQ(mode.find("status")->string, "GL_FRAMEBUFFER_COMPLETE_EXT");
+        EXPECT_EQ(hexFormat(mode.find("colorInternalFormat")->number), layout.colorFormat);
+        const std::string row = reportRow(finished.output, index, layout.mode);
+        EXPECT_TRUE(contains(row, layout.colorFormat)) << row;
+        if (layout.depthFormat != nullptr) {
+            EXPECT_EQ(hexFormat(mode.find("depthInternalFormat")->number), layout.depthFormat);
+            EXPECT_TRUE(contains(row, layout.depthFormat)) << row;
+        } else {
+            EXPECT_EQ(mode.find("depthInternalFormat")->kind, JsonValue::Kind::null);
+        }
+        EXPECT_GT(mode.find("buildMilliseconds")->number, 0.0);
+        EXPECT_EQ(mode.find("lines")->kind, JsonValue::Kind::array);
+
+        // The window, as its frame shows it.
+        const fs::path name = directory / ("mode-" + std::to_string(index));
+        std::optional<Image> window = readImage(name.string() + ".png");
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->width, viewerWidth);
+        EXPECT_EQ(window->height, viewerHeight);
+        EXPECT_TRUE(layout.frame(*window)) << describeLayout(*window);
+        windows.push_back(*window);
+
+        // One image per color attachment the object holds, at the attachments' size; the
+        // teapot lit in the middle of the shaded one (without depth, its far side shows through
+        // in dark patches), black around it.
+        const int colorCount = static_cast<int>(mode.find("colorAttachments")->number);
+        EXPECT_GE(colorCount, 1);
+        EXPECT_FALSE(fs::exists(name / ("color-" + std::to_string(colorCount) + ".png")));
+        for (int k = 0; k < colorCount; ++k) {
+            const std::optional<Image> color =
+                readImage(name / ("color-" + std::to_string(k) + ".png"));
+            ASSERT_TRUE(color) << k;
+            EXPECT_EQ(color->width, 1024);
+            EXPECT_EQ(color->height, 768);
+        }
+        const std::optional<Image> shaded = readImage(name / "color-0.png");
+        ASSERT_TRUE(shaded);
+        EXPECT_GT(regionShare(*shaded, 0.42, 0.42, 0.58, 0.58, isLit), 0.3);
+        EXPECT_GT(regionShare(*shaded, 0.0, 0.0, 0.15, 0.15, isBlack), 0.99);
+        // The window shows color attachment 0 scaled into a quad, so the two agree cell by
+        // cell (on llvmpipe within 0.02, and 0.07 where the multiple-target frame's caption
+        // lies over the quad); saved upside down they differ by 0.05 and 0.14.
+        const bool multipleTarget = layout.frame == showsMultipleTargetFrame;
+        const QuadPlace quad =
+            multipleTarget ? QuadPlace{0.0, 0.0, 0.333, 0.5} : QuadPlace{0.0, 0.25, 0.5, 0.75};
+        EXPECT_LT(largestCellDifference(*shaded, *window, quad), multipleTarget ? 0.1 : 0.035);
+        if (multipleTarget) {
+            // The stencil planes: red on the teapot, blue around it.
+            const std::optional<Image> planes = readImage(name / "color-3.png");
+            ASSERT_TRUE(planes);
+            EXPECT_GT(regionShare(*planes, 0.45, 0.45, 0.55, 0.55, isRed), 0.9);
+            EXPECT_GT(regionShare(*planes, 0.0, 0.0, 0.15, 0.15, isBlue), 0.99);
+        }
+
+        // Depth as grey: the cleared 1.0 white around the teapot's nearer grey.
+        EXPECT_EQ(fs::exists(name / "depth.png"), layout.depthFormat != nullptr);
+        if (layout.depthFormat != nullptr) {
+            const std::optional<Image> depth = readImage(name / "depth.png");
+            ASSERT_TRUE(depth);
+            EXPECT_EQ(depth->width, 1024);
+            EXPECT_EQ(depth->height, 768);
+            EXPECT_GT(regionShare(*depth, 0.0, 0.0, 0.15, 0.15, isWhite), 0.99);
+            EXPECT_GT(regionShare(*depth, 0.45, 0.45, 0.55, 0.55,
+                                  [](const Image::Color& c) {
+                                      return c.r > 0.5 && c.r < 0.97 && c.r == c.g && c.g == c.b;
+                                  }),
+                      0.9);
+        }
+    }
+    ASSERT_EQ(windows.size(), 10u);
+
+    // The contact sheet: five columns of half-size windows, each above a labelled strip, in
+    // list order (a tile's mean color is its window's).
+    const std::optional<Image> sheet = readImage(directory / "contact-sheet.png");
+    ASSERT_TRUE(sheet);
+    constexpr int gap = 4;
+    constexpr int labelHeight = 20;
+    const int tileWidth = viewerWidth / 2;
+    const int tileHeight = viewerHeight / 2;
+    EXPECT_EQ(sheet->width, 5 * (tileWidth + gap) + gap);
+    EXPECT_EQ(sheet->height, 2 * (tileHeight + labelHeight + gap) + gap);
+    for (int index = 0; index < 10; ++index) {
+        SCOPED_TRACE(layouts[index].mode);
+        const int left = gap + (index % 5) * (tileWidth + gap);
+        const int top = gap + (index / 5) * (tileHeight + labelHeight + gap);
+        const Image::Color tile = sheet->meanColor(left, top, tileWidth, tileHeight);
+        const Image::Color whole = windows[index].meanColor(0, 0, viewerWidth, viewerHeight);
+        EXPECT_NEAR(tile.r, whole.r, 0.01);
+        EXPECT_NEAR(tile.g, whole.g, 0.01);
+        EXPECT_NEAR(tile.b, whole.b, 0.01);
+        // The label: white text on black, longer for longer mode strings.
+        const int textPixels =
+            sheet->countPixels(left, top + tileHeight, tileWidth, labelHeight, isWhite);
+        EXPECT_GT(textPixels, 15 * static_cast<int>(std::strlen(layouts[index].mode)));
+    }
+}
+
+} // namespace e2e

@@ -1,0 +1,324 @@
+// Multisampled layouts on Mesa: the multisample framebuffer and renderbuffers the driver reports,
+// a slanted edge that only the multisampled layouts resolve into intermediate values, the
+// resolved depth, the bindings and buffers around rendering, and the names the teardown frees.
+#include "RealGlQueries.h"
+#include "RealGlTest.h"
+#include "StdoutCapture.h"
+#include <quorlith/FramebufferObject.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace realgl {
+namespace {
+
+// A small size keeps the read-backs quick; the edge below still crosses hundreds of pixels.
+constexpr int sceneSize = 256;
+
+// One step of an 8-bit channel, the tolerance of "exactly black" or "exactly white".
+constexpr float oneStep = 1.0f / 255.0f;
+
+// ---------------------------------------------------------------------------------------------
+// What is made.
+
+struct MadeCase {
+    const char* modeString;
+    int colorCount;
+    GLenum colorInternalFormat;
+    GLenum depthInternalFormat; ///< as Mesa reports the renderbuffer's format
+};
+
+void PrintTo(const MadeCase& c, std::ostream* out) {
+    *out << c.modeString;
+}
+
+class MultisampleMade : public RealGlTest, public testing::WithParamInterface<MadeCase> {};
+
+TEST_P(MultisampleMade, FramebufferIsCompleteWithRenderbuffersOfTheLayoutsFormats) {
+    const MadeCase& c = GetParam();
+    FramebufferObject object(c.modeString);
+    quorlith::StdoutCapture output;
+    ASSERT_TRUE(object.initialize(attachmentWidth, attachmentHeight));
+    EXPECT_EQ(output.finish(), "");
+    EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    ASSERT_TRUE(object.isMultisampled());
+    EXPECT_EQ(object.maxSamples, integerState(GL_MAX_SAMPLES_EXT));
+    EXPECT_EQ(object.sampleCount, 4);
+    EXPECT_TRUE(object.isComplete());
+    EXPECT_EQ(framebufferStatus(object.multisampleFramebufferId),
+              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_EXT));
+    // Mesa reports a depth-stencil renderbuffer by its base format, as it does the texture.
+    std::vector<std::pair<GLuint, GLenum>> renderbuffers;
+    for (int index = 0; index < c.colorCount; ++index) {
+        renderbuffers.emplace_back(object.multisampleColorIds[index], c.colorInternalFormat);
+        EXPECT_EQ(attachmentParameter(object.multisampleFramebufferId,
+                                      GL_COLOR_ATTACHMENT0_EXT + static_cast<GLenum>(index),
+                                      GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT),
+                  static_cast<GLint>(object.multisampleColorIds[index]));
+    }
+    renderbuffers.emplace_back(object.multisampleDepthStencilId, c.depthInternalFormat);
+    for (const auto& [name, internalFormat] : renderbuffers) {
+        // The GL may give more samples than asked for, never fewer.
+        EXPECT_GE(renderbufferParameter(name, GL_RENDERBUFFER_SAMPLES_EXT), object.sampleCount);
+        EXPECT_EQ(renderbufferParameter(name, GL_RENDERBUFFER_INTERNAL_FORMAT_EXT),
+                  static_cast<GLint>(internalFormat));
+        EXPECT_EQ(renderbufferParameter(name, GL_RENDERBUFFER_WIDTH_EXT), attachmentWidth);
+        EXPECT_EQ(renderbufferParameter(name, GL_RENDERBUFFER_HEIGHT_EXT), attachmentHeight);
+    }
+    // The layout itself is what it is without samples.
+    EXPECT_EQ(framebufferStatus(object.framebufferId),
+              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_EXT));
+    EXPECT_EQ(textureLevelParameter(object.colorAttachmentIds[0], GL_TEXTURE_SAMPLES), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MultisampleMade,
+    testing::Values(MadeCase{"rgba=8t depth=24t samples=4", 1, GL_RGBA8, GL_DEPTH_COMPONENT24},
+                    MadeCase{"rgba=4x16t depth=24t stencil=t samples=4", 4, GL_RGBA16F_ARB,
+                             GL_DEPTH_STENCIL_EXT},
+                    MadeCase{"rgb=8 depth=16 samples=4", 1, GL_RGB, GL_DEPTH_COMPONENT16}));
+
+TEST_F(RealGlTest, SamplesAboveTheLimitAreLoweredToIt) {
+    const GLint limit = integerState(GL_MAX_SAMPLES_EXT);
+    ASSERT_GE(limit, 2);
+    FramebufferObject object("rgba=8t depth=24t samples=64");
+    quorlith::StdoutCapture output;
+    object.initialize(sceneSize, sceneSize);
+    EXPECT_EQ(output.finish(), "WARNING: FramebufferObject::initialize - this machine only "
+                               "supports up to " +
+                                   std::to_string(limit) + " samples. Reset number of samples!\n");
+    EXPECT_EQ(object.sampleCount, limit);
+    EXPECT_EQ(renderbufferParameter(object.multisampleColorIds[0], GL_RENDERBUFFER_SAMPLES_EXT),
+              limit);
+    EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A slanted edge and a depth ramp, with and without samples.
+
+// Black background, far depth; a white triangle whose long edge runs diagonally across the
+// picture, its depth rising from left to right: window depth 0.5 + 0.25 x in device units.
+void drawSlantedTriangle(FramebufferObject& object) {
+    object.beginRendering(false);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBegin(GL_TRIANGLES);
+    for (const auto& [x, y] :
+         {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f}, std::pair{-1.0f, 0.6f}}) {
+        glVertex3f(x, y, 0.5f * x);
+    }
+    glEnd();
+    glDisable(GL_DEPTH_TEST);
+    object.endRendering(false);
+}
+
+// Distance of pixel centre (x, y) from the long edge, in pixels; negative inside the triangle.
+double distanceFromEdge(int x, int y) {
+    // The edge from (-1, 0.6) to (1, -1) in device units, in pixels.
+    const double x0 = 0.0;
+    const double y0 = 0.8 * sceneSize;
+    const double x1 = sceneSize;
+    const double y1 = 0.0;
+    const double px = x + 0.5;
+    const double py = y + 0.5;
+    const double cross = (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0);
+    return cross / std::hypot(x1 - x0, y1 - y0);
+}
+
+struct EdgeCase {
+    const char* modeString;
+    bool multisampled;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* out) {
+    *out << c.modeString;
+}
+
+class SlantedEdge : public RealGlTest, public testing::WithParamInterface<EdgeCase> {
+  protected:
+    void SetUp() override {
+        RealGlTest::SetUp();
+        object = std::make_unique<FramebufferObject>(GetParam().modeString);
+        object->initialize(sceneSize, sceneSize);
+        ASSERT_EQ(object->isMultisampled(), GetParam().multisampled);
+        drawSlantedTriangle(*object);
+        ASSERT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    std::unique_ptr<FramebufferObject> object;
+};
+
+TEST_P(SlantedEdge, OnlySamplesGiveIntermediateValuesAlongTheEdge) {
+    std::vector<float> pixels(sceneSize * sceneSize * 4);
+    ASSERT_TRUE(object->readColorAttachment(0, GL_RGBA, GL_FLOAT, pixels.data()));
+    int edgePixels = 0;
+    int intermediate = 0;
+    int wrongSide = 0;
+    for (int y = 0; y < sceneSize; ++y) {
+        for (int x = 0; x < sceneSize; ++x) {
+            const float red = pixels[(static_cast<std::size_t>(y) * sceneSize + x) * 4];
+            const double distance = distanceFromEdge(x, y);
+            const bool between = red > oneStep && red < 1.0f - oneStep;
+            if (std::fabs(distance) < 0.75) {
+                ++edgePixels;
+                intermediate += between ? 1 : 0;
+            } else if (distance < -1.5 || distance > 1.5) {
+                // Well inside or outside (the other two edges lie on the picture's border).
+                const float expected = distance < 0 ? 1.0f : 0.0f;
+                wrongSide += std::fabs(red - expected) > oneStep ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(edgePixels, sceneSize);
+    EXPECT_EQ(wrongSide, 0);
+    if (GetParam().multisampled) {
+        // Some pixels near the line still have every sample on one side of it.
+        EXPECT_GT(intermediate, edgePixels / 4) << "of " << edgePixels << " edge pixels";
+    } else {
+        EXPECT_EQ(intermediate, 0) << "of " << edgePixels << " edge pixels";
+    }
+}
+
+TEST_P(SlantedEdge, ResolvedDepthIsTheRampInsideAndFarOutside) {
+    std::vector<float> depth(sceneSize * sceneSize);
+    ASSERT_TRUE(object->readDepthAttachment(GL_FLOAT, depth.data()));
+    int checked = 0;
+    int wrong = 0;
+    for (int y = 0; y < sceneSize; ++y) {
+        for (int x = 0; x < sceneSize; ++x) {
+            const double distance = distanceFromEdge(x, y);
+            if (std::fabs(distance) < 1.5) {
+                continue; // an edge pixel's depth is that of whichever sample was kept
+            }
+            const double deviceX = (x + 0.5) / sceneSize * 2.0 - 1.0;
+            const double expected = distance < 0 ? 0.5 + 0.25 * deviceX : 1.0;
+            const float actual = depth[static_cast<std::size_t>(y) * sceneSize + x];
+            // The ramp rises 0.5 / sceneSize per pixel; a sample lies within half a pixel of
+            // the centre, so one pixel's rise bounds the difference.
+            wrong += std::fabs(actual - expected) > 0.5 / sceneSize ? 1 : 0;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, sceneSize * sceneSize / 2);
+    EXPECT_EQ(wrong, 0) << "of " << checked;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SlantedEdge,
+                         testing::Values(EdgeCase{"rgba=8t depth=24t", false},
+                                         EdgeCase{"rgba=8t depth=24t samples=4", true},
+                                         EdgeCase{"rgba=8t depth=24t samples=2", true},
+                                         EdgeCase{"rgba=16t depth=24t samples=4", true},
+                                         EdgeCase{"rgba=4x8t depth=24t stencil=t samples=4", true},
+                                         EdgeCase{"rgb=8 depth=24 samples=4", true},
+                                         EdgeCase{"rgba=8t depth=16t samples=4", true},
+                                         EdgeCase{"rgba=8t depth=32t samples=4", true}));
+
+// ---------------------------------------------------------------------------------------------
+// Bindings and buffers around rendering.
+
+TEST_F(RealGlTest, RenderingGoesToTheMultisampleFramebufferAndEndsOnTheWindow) {
+    FramebufferObject object("rgba=4x8t depth=24t stencil=t samples=4");
+    object.initialize(sceneSize, sceneSize);
+    const GLenum drawBuffers[] = {GL_COLOR_ATTACHMENT0_EXT, GL_COLOR_ATTACHMENT1_EXT,
+                                  GL_COLOR_ATTACHMENT2_EXT, GL_COLOR_ATTACHMENT3_EXT};
+    for (int frame = 0; frame < 2; ++frame) {
+        object.beginRendering(true);
+        EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING_EXT),
+                  static_cast<GLint>(object.multisampleFramebufferId));
+        // What a previous frame selected is still the multisample framebuffer's.
+        EXPECT_EQ(integerState(GL_DRAW_BUFFER1), frame == 0 ? GL_NONE : GL_COLOR_ATTACHMENT1_EXT);
+        glDrawBuffers(4, drawBuffers);
+        glReadBuffer(GL_COLOR_ATTACHMENT2_EXT);
+        object.endRendering(true);
+        EXPECT_EQ(integerState(GL_DRAW_FRAMEBUFFER_BINDING_EXT), 0);
+        EXPECT_EQ(integerState(GL_READ_FRAMEBUFFER_BINDING_EXT), 0);
+        EXPECT_EQ(integerState(GL_DRAW_BUFFER), GL_BACK);
+        EXPECT_EQ(integerState(GL_READ_BUFFER), GL_BACK);
+
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, object.multisampleFramebufferId);
+        for (int index = 0; index < 4; ++index) {
+            EXPECT_EQ(integerState(GL_DRAW_BUFFER0 + static_cast<GLenum>(index)),
+                      static_cast<GLint>(drawBuffers[index]));
+        }
+        EXPECT_EQ(integerState(GL_READ_BUFFER), GL_COLOR_ATTACHMENT2_EXT);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    }
+    EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Each attachment gets its own image: four draw buffers filled with four colors through a
+// shader resolve into the four textures, not one color into all of them.
+TEST_F(RealGlTest, EveryColorAttachmentIsResolvedOnItsOwn) {
+    FramebufferObject object("rgba=4x8t depth=24t stencil=t samples=4");
+    object.initialize(sceneSize, sceneSize);
+    const GLenum drawBuffers[] = {GL_COLOR_ATTACHMENT0_EXT, GL_COLOR_ATTACHMENT1_EXT,
+                                  GL_COLOR_ATTACHMENT2_EXT, GL_COLOR_ATTACHMENT3_EXT};
+    const float colors[4][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+    object.beginRendering(false);
+    glDrawBuffers(4, drawBuffers);
+    for (int index = 0; index < 4; ++index) {
+        glClearBufferfv(GL_COLOR, index, colors[index]);
+    }
+    object.endRendering(false);
+    for (int index = 0; index < 4; ++index) {
+        std::vector<float> pixels(sceneSize * sceneSize * 4);
+        ASSERT_TRUE(object.readColorAttachment(index, GL_RGBA, GL_FLOAT, pixels.data()));
+        for (const std::size_t pixel : {std::size_t{0}, pixels.size() / 8, pixels.size() / 4 - 1}) {
+            for (std::size_t channel = 0; channel < 4; ++channel) {
+                EXPECT_NEAR(pixels[pixel * 4 + channel], colors[index][channel], oneStep)
+                    << "attachment " << index << ", pixel " << pixel << ", channel " << channel;
+            }
+        }
+    }
+    EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Teardown.
+
+struct MultisampleNames {
+    GLuint framebuffer;
+    std::vector<GLuint> renderbuffers;
+};
+
+MultisampleNames multisampleNamesOf(const FramebufferObject& object) {
+    MultisampleNames names{object.multisampleFramebufferId, {object.multisampleDepthStencilId}};
+    names.renderbuffers.insert(names.renderbuffers.end(), object.multisampleColorIds,
+                               object.multisampleColorIds + object.colorAttachmentCount);
+    return names;
+}
+
+void expectLive(const MultisampleNames& names, bool live) {
+    EXPECT_EQ(glIsFramebufferEXT(names.framebuffer) == GL_TRUE, live);
+    for (const GLuint name : names.renderbuffers) {
+        EXPECT_EQ(glIsRenderbufferEXT(name) == GL_TRUE, live) << "renderbuffer " << name;
+    }
+}
+
+TEST_F(RealGlTest, ReinitializeAndDestructorFreeTheMultisampleObjects) {
+    MultisampleNames first;
+    MultisampleNames second;
+    {
+        FramebufferObject object("rgba=4x8t depth=24t stencil=t samples=4");
+        object.initialize(sceneSize, sceneSize);
+        first = multisampleNamesOf(object);
+        expectLive(first, true);
+
+        object.reinitialize(sceneSize, sceneSize, "rgba=8t depth=24t samples=2");
+        expectLive(first, false);
+        ASSERT_TRUE(object.isMultisampled());
+        second = multisampleNamesOf(object);
+        expectLive(second, true);
+    }
+    expectLive(second, false);
+    EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+} // namespace
+} // namespace realgl

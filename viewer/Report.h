@@ -1,0 +1,73 @@
+// The viewer as a tool: the capability report (what this GL made of each layout) and the tour
+// (every layout shown, its window and attachments saved as PNG, with a contact sheet and the
+// report as JSON and Markdown).
+//
+// The report is built over any list of mode strings: `recordModes` takes the list, and the
+// printers take what it returns, so another list makes another section without new code.
+#pragma once
+
+#include "Viewer.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+/// The GL's strings and the limits it has (those whose extension or version it lacks are left
+/// out).
+struct GlCapabilities {
+    std::string version;
+    std::string vendor;
+    std::string renderer;
+    std::vector<std::pair<std::string, GLint>> limits; ///< e.g. {"GL_MAX_DRAW_BUFFERS", 8}
+};
+
+/// What one build of the object made, as the GL reports it.
+struct ModeRecord {
+    int index = 0;                  ///< entry of the list the mode came from
+    std::string mode;               ///< the mode string
+    GLenum status = 0;              ///< the object's framebuffer status; 0 if never checked
+    int colorAttachments = 0;       ///< color attachments after the draw-buffer limit
+    GLint colorInternalFormat = 0;  ///< of color attachment 0, asked of the GL; 0 if none
+    GLint depthInternalFormat = 0;  ///< of the depth attachment, asked of the GL; 0 if none
+    GLint colorSamples = 0;         ///< of multisample color renderbuffer 0, asked of the GL
+    GLint depthSamples = 0;         ///< of the multisample depth renderbuffer, asked of the GL
+    double buildMilliseconds = 0.0; ///< the rebuild until glFinish returned
+    std::vector<std::string> lines; ///< every line the build printed
+
+    bool complete() const { return status == GL_FRAMEBUFFER_COMPLETE_EXT; }
+};
+
+struct Report {
+    GlCapabilities gl;
+    std::vector<ModeRecord> modes;
+    std::vector<ModeRecord> multisampleModes; ///< a section of its own, with the samples made
+};
+
+/// The multisampled layouts of the report's second section.
+inline constexpr const char* multisampleReportModes[] = {
+    "rgba=8t depth=24t samples=4", "rgba=4x16t depth=24t stencil=t samples=4"};
+inline constexpr int multisampleReportModeCount =
+    static_cast<int>(sizeof multisampleReportModes / sizeof multisampleReportModes[0]);
+
+/// Asks the current context for its strings and limits.
+GlCapabilities queryGlCapabilities();
+/// Rebuilds the viewer's object with `modeString` as the space key does, timing it and keeping
+/// every line it printed, then asks the GL what it made. Creates the object first if no frame
+/// has yet.
+ModeRecord recordMode(int index, const char* modeString);
+/// recordMode for each string in turn.
+std::vector<ModeRecord> recordModes(const char* const* modeStrings, int count);
+/// A GL internal-format value as "0x881A GL_RGBA16F" (just the number when it has no name
+/// here; "-" for 0).
+std::string formatName(GLint format);
+
+/// The report as a table for a terminal, as JSON and as Markdown.
+std::string reportTable(const Report& report);
+std::string reportJson(const Report& report);
+std::string reportMarkdown(const Report& report);
+
+/// --report: records every layout of modeList, then the multisampled layouts, and prints the
+/// tables; the exit code.
+int runReport();
+/// --tour DIR: see the file comment; the exit code.
+int runTour(const char* directory);
