@@ -48,8 +48,7 @@ std::string missingLine(const std::string& extension) {
 
 const std::string missingExtensionPrefix = "ERROR: FramebufferObject - ";
 const std::string noOpenGl20 = "ERROR: OpenGL 2.0 not supported: GLSL programs and draw buffers";
-const std::string lostOutput =
-    "ERROR: could not write to standard output: No space left on device";
+const std::string lostOutput = "ERROR: could not write to standard output: No space left on device";
 
 class FaultMatrixTest : public ViewerTest, public testing::WithParamInterface<FaultCase> {
   protected:
@@ -115,17 +114,20 @@ std::vector<FaultCase> faultCases() {
         "GL_ARB_texture_rectangle", "GL_ARB_fragment_program"};
     for (const std::string& extension : named) {
         // The class prints GLEW's name for multi draw arrays.
-        const std::string printed = extension == "GL_EXT_multi_draw_arrays"
-                                        ? "GLEW_EXT_multi_draw_arrays"
-                                        : extension;
-        cases.push_back({"without_" + extension, {withoutExtension(extension)},
-                         StandardOutput::piped, {{missingLine(printed), builds}}});
+        const std::string printed =
+            extension == "GL_EXT_multi_draw_arrays" ? "GLEW_EXT_multi_draw_arrays" : extension;
+        cases.push_back({"without_" + extension,
+                         {withoutExtension(extension)},
+                         StandardOutput::piped,
+                         {{missingLine(printed), builds}}});
     }
     for (const std::string extension : {"GL_ARB_texture_float", "GL_ARB_draw_buffers"}) {
-        cases.push_back({"without_" + extension, {withoutExtension(extension)},
-                         StandardOutput::piped, {}});
+        cases.push_back(
+            {"without_" + extension, {withoutExtension(extension)}, StandardOutput::piped, {}});
     }
-    cases.push_back({"OpenGL_1_5", {{"MESA_GL_VERSION_OVERRIDE", "1.5"}}, StandardOutput::piped,
+    cases.push_back({"OpenGL_1_5",
+                     {{"MESA_GL_VERSION_OVERRIDE", "1.5"}},
+                     StandardOutput::piped,
                      {{noOpenGl20, 1}}});
     cases.push_back({"stdout_closed", {}, StandardOutput::closed, {}});
     cases.push_back({"stdout_on_dev_full", {}, StandardOutput::fullDevice, {{lostOutput, 1}}});

@@ -40,8 +40,9 @@ std::vector<MemcheckError> readErrors(const std::string& path) {
 class MemcheckTest : public ViewerTest {
   protected:
     void SetUp() override {
-        launcher = {VALGRIND_BINARY, "--tool=memcheck", "--leak-check=full",
-                    "--show-leak-kinds=definite", "--track-origins=no", "--xml=yes",
+        launcher = {VALGRIND_BINARY,         "--tool=memcheck",
+                    "--leak-check=full",     "--show-leak-kinds=definite",
+                    "--track-origins=no",    "--xml=yes",
                     "--xml-file=" + xmlPath, "--suppressions=" MEMCHECK_SUPPRESSIONS};
         viewerStartTimeout = valgrindTimeout;
         ViewerTest::SetUp();

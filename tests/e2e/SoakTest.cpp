@@ -51,9 +51,9 @@ TEST_F(SoakTest, ResidentMemoryStaysFlatOverAThousandPressesOfSpace) {
     // The last press's rebuild has been announced; the frame after it shows it was done.
     waitForPicture(showsSingleTargetCaptions, "after-presses");
     const long end = residentKilobytes(viewer->pid());
-    std::cout << "resident memory: " << end << " kB at the end, "
-              << warm << " kB after " << warmUpPresses << " presses, " << highest
-              << " kB at most over " << totalPresses << " presses\n";
+    std::cout << "resident memory: " << end << " kB at the end, " << warm << " kB after "
+              << warmUpPresses << " presses, " << highest << " kB at most over " << totalPresses
+              << " presses\n";
     RecordProperty("resident_kB_after_warm_up", static_cast<int>(warm));
     RecordProperty("resident_kB_at_end", static_cast<int>(end));
     RecordProperty("resident_kB_highest", static_cast<int>(highest));

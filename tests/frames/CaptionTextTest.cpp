@@ -38,9 +38,13 @@ std::array<GLfloat, 4> floats(GLenum name) {
 
 extern "C" void glutBitmapCharacter(void* font, int character) {
     using Draw = void (*)(void*, int);
-    static const auto freeglutDraw = reinterpret_cast<Draw>(dlsym(RTLD_NEXT, "glutBitmapCharacter"));
-    DrawnCharacter drawn{font, static_cast<char>(character), floats(GL_CURRENT_RASTER_POSITION),
-                         {}, floats(GL_CURRENT_RASTER_COLOR), GL_FALSE};
+    static const auto freeglutDraw =
+        reinterpret_cast<Draw>(dlsym(RTLD_NEXT, "glutBitmapCharacter"));
+    DrawnCharacter drawn{};
+    drawn.font = font;
+    drawn.character = static_cast<char>(character);
+    drawn.before = floats(GL_CURRENT_RASTER_POSITION);
+    drawn.color = floats(GL_CURRENT_RASTER_COLOR);
     glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &drawn.valid);
     freeglutDraw(font, character);
     drawn.after = floats(GL_CURRENT_RASTER_POSITION);
@@ -108,8 +112,7 @@ TEST_P(CaptionTextTest, EachCaptionHasItsTextPlaceFontAndColor) {
     for (const DrawnCharacter& drawn : characters) {
         EXPECT_EQ(drawn.font, GLUT_BITMAP_HELVETICA_10) << drawn.character;
         EXPECT_TRUE(drawn.valid) << drawn.character;
-        EXPECT_EQ(drawn.color, (std::array<GLfloat, 4>{0.0f, 1.0f, 0.0f, 1.0f}))
-            << drawn.character;
+        EXPECT_EQ(drawn.color, (std::array<GLfloat, 4>{0.0f, 1.0f, 0.0f, 1.0f})) << drawn.character;
     }
     const std::vector<DrawnCaption> drawn = captionsOf(characters);
     ASSERT_EQ(drawn.size(), c.captions.size());
@@ -119,30 +122,28 @@ TEST_P(CaptionTextTest, EachCaptionHasItsTextPlaceFontAndColor) {
         // The projection maps caption units onto the 640 x 480 window.
         EXPECT_NEAR(drawn[i].x, expected.x / c.projectionWidth * testgl::windowWidth, 0.05f)
             << expected.text;
-        EXPECT_NEAR(drawn[i].y, expected.y / 100.0f * testgl::windowHeight, 0.05f)
-            << expected.text;
+        EXPECT_NEAR(drawn[i].y, expected.y / 100.0f * testgl::windowHeight, 0.05f) << expected.text;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, CaptionTextTest,
-    testing::Values(
-        FrameCase{"SingleTarget",
-                  "rgba=8t depth=24t",
-                  false,
-                  100.0f,
-                  {{"Color Attachment - Shaded Teapot", 12.0f, 20.0f},
-                   {"Depth Attachment", 70.0f, 20.0f}}},
-        FrameCase{"MultipleTarget",
-                  "rgba=4x8t depth=24t stencil=t",
-                  true,
-                  150.0f,
-                  {{"Color Attachment 1 - Shaded Teapot", 4.5f, 55.0f},
-                   {"Color Attachment 2 - Texture Coordinates", 2.0f, 5.0f},
-                   {"Color Attachment 3 - Fragment Coordinates", 50.2f, 55.0f},
-                   {"Color Attachment 4 - two planes [red and", 51.8f, 5.0f},
-                   {"blue] rendered using the Stencil Attachment", 52.0f, 2.0f},
-                   {"Depth Attachment", 115.5f, 55.0f}}}),
+    testing::Values(FrameCase{"SingleTarget",
+                              "rgba=8t depth=24t",
+                              false,
+                              100.0f,
+                              {{"Color Attachment - Shaded Teapot", 12.0f, 20.0f},
+                               {"Depth Attachment", 70.0f, 20.0f}}},
+                    FrameCase{"MultipleTarget",
+                              "rgba=4x8t depth=24t stencil=t",
+                              true,
+                              150.0f,
+                              {{"Color Attachment 1 - Shaded Teapot", 4.5f, 55.0f},
+                               {"Color Attachment 2 - Texture Coordinates", 2.0f, 5.0f},
+                               {"Color Attachment 3 - Fragment Coordinates", 50.2f, 55.0f},
+                               {"Color Attachment 4 - two planes [red and", 51.8f, 5.0f},
+                               {"blue] rendered using the Stencil Attachment", 52.0f, 2.0f},
+                               {"Depth Attachment", 115.5f, 55.0f}}}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 } // namespace

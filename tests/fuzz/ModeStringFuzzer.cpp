@@ -114,8 +114,9 @@ void applyModeString(Configuration& model, const char* modeString) {
 }
 
 [[noreturn]] void fail(const char* what, const std::string& first, const std::string& second) {
-    std::fprintf(stderr, "mode-string invariant broken: %s\n  constructor: \"%s\"\n  then: \"%s\"\n",
-                 what, first.c_str(), second.c_str());
+    std::fprintf(stderr,
+                 "mode-string invariant broken: %s\n  constructor: \"%s\"\n  then: \"%s\"\n", what,
+                 first.c_str(), second.c_str());
     std::abort();
 }
 
@@ -141,21 +142,18 @@ bool sameConfiguration(const FramebufferObject& a, const FramebufferObject& b) {
 bool matchesModel(const FramebufferObject& object, const Configuration& model) {
     return object.colorFormatClass == model.formatClass && object.hasColor == model.hasColor &&
            object.colorIsTexture == model.colorIsTexture && object.hasDepth == model.hasDepth &&
-           object.depthIsTexture == model.depthIsTexture &&
-           object.hasStencil == model.hasStencil &&
+           object.depthIsTexture == model.depthIsTexture && object.hasStencil == model.hasStencil &&
            object.stencilIsTexture == model.stencilIsTexture &&
            object.colorFormat == model.colorFormat &&
            object.colorInternalFormat == model.colorInternalFormat &&
            object.colorType == model.colorType && object.minFilter == model.filter &&
            object.magFilter == model.filter && object.depthFormat == model.depthFormat &&
            object.depthInternalFormat == model.depthInternalFormat &&
-           object.depthType == model.depthType &&
-           object.colorAttachmentCount == model.count &&
-           object.needsPassThroughProgram == model.needsPassThroughProgram &&
-           !object.initialized && object.textureTarget == GL_TEXTURE_RECTANGLE_ARB &&
-           object.wrapS == GL_CLAMP_TO_EDGE && object.wrapT == GL_CLAMP_TO_EDGE &&
-           object.attachmentWidth == 512 && object.attachmentHeight == 512 &&
-           !object.passThroughProgramCreated;
+           object.depthType == model.depthType && object.colorAttachmentCount == model.count &&
+           object.needsPassThroughProgram == model.needsPassThroughProgram && !object.initialized &&
+           object.textureTarget == GL_TEXTURE_RECTANGLE_ARB && object.wrapS == GL_CLAMP_TO_EDGE &&
+           object.wrapT == GL_CLAMP_TO_EDGE && object.attachmentWidth == 512 &&
+           object.attachmentHeight == 512 && !object.passThroughProgramCreated;
 }
 
 } // namespace
@@ -169,7 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The parse must read, not write, the caller's strings: they live in writable buffers here.
     std::vector<char> firstBuffer(first.c_str(), first.c_str() + first.size() + 1);
-    std::vector<char> secondBuffer(second.c_str(), second.c_str() + std::strlen(second.c_str()) + 1);
+    std::vector<char> secondBuffer(second.c_str(),
+                                   second.c_str() + std::strlen(second.c_str()) + 1);
     const char* firstString = size == 0 ? nullptr : firstBuffer.data();
 
     FramebufferObject object(firstString);

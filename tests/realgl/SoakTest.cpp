@@ -3,9 +3,9 @@
 // end are exactly the ones the object holds, and nothing raises a GL error or prints a line.
 // Mesa hands out fresh name values rather than recycling freed ones, so the values climb; what
 // must stay bounded is how many are alive.
-#include <quorlith/FramebufferObject.h>
 #include "RealGlTest.h"
 #include "StdoutCapture.h"
+#include <quorlith/FramebufferObject.h>
 
 #include <algorithm>
 #include <set>
@@ -16,11 +16,16 @@ namespace realgl {
 namespace {
 
 // The viewer's ten layouts, in its order.
-constexpr const char* layouts[] = {
-    "rgb=8t depth=32t",   "rgba=8t depth=24t",  "rgba=16t depth=24t",
-    "rgba=32t depth=24t", "rgba=8t",            "rgba=16t",
-    "rgba=32t",           "rgba=4x8t depth=24t stencil=t",
-    "rgba=4x16t depth=24t stencil=t",           "rgba=4x32t depth=24t stencil=t"};
+constexpr const char* layouts[] = {"rgb=8t depth=32t",
+                                   "rgba=8t depth=24t",
+                                   "rgba=16t depth=24t",
+                                   "rgba=32t depth=24t",
+                                   "rgba=8t",
+                                   "rgba=16t",
+                                   "rgba=32t",
+                                   "rgba=4x8t depth=24t stencil=t",
+                                   "rgba=4x16t depth=24t stencil=t",
+                                   "rgba=4x32t depth=24t stencil=t"};
 constexpr int rebuilds = 1000;
 // Small attachments: the names and their deletion are under test here, not the pixels.
 constexpr int soakWidth = 64;
