@@ -5,6 +5,7 @@
 // must stay bounded is how many are alive.
 #include "RealGlTest.h"
 #include "StdoutCapture.h"
+#include "Viewer.h"
 #include <quorlith/FramebufferObject.h>
 
 #include <algorithm>
@@ -15,17 +16,6 @@
 namespace realgl {
 namespace {
 
-// The viewer's ten layouts, in its order.
-constexpr const char* layouts[] = {"rgb=8t depth=32t",
-                                   "rgba=8t depth=24t",
-                                   "rgba=16t depth=24t",
-                                   "rgba=32t depth=24t",
-                                   "rgba=8t",
-                                   "rgba=16t",
-                                   "rgba=32t",
-                                   "rgba=4x8t depth=24t stencil=t",
-                                   "rgba=4x16t depth=24t stencil=t",
-                                   "rgba=4x32t depth=24t stencil=t"};
 constexpr int rebuilds = 1000;
 // Small attachments: the names and their deletion are under test here, not the pixels.
 constexpr int soakWidth = 64;
@@ -72,14 +62,15 @@ using SoakTest = RealGlTest;
 
 TEST_F(SoakTest, ThousandRebuildsThroughTheTenLayoutsKeepNamesBoundedAndDeleted) {
     quorlith::StdoutCapture output;
-    FramebufferObject object(layouts[7]);
+    // The viewer's own start layout and list, in its order.
+    FramebufferObject object(modeList[7]);
     object.initialize(soakWidth, soakHeight);
     HeldNames held = namesHeldBy(object);
     GLuint highest = 0;
     // Failures are gathered, not reported at once: standard output is being captured.
     std::vector<std::string> failures;
     for (int rebuild = 1; rebuild <= rebuilds && failures.size() < 5; ++rebuild) {
-        const char* layout = layouts[rebuild % std::size(layouts)];
+        const char* layout = modeList[rebuild % modeListSize];
         object.reinitialize(soakWidth, soakHeight, layout);
         const HeldNames now = namesHeldBy(object);
         const GLenum error = glGetError();
