@@ -7,6 +7,7 @@
 // is fuzzed too). An empty input constructs from a null pointer.
 #include <quorlith/FramebufferObject.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +36,7 @@ struct Configuration {
     GLenum depthType = GL_UNSIGNED_BYTE;
     int count = 1;
     bool needsPassThroughProgram = false;
+    long long samples = 0;
 };
 
 bool has(const std::string& value, const char* text) {
@@ -87,6 +89,13 @@ void applyToken(Configuration& model, const std::string& token) {
     } else if (key == "stencil") {
         model.hasStencil = true;
         model.stencilIsTexture = has(value, "t");
+    } else if (key == "samples") {
+        // The leading digits, saturating at the largest 32-bit count; fewer than 2 is none.
+        long long count = 0;
+        for (std::size_t i = 0; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+            count = std::min<long long>(count * 10 + (value[i] - '0'), 0x7FFFFFFF);
+        }
+        model.samples = count >= 2 ? count : 0;
     }
 }
 
@@ -97,6 +106,7 @@ void applyModeString(Configuration& model, const char* modeString) {
     }
     model.hasColor = model.hasDepth = model.hasStencil = false;
     model.needsPassThroughProgram = false;
+    model.samples = 0;
     std::string token;
     for (const char* c = modeString;; ++c) {
         if (*c == ' ' || *c == '\0') {
@@ -134,6 +144,7 @@ bool sameConfiguration(const FramebufferObject& a, const FramebufferObject& b) {
            a.attachmentWidth == b.attachmentWidth && a.attachmentHeight == b.attachmentHeight &&
            a.colorAttachmentCount == b.colorAttachmentCount &&
            a.needsPassThroughProgram == b.needsPassThroughProgram &&
+           a.sampleCount == b.sampleCount &&
            a.passThroughProgramCreated == b.passThroughProgramCreated;
 }
 
@@ -150,7 +161,8 @@ bool matchesModel(const FramebufferObject& object, const Configuration& model) {
            object.magFilter == model.filter && object.depthFormat == model.depthFormat &&
            object.depthInternalFormat == model.depthInternalFormat &&
            object.depthType == model.depthType && object.colorAttachmentCount == model.count &&
-           object.needsPassThroughProgram == model.needsPassThroughProgram && !object.initialized &&
+           object.needsPassThroughProgram == model.needsPassThroughProgram &&
+           object.sampleCount == model.samples && !object.initialized &&
            object.textureTarget == GL_TEXTURE_RECTANGLE_ARB && object.wrapS == GL_CLAMP_TO_EDGE &&
            object.wrapT == GL_CLAMP_TO_EDGE && object.attachmentWidth == 512 &&
            object.attachmentHeight == 512 && !object.passThroughProgramCreated;
