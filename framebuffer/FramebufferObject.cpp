@@ -278,7 +278,7 @@ bool FramebufferObject::initialize(int width, int height) {
 }
 
 bool FramebufferObject::checkExtensions() const {
-    // Only a missing EXT_framebuffer_object stops the build; the other two are reported.
+    // Only a missing EXT_framebuffer_object stops the build; the others are reported.
     if (!GLEW_EXT_framebuffer_object) {
         printLine("ERROR: FramebufferObject - GL_EXT_framebuffer_object not supported!\n");
     }
@@ -287,6 +287,14 @@ bool FramebufferObject::checkExtensions() const {
     }
     if (!GLEW_EXT_multi_draw_arrays) {
         printLine("ERROR: FramebufferObject - GLEW_EXT_multi_draw_arrays not supported!\n");
+    }
+    // Without these every build fails or floods GL errors for no reason the console would show:
+    // texture attachments use rectangle textures, float color the pass-through program.
+    if (!GLEW_ARB_texture_rectangle) {
+        printLine("ERROR: FramebufferObject - GL_ARB_texture_rectangle not supported!\n");
+    }
+    if (!GLEW_ARB_fragment_program) {
+        printLine("ERROR: FramebufferObject - GL_ARB_fragment_program not supported!\n");
     }
     return GLEW_EXT_framebuffer_object != GL_FALSE;
 }
@@ -309,7 +317,9 @@ void FramebufferObject::limitColorAttachmentCount() {
         printLine("WARNING: FramebufferObject::initialize - this machine only supports up to %d "
                   "draw buffers. Reset number of color attachments!\n",
                   maxDrawBuffers);
-        colorAttachmentCount = maxDrawBuffers;
+        // A GL without the query, or one that fails it, answers 0 (or leaves the constructor's
+        // 0): attachment 0 is still made, and the count must say so or it is never deleted.
+        colorAttachmentCount = std::max(maxDrawBuffers, 1);
     }
 }
 

@@ -30,6 +30,17 @@ constexpr float secondColumnEdge = 0.666f;
 // The teapot's stencil value; everything else keeps the cleared 0.
 constexpr GLint teapotStencil = 1;
 
+// GLSL programs and draw buffers came with OpenGL 2.0; on an older GL, GLEW leaves their entry
+// points null and calling one crashes. The entry points are what the frame calls, so they are
+// what is checked (GLEW_VERSION_2_0 alone would also trust a GL that exports only some).
+bool hasOpenGl20() {
+    return glCreateProgram != nullptr && glCreateShader != nullptr &&
+           glShaderSource != nullptr && glCompileShader != nullptr &&
+           glAttachShader != nullptr && glLinkProgram != nullptr && glGetShaderiv != nullptr &&
+           glGetProgramiv != nullptr && glGetShaderInfoLog != nullptr &&
+           glGetProgramInfoLog != nullptr && glUseProgram != nullptr && glDrawBuffers != nullptr;
+}
+
 // A GLSL 1.10 float literal for a whole number: its digits, a point and a zero.
 std::string floatLiteral(int value) { return std::to_string(value) + ".0"; }
 
@@ -130,8 +141,15 @@ void buildMrtProgram() {
 
 void drawMultipleTargetFrame() {
     // Built once, on the first frame that needs it; a failed build is reported, not retried.
+    // Without OpenGL 2.0 there is nothing to build: that is reported once instead, and the
+    // scene pass draws the teapot into color attachment 0 alone, with the fixed pipeline.
+    const bool withShader = hasOpenGl20();
     if (!mrtProgramBuilt) {
-        buildMrtProgram();
+        if (withShader) {
+            buildMrtProgram();
+        } else {
+            printLine("ERROR: OpenGL 2.0 not supported: GLSL programs and draw buffers\n");
+        }
         mrtProgramBuilt = true;
     }
 
@@ -139,8 +157,10 @@ void drawMultipleTargetFrame() {
     // the depth test. The current GLSL program takes precedence over the pass-through program.
     glPushAttrib(allAttributeGroups);
     framebuffer.beginRendering(true);
-    glUseProgram(mrtProgram);
-    glDrawBuffers(static_cast<GLsizei>(std::size(mrtDrawBuffers)), mrtDrawBuffers);
+    if (withShader) {
+        glUseProgram(mrtProgram);
+        glDrawBuffers(static_cast<GLsizei>(std::size(mrtDrawBuffers)), mrtDrawBuffers);
+    }
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -148,7 +168,9 @@ void drawMultipleTargetFrame() {
     glStencilFunc(GL_ALWAYS, teapotStencil, 1);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     drawTeapotScene();
-    glUseProgram(0);
+    if (withShader) {
+        glUseProgram(0);
+    }
     framebuffer.endRendering(true);
     glPopAttrib();
 

@@ -5,8 +5,12 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 // ---------------------------------------------------------------------------------------------
 // State
@@ -69,12 +73,40 @@ constexpr double windowFar = 1000.0;
 // ---------------------------------------------------------------------------------------------
 // Console
 
+namespace {
+
+// Once only: every later line would fail the same way.
+void reportFailedWrite(int error) {
+    static bool reported = false;
+    if (reported) {
+        return;
+    }
+    reported = true;
+    std::fprintf(stderr, "ERROR: could not write to standard output: %s\n",
+                 error != 0 ? std::strerror(error) : "write error");
+}
+
+} // namespace
+
 void printLine(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::vprintf(format, arguments);
+    errno = 0;
+    const bool printed = std::vprintf(format, arguments) >= 0;
     va_end(arguments);
-    std::fflush(stdout);
+    // The stream's error flag also catches a failure of the framebuffer object's own lines.
+    if (std::fflush(stdout) != 0 || !printed || std::ferror(stdout)) {
+        reportFailedWrite(errno);
+    }
+}
+
+void reopenClosedStandardDescriptors() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+            // open returns the lowest free number, which is this one: the lower ones are open.
+            open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        }
+    }
 }
 
 void reportGlError(const char* format) {

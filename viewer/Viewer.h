@@ -39,7 +39,7 @@ extern bool framebufferReady;                 ///< the first display has called 
 extern int mainWindow;                        ///< GLUT window identifier
 extern bool fullscreenActive;                 ///< the window is in full-screen state
 extern GLuint mrtProgram;                     ///< GLSL program of the multiple-target frame
-extern bool mrtProgramBuilt;                  ///< mrtProgram has been built
+extern bool mrtProgramBuilt;                  ///< mrtProgram built, or OpenGL 2.0 found missing
 extern char fpsText[32];                      ///< frame-rate text drawn by the overlay
 extern int fpsFrameCount;                     ///< frames since the last frame-rate update
 extern int fpsCurrentTime;                    ///< GLUT elapsed time of this frame, ms
@@ -150,7 +150,12 @@ void countSwappedFrame();
 // ---------------------------------------------------------------------------------------------
 // Console
 
-/// printf to standard output, flushed at once so that a pipe or a log keeps every line.
+/// printf to standard output, flushed at once so that a pipe or a log keeps every line. The first
+/// line that cannot be written (a full disk, a closed pipe) is reported once on standard error.
 void printLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 /// Reads one pending GL error and, if there is one, prints `format` filled with its GLU text.
 void reportGlError(const char* format);
+/// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed. Called first in main: a
+/// file or connection opened later would otherwise take the free number, and standard output
+/// would be written into it (the X connection, for one).
+void reopenClosedStandardDescriptors();

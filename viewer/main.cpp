@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 
 int main(int argc, char** argv) {
+    reopenClosedStandardDescriptors();
     if (const std::optional<int> exitCode = answerBeforeGlut(argc, argv)) {
         return *exitCode;
     }

@@ -43,16 +43,24 @@ constexpr Region bandBelow = {"band below the images", 0.0, 0.76, 1.0, 1.0};
 constexpr double drawnShare = 0.03;
 constexpr double blackShare = 0.002;
 
-double share(const Image& image, const Region& region,
-             const std::function<bool(const Image::Color&)>& matches) {
+using ColorTest = std::function<bool(const Image::Color&)>;
+
+// Pixels of the region that match, and the region's size in pixels.
+int countIn(const Image& image, const Region& region, const ColorTest& matches) {
     const int x = toPixels(region.x0, image.width);
     const int y = toPixels(region.y0, image.height);
     const int w = toPixels(region.x1, image.width) - x;
     const int h = toPixels(region.y1, image.height) - y;
-    if (w <= 0 || h <= 0) {
-        return 0.0;
-    }
-    return static_cast<double>(image.countPixels(x, y, w, h, matches)) / (w * h);
+    return w <= 0 || h <= 0 ? 0 : image.countPixels(x, y, w, h, matches);
+}
+int areaOf(const Image& image, const Region& region) {
+    return (toPixels(region.x1, image.width) - toPixels(region.x0, image.width)) *
+           (toPixels(region.y1, image.height) - toPixels(region.y0, image.height));
+}
+
+double share(const Image& image, const Region& region, const ColorTest& matches) {
+    const int area = areaOf(image, region);
+    return area <= 0 ? 0.0 : static_cast<double>(countIn(image, region, matches)) / area;
 }
 
 double litShare(const Image& image, const Region& region) {
@@ -124,6 +132,27 @@ bool showsMultipleTargetFrame(const Image& image) {
     return nonTextShare(image, emptyCell) < blackShare;
 }
 
+// Where each frame's "Depth Attachment" caption lies, with a margin. In the multiple-target
+// frame the single-target caption's place is in the empty cell.
+constexpr Region singleTargetDepthCaption = {"single-target depth caption", 0.69, 0.76, 0.86, 0.82};
+constexpr Region multipleTargetDepthCaption = {"multiple-target depth caption", 0.76, 0.41, 0.92,
+                                               0.47};
+// The caption's letters cover a few hundred pixels at 640 x 480; a stray pixel is not text.
+constexpr int captionPixels = 40;
+constexpr int strayPixels = 4;
+
+bool showsSingleTargetCaptions(const Image& image) {
+    // Above the images the window stays cleared whatever they show (without a framebuffer
+    // object they are flat quads of the current color, which may be the captions' green).
+    return countIn(image, singleTargetDepthCaption, isTextGreen) > captionPixels &&
+           litShare(image, bandAbove) < blackShare;
+}
+
+bool showsMultipleTargetCaptions(const Image& image) {
+    return countIn(image, multipleTargetDepthCaption, isTextGreen) > captionPixels &&
+           countIn(image, singleTargetDepthCaption, isTextGreen) < strayPixels;
+}
+
 std::string describeLayout(const Image& image) {
     std::ostringstream text;
     text << "share of lit pixels:";
@@ -139,14 +168,11 @@ std::string describeLayout(const Image& image) {
 }
 
 int teapotPixels(const Image& image, double x0, double y0, double x1, double y1) {
-    return static_cast<int>(std::lround(share(image, Region{"", x0, y0, x1, y1},
-                                              [](const Image::Color& c) {
-                                                  const double high = std::max({c.r, c.g, c.b});
-                                                  const double low = std::min({c.r, c.g, c.b});
-                                                  return high > 0.15 && high - low < 0.12;
-                                              }) *
-                                        (toPixels(x1, image.width) - toPixels(x0, image.width)) *
-                                        (toPixels(y1, image.height) - toPixels(y0, image.height))));
+    return countIn(image, Region{"", x0, y0, x1, y1}, [](const Image::Color& c) {
+        const double high = std::max({c.r, c.g, c.b});
+        const double low = std::min({c.r, c.g, c.b});
+        return high > 0.15 && high - low < 0.12;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -165,18 +191,26 @@ void ViewerTest::SetUp() {
     }
     // A window left by another program of the same title must not be mistaken for ours.
     const std::vector<Window> before = driver->windowsTitled("Quorlith");
-    viewer = std::make_unique<x11test::ChildProcess>(QUORLITH_BINARY, arguments, environment);
+    std::vector<std::string> command = launcher;
+    command.push_back(QUORLITH_BINARY);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    viewer = std::make_unique<x11test::ChildProcess>(
+        command.front(), std::vector<std::string>(command.begin() + 1, command.end()), environment,
+        standardOutput);
     const std::optional<Window> found =
-        driver->waitForWindow("Quorlith", startTimeout, {before.begin(), before.end()});
-    ASSERT_TRUE(found) << "no window titled Quorlith within " << startTimeout.count() << " s";
+        driver->waitForWindow("Quorlith", viewerStartTimeout, {before.begin(), before.end()});
+    ASSERT_TRUE(found) << "no window titled Quorlith within " << viewerStartTimeout.count()
+                       << " s";
     window = *found;
-    const std::optional<Image> frame = driver->waitForFrame(window, startTimeout);
-    ASSERT_TRUE(frame) << "the window showed no drawn frame within " << startTimeout.count()
+    const std::optional<Image> frame = driver->waitForFrame(window, viewerStartTimeout);
+    ASSERT_TRUE(frame) << "the window showed no drawn frame within " << viewerStartTimeout.count()
                        << " s";
     firstFrame = keep(*frame, "first-frame");
-    ASSERT_TRUE(viewer->waitForLineStartingWith("OpenGL renderer: ", startTimeout))
-        << "start-up text incomplete:\n"
-        << viewer->output();
+    if (standardOutput == x11test::StandardOutput::piped) {
+        ASSERT_TRUE(viewer->waitForLineStartingWith("OpenGL renderer: ", viewerStartTimeout))
+            << "start-up text incomplete:\n"
+            << viewer->output();
+    }
     driver->focus(window, viewerWidth / 2, viewerHeight / 2);
 }
 

@@ -48,6 +48,11 @@ bool showsSingleTargetFrameWithoutDepth(const Image& image);
 /// Multiple-render-target frame: five drawn cells of a 3 x 2 grid, the bottom right cell black
 /// but for green text.
 bool showsMultipleTargetFrame(const Image& image);
+/// The single-target frame by its captions alone: they are drawn whatever the GL could build,
+/// so this tells the frames apart where the attachment images are missing or wrong.
+bool showsSingleTargetCaptions(const Image& image);
+/// The multiple-render-target frame by its captions alone.
+bool showsMultipleTargetCaptions(const Image& image);
 /// Why `image` is not the frame asked for, cell by cell, for failure messages.
 std::string describeLayout(const Image& image);
 
@@ -77,6 +82,13 @@ class ViewerTest : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> environment;
     /// Set before SetUp: run a window manager on the display for the length of the test.
     bool withWindowManager = false;
+    /// Set before SetUp: where the viewer's standard output goes. Unless piped, viewer->lines()
+    /// are its standard error, and SetUp waits for no start-up text.
+    x11test::StandardOutput standardOutput = x11test::StandardOutput::piped;
+    /// Set before SetUp: a program and its arguments that start the viewer (valgrind, say).
+    std::vector<std::string> launcher;
+    /// Set before SetUp: how long the viewer may take to show its window and first frame.
+    Seconds viewerStartTimeout = startTimeout;
 
     std::unique_ptr<x11test::X11Driver> driver;
     std::unique_ptr<x11test::ChildProcess> windowManager;

@@ -214,7 +214,15 @@ INSTANTIATE_TEST_SUITE_P(Limits, DrawBufferLimit,
                                          DrawBufferCase{"rgba=4x8", 2, 2, drawBufferWarning(2)},
                                          DrawBufferCase{"rgba=16x8t", 8, 8, drawBufferWarning(8)},
                                          DrawBufferCase{"rgba=4x8t", 4, 4, ""},
-                                         DrawBufferCase{"rgba=8t", 1, 1, ""}));
+                                         DrawBufferCase{"rgba=8t", 1, 1, ""},
+                                         // A GL without the query, or one that fails it,
+                                         // answers 0: the figure is printed, but attachment 0
+                                         // is still made and counted.
+                                         DrawBufferCase{"rgba=4x8t", 0, 1, drawBufferWarning(0)},
+                                         DrawBufferCase{"rgba=8t", 0, 1, drawBufferWarning(0)},
+                                         DrawBufferCase{"rgba=8", 0, 1, drawBufferWarning(0)},
+                                         DrawBufferCase{"rgba=3x8", -1, 1,
+                                                        drawBufferWarning(-1)}));
 
 // The lowered count is part of the configuration: a string without a count keeps it, one with
 // a count asks again and is lowered again.

@@ -143,12 +143,32 @@ TEST_F(FakeGlTest, BuildIsBracketedByTextureStateAndTheWindowFramebuffer) {
 // ---------------------------------------------------------------------------------------------
 // Extensions: only a missing EXT_framebuffer_object stops the build.
 
+// The extensions the check reports, in the order it reports them. The fake's own Extensions
+// holds others too, in an order of its own, so a case names these and leaves those as they are.
+struct Reported {
+    bool framebufferObject;
+    bool packedDepthStencil;
+    bool multiDrawArrays;
+    bool textureRectangle = true;
+    bool fragmentProgram = true;
+};
+
 struct ExtensionCase {
     const char* description;
-    fakegl::Extensions extensions;
+    Reported extensions;
     std::string printed;
     bool builds;
 };
+
+fakegl::Extensions withReported(const Reported& reported) {
+    fakegl::Extensions extensions;
+    extensions.framebufferObject = reported.framebufferObject;
+    extensions.packedDepthStencil = reported.packedDepthStencil;
+    extensions.multiDrawArrays = reported.multiDrawArrays;
+    extensions.textureRectangle = reported.textureRectangle;
+    extensions.fragmentProgram = reported.fragmentProgram;
+    return extensions;
+}
 
 std::ostream& operator<<(std::ostream& out, const ExtensionCase& c) {
     return out << c.description;
@@ -160,12 +180,16 @@ const std::string noPackedDepthStencil =
     "ERROR: FramebufferObject - GL_EXT_packed_depth_stencil not supported!\n";
 const std::string noMultiDrawArrays =
     "ERROR: FramebufferObject - GLEW_EXT_multi_draw_arrays not supported!\n";
+const std::string noTextureRectangle =
+    "ERROR: FramebufferObject - GL_ARB_texture_rectangle not supported!\n";
+const std::string noFragmentProgram =
+    "ERROR: FramebufferObject - GL_ARB_fragment_program not supported!\n";
 
 class ExtensionCheck : public FakeGlTest, public testing::WithParamInterface<ExtensionCase> {};
 
 TEST_P(ExtensionCheck, PrintsEachMissingExtensionInOrder) {
     const ExtensionCase& c = GetParam();
-    fakegl::setExtensions(c.extensions);
+    fakegl::setExtensions(withReported(c.extensions));
     bool result = !c.builds;
     {
         FramebufferObject fbo("rgba=4x16t depth=24t stencil=t");
@@ -192,14 +216,28 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionCase{"all present", {true, true, true}, "", true},
         ExtensionCase{"no framebuffer object", {false, true, true}, noFramebufferObject, false},
         ExtensionCase{"none",
-                      {false, false, false},
-                      noFramebufferObject + noPackedDepthStencil + noMultiDrawArrays,
+                      {false, false, false, false, false},
+                      noFramebufferObject + noPackedDepthStencil + noMultiDrawArrays +
+                          noTextureRectangle + noFragmentProgram,
                       false},
         ExtensionCase{"no packed depth stencil", {true, false, true}, noPackedDepthStencil, true},
         ExtensionCase{"no multi draw arrays", {true, true, false}, noMultiDrawArrays, true},
         ExtensionCase{"neither packed depth stencil nor multi draw arrays",
                       {true, false, false},
                       noPackedDepthStencil + noMultiDrawArrays,
+                      true},
+        // Reported, but the build goes on: the GL decides what it can make without them.
+        ExtensionCase{"no texture rectangle",
+                      {true, true, true, false, true},
+                      noTextureRectangle,
+                      true},
+        ExtensionCase{"no fragment program",
+                      {true, true, true, true, false},
+                      noFragmentProgram,
+                      true},
+        ExtensionCase{"no multi draw arrays, texture rectangle or fragment program",
+                      {true, true, false, false, false},
+                      noMultiDrawArrays + noTextureRectangle + noFragmentProgram,
                       true}));
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "FakeGlTest.h"
 
 #include <algorithm>
+#include <set>
 
 namespace fakegltest {
 namespace {
@@ -179,6 +180,43 @@ TEST_P(Teardown, ReinitializeDeletesTheOldConfigurationFirst) {
 INSTANTIATE_TEST_SUITE_P(Kinds, Teardown,
                          testing::Values(TeardownCase{"rgba=4x8t depth=24t stencil=t", true, 4},
                                          TeardownCase{"rgba=2x16 depth=16", false, 2}));
+
+// Every name generated over a run of rebuilds is deleted exactly once by the end, also when the
+// GL answers 0 draw buffers (a GL without the query): attachment 0 is still made then.
+std::multiset<GLuint> namesOfCalls(const std::vector<std::string>& callNames) {
+    std::multiset<GLuint> names;
+    for (const std::string& name : callNames) {
+        for (const fakegl::Call& call : fakegl::callsNamed(name)) {
+            names.insert(call.args.begin() + 1, call.args.end());
+        }
+    }
+    return names;
+}
+
+class NoLeak : public FakeGlTest, public testing::WithParamInterface<GLint> {};
+
+TEST_P(NoLeak, RebuildsAndDestructorDeleteEveryGeneratedName) {
+    fakegl::script().maxDrawBuffers = GetParam();
+    {
+        FramebufferObject fbo("rgba=8t depth=24t");
+        quorlith::StdoutCapture quiet;
+        fbo.initialize(64, 64);
+        for (const char* next : {"rgba=8 depth=16", "rgba=4x8t", "rgba=2x16", "rgba=8t depth=24t"}) {
+            fbo.reinitialize(64, 64, next);
+        }
+        EXPECT_GE(fbo.colorAttachmentCount, 1);
+    }
+    const std::multiset<GLuint> generated = namesOfCalls(
+        {"glGenTextures", "glGenRenderbuffersEXT", "glGenFramebuffersEXT", "glGenProgramsARB"});
+    const std::multiset<GLuint> deleted = namesOfCalls({"glDeleteTextures",
+                                                        "glDeleteRenderbuffersEXT",
+                                                        "glDeleteFramebuffersEXT",
+                                                        "glDeleteProgramsARB"});
+    EXPECT_EQ(deleted, generated);
+    EXPECT_GE(fakegl::countOf("glGenTextures"), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawBufferLimits, NoLeak, testing::Values(8, 2, 1, 0));
 
 // ---------------------------------------------------------------------------------------------
 // The two shortcuts.

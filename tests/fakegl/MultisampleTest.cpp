@@ -134,7 +134,9 @@ class WithoutSamples : public FakeGlTest,
                        public testing::WithParamInterface<std::tuple<const char*, bool>> {};
 
 TEST_P(WithoutSamples, NoMultisampleCallAndNoLine) {
-    const auto [modeString, extensionsPresent] = GetParam();
+    // Not a structured binding: clang 14 cannot capture one in the lambda below.
+    const char* const modeString = std::get<0>(GetParam());
+    const bool extensionsPresent = std::get<1>(GetParam());
     fakegl::setExtensions(multisampleExtensions(extensionsPresent, extensionsPresent));
     const std::string printed = printedBy([&] {
         FramebufferObject fbo(modeString);

@@ -157,6 +157,33 @@ Region boundingBox(const Picture& picture, const Region& region, const PixelTest
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+testing::AssertionResult isUprightTeapot(const Picture& picture, const Region& region,
+                                         const PixelTest& isTeapot) {
+    const Region teapot = boundingBox(picture, region, isTeapot);
+    if (teapot.width < 20 || teapot.height < 20) {
+        return testing::AssertionFailure() << "no teapot in the region";
+    }
+    // Bands of a tenth of the teapot's height at its top and bottom (rows count from the
+    // bottom), and of a twentieth of its width at its left and right.
+    const int bandHeight = teapot.height / 10;
+    const int bandWidth = teapot.width / 20;
+    const Region top{teapot.x, teapot.y + teapot.height - bandHeight, teapot.width, bandHeight};
+    const Region bottom{teapot.x, teapot.y, teapot.width, bandHeight};
+    const Region left{teapot.x, teapot.y, bandWidth, teapot.height};
+    const Region right{teapot.x + teapot.width - bandWidth, teapot.y, bandWidth, teapot.height};
+    const double topShare = boundingBox(picture, top, isTeapot).width / double(teapot.width);
+    const double bottomShare = boundingBox(picture, bottom, isTeapot).width / double(teapot.width);
+    const double handleHeight = centroid(picture, left, isTeapot).y;
+    const double spoutHeight = centroid(picture, right, isTeapot).y;
+    if (topShare < 0.3 && bottomShare > 0.35 && spoutHeight > handleHeight + 0.1) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << "not upright: top " << topShare << " and bottom " << bottomShare
+           << " of the teapot's width; handle at " << handleHeight << ", spout tip at "
+           << spoutHeight << " of its height";
+}
+
 bool isNearColor(const testgl::Rgba& pixel, float r, float g, float b, float tolerance) {
     return std::fabs(pixel[0] - r) <= tolerance && std::fabs(pixel[1] - g) <= tolerance &&
            std::fabs(pixel[2] - b) <= tolerance;

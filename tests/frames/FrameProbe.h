@@ -99,6 +99,12 @@ testing::AssertionResult isLit(const Picture& picture, const Region& region);
 /// Every pixel of the region is black.
 testing::AssertionResult isAllBlack(const Picture& picture, const Region& region);
 
+/// The teapot of the scene, as it stands unrotated, in the picture's region: its knob narrow at
+/// the top, its base wide at the bottom, its spout tip on the right above its handle on the left.
+/// An image shown upside down or mirrored fails; `isTeapot` tells the teapot from its background.
+testing::AssertionResult isUprightTeapot(const Picture& picture, const Region& region,
+                                         const PixelTest& isTeapot);
+
 /// Means of a grid of cells over both pictures agree within `tolerance` on every channel.
 testing::AssertionResult gridMeansAgree(const Picture& a, const Picture& b, int columns, int rows,
                                         float tolerance);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace framestest {
 namespace {
@@ -253,6 +254,27 @@ TEST_F(MultipleTargetWindowTest, EachCellShowsItsAttachment) {
     }
 }
 
+// Each of the five images is shown as the scene was drawn, not flipped: the teapot stands
+// upright in every cell.
+TEST_F(MultipleTargetWindowTest, EveryCellShowsTheTeapotUpright) {
+    const auto notBlack = [](const testgl::Rgba& p) { return !isBlack(p); };
+    const struct {
+        Cell cell;
+        PixelTest isTeapot;
+    } cells[] = {{color0Cell, notBlack},
+                 {color1Cell, notBlack},
+                 {color2Cell, notBlack},
+                 {color3Cell, isPlaneRed},
+                 {depthCell, [](const testgl::Rgba& p) { return !isWhite(p); }}};
+    for (const auto& c : cells) {
+        // Clear of the captions along each cell's lower edge.
+        const Region cell = cellRegion(window, c.cell);
+        const Region aboveCaptions{cell.x, cell.y + cell.height / 5, cell.width,
+                                   cell.height * 4 / 5};
+        EXPECT_TRUE(isUprightTeapot(window, aboveCaptions, c.isTeapot)) << c.cell.name;
+    }
+}
+
 TEST_F(MultipleTargetWindowTest, ColumnEdgesSitAtTheFramesFractionsAndTheLastCellIsEmpty) {
     // The blue plane fills quad 4 and the cleared depth fills quad 5 up to their edges, so
     // their extents show where the columns meet.
@@ -372,6 +394,76 @@ TEST_F(FrameTest, ProgramIsBuiltOnceAcrossFramesAndModeChanges) {
     }
     EXPECT_EQ(output.finish(), "") << "a successful build prints nothing";
     EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// On a GL older than 2.0, GLEW leaves the GLSL and draw-buffer entry points null. Here they are
+// nulled by hand, as GLEW would: the frame must report that once and still draw what the fixed
+// pipeline can, the shaded teapot into color attachment 0.
+class WithoutOpenGl20Test : public FrameTest {
+  protected:
+    void SetUp() override {
+        prepare(startMode, true);
+        saved = entryPoints();
+        for (void** entry : saved.slots) {
+            *entry = nullptr;
+        }
+    }
+    void TearDown() override {
+        saved.restore();
+        FrameTest::TearDown();
+    }
+
+    // Every entry point the frame reaches through GLEW that came with OpenGL 2.0.
+    struct EntryPoints {
+        std::vector<void**> slots;
+        std::vector<void*> values;
+        void restore() const {
+            for (std::size_t i = 0; i < slots.size(); ++i) {
+                *slots[i] = values[i];
+            }
+        }
+    };
+    static EntryPoints entryPoints() {
+        EntryPoints points;
+        points.slots = {
+            reinterpret_cast<void**>(&__glewCreateProgram),
+            reinterpret_cast<void**>(&__glewCreateShader),
+            reinterpret_cast<void**>(&__glewShaderSource),
+            reinterpret_cast<void**>(&__glewCompileShader),
+            reinterpret_cast<void**>(&__glewAttachShader),
+            reinterpret_cast<void**>(&__glewLinkProgram),
+            reinterpret_cast<void**>(&__glewGetShaderiv),
+            reinterpret_cast<void**>(&__glewGetProgramiv),
+            reinterpret_cast<void**>(&__glewGetShaderInfoLog),
+            reinterpret_cast<void**>(&__glewGetProgramInfoLog),
+            reinterpret_cast<void**>(&__glewUseProgram),
+            reinterpret_cast<void**>(&__glewDrawBuffers),
+        };
+        for (void** slot : points.slots) {
+            points.values.push_back(*slot);
+        }
+        return points;
+    }
+    EntryPoints saved;
+};
+
+TEST_F(WithoutOpenGl20Test, ReportsOnceAndDrawsTheTeapotIntoAttachmentZero) {
+    mrtProgramBuilt = false;
+    mrtProgram = 0;
+    quorlith::StdoutCapture output;
+    Picture window;
+    for (int frame = 0; frame < 3; ++frame) {
+        window = drawAndReadWindow();
+    }
+    EXPECT_EQ(output.finish(),
+              "ERROR: OpenGL 2.0 not supported: GLSL programs and draw buffers\n");
+    EXPECT_EQ(mrtProgram, 0u);
+    EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(isLit(window, cellRegion(window, color0Cell, 0.2f)));
+    // The stencil pass needs no 2.0: the teapot's stencil still splits red from blue.
+    const Picture planes = readColorAttachment(3);
+    EXPECT_GT(countPixels(planes, planes.whole(), isPlaneRed), 1000);
+    EXPECT_GT(countPixels(planes, planes.whole(), isPlaneBlue), 1000);
 }
 
 struct CallerState {

@@ -69,6 +69,13 @@ TEST_F(SingleTargetFrameTest, ColorQuadShowsTheLitTeapotOnBlack) {
     EXPECT_TRUE(savePicture(window, screenshotPath("single-target-frame.png")));
 }
 
+// The images are shown as the scene was drawn, not flipped: the teapot stands upright.
+TEST_F(SingleTargetFrameTest, BothQuadsShowTheTeapotUpright) {
+    const Picture window = drawAndReadWindow();
+    EXPECT_TRUE(isUprightTeapot(window, quadRegion(window, colorQuad), isTeapotInColor));
+    EXPECT_TRUE(isUprightTeapot(window, quadRegion(window, depthQuad), isTeapotInDepth));
+}
+
 TEST_F(SingleTargetFrameTest, DepthQuadShowsClearedDepthWhiteAndTheTeapotDarker) {
     const Picture window = drawAndReadWindow();
     float cornerMean = 0.0f;

@@ -45,6 +45,12 @@ class WithoutFramebufferObject : public RealGlTest {
         if (!GLEW_EXT_multi_draw_arrays) {
             lines.push_back("ERROR: FramebufferObject - GLEW_EXT_multi_draw_arrays not supported!");
         }
+        if (!GLEW_ARB_texture_rectangle) {
+            lines.push_back("ERROR: FramebufferObject - GL_ARB_texture_rectangle not supported!");
+        }
+        if (!GLEW_ARB_fragment_program) {
+            lines.push_back("ERROR: FramebufferObject - GL_ARB_fragment_program not supported!");
+        }
         return lines;
     }
 };

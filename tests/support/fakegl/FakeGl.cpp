@@ -189,6 +189,8 @@ void setExtensions(const Extensions& extensions) {
     __GLEW_EXT_framebuffer_blit = extensions.framebufferBlit ? GL_TRUE : GL_FALSE;
     __GLEW_ARB_pixel_buffer_object = extensions.pixelBufferObject ? GL_TRUE : GL_FALSE;
     __GLEW_EXT_framebuffer_multisample = extensions.framebufferMultisample ? GL_TRUE : GL_FALSE;
+    __GLEW_ARB_texture_rectangle = extensions.textureRectangle ? GL_TRUE : GL_FALSE;
+    __GLEW_ARB_fragment_program = extensions.fragmentProgram ? GL_TRUE : GL_FALSE;
 }
 
 void reset() {
@@ -265,6 +267,8 @@ GLboolean __GLEW_EXT_multi_draw_arrays = GL_TRUE;
 GLboolean __GLEW_EXT_framebuffer_blit = GL_FALSE;
 GLboolean __GLEW_ARB_pixel_buffer_object = GL_FALSE;
 GLboolean __GLEW_EXT_framebuffer_multisample = GL_FALSE;
+GLboolean __GLEW_ARB_texture_rectangle = GL_TRUE;
+GLboolean __GLEW_ARB_fragment_program = GL_TRUE;
 
 PFNGLGENFRAMEBUFFERSEXTPROC __glewGenFramebuffersEXT = fakegl::genFramebuffers;
 PFNGLBINDFRAMEBUFFEREXTPROC __glewBindFramebufferEXT = fakegl::bindFramebuffer;

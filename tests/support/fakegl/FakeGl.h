@@ -65,6 +65,8 @@ struct Extensions {
     bool framebufferBlit = false;        ///< GLEW_EXT_framebuffer_blit (separate read binding)
     bool pixelBufferObject = false;      ///< GLEW_ARB_pixel_buffer_object
     bool framebufferMultisample = false; ///< GLEW_EXT_framebuffer_multisample
+    bool textureRectangle = true;        ///< GLEW_ARB_texture_rectangle
+    bool fragmentProgram = true;         ///< GLEW_ARB_fragment_program
 };
 void setExtensions(const Extensions& extensions);
 

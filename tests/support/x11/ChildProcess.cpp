@@ -59,7 +59,8 @@ std::string describe(const ExitStatus& status) {
 }
 
 ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& arguments,
-                           const std::vector<std::pair<std::string, std::string>>& environment) {
+                           const std::vector<std::pair<std::string, std::string>>& environment,
+                           StandardOutput output) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
@@ -77,7 +78,19 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
         throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     }
     if (childPid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
+        switch (output) {
+        case StandardOutput::piped:
+            dup2(pipeFds[1], STDOUT_FILENO);
+            break;
+        case StandardOutput::closed:
+            dup2(pipeFds[1], STDERR_FILENO);
+            close(STDOUT_FILENO);
+            break;
+        case StandardOutput::fullDevice:
+            dup2(pipeFds[1], STDERR_FILENO);
+            dup2(open("/dev/full", O_WRONLY | O_CLOEXEC), STDOUT_FILENO);
+            break;
+        }
         for (const auto& [name, value] : environment) {
             setenv(name.c_str(), value.c_str(), 1);
         }

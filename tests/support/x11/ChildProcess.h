@@ -24,6 +24,14 @@ struct ExitStatus {
     bool timedOut = false; ///< it did not end within the wait and was killed
 };
 
+/// Where a child's standard output goes. Unless it is piped, the pipe carries the child's standard
+/// error instead, so that what the child reports about the lost output can still be read.
+enum class StandardOutput {
+    piped,      ///< into the pipe this object reads
+    closed,     ///< descriptor 1 closed, as by a shell's >&-
+    fullDevice, ///< /dev/full: every write fails with ENOSPC
+};
+
 /// Describes an exit status for failure messages, e.g. "exit 0" or "signal 11".
 std::string describe(const ExitStatus& status);
 
@@ -31,9 +39,10 @@ class ChildProcess {
   public:
     /// Starts `path` with `arguments` (argv[1..]) and this process's environment plus
     /// `environment` (name, value pairs). Its standard error is inherited; its standard output
-    /// is a pipe read by this object.
+    /// is a pipe read by this object, or goes where `output` says.
     ChildProcess(const std::string& path, const std::vector<std::string>& arguments,
-                 const std::vector<std::pair<std::string, std::string>>& environment = {});
+                 const std::vector<std::pair<std::string, std::string>>& environment = {},
+                 StandardOutput output = StandardOutput::piped);
     /// Kills the child if it is still running and reaps it.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
