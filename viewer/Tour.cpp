@@ -232,11 +232,9 @@ int runTour(const char* directory) {
     std::vector<RgbImage> windows;
     bool saved = true;
     // The list the space key cycles through; the files are named by the index in this list.
-    const std::vector<const char*> modes(modeList, modeList + modeCount);
-    const int count = static_cast<int>(modes.size());
-    for (int index = 0; index < count; ++index) {
-        const char* mode = modes[index];
-        printLine("[%d/%d] %s\n", index + 1, count, mode);
+    for (int index = 0; index < modeCount; ++index) {
+        const char* mode = modeList[index];
+        printLine("[%d/%d] %s\n", index + 1, modeCount, mode);
         modeIndex = index;
         multipleTargetMode = usesMultipleTargetFrame(mode);
         report.modes.push_back(recordMode(index, mode));
