@@ -1,5 +1,7 @@
-// PNG writing and reading through libpng's simplified and classic interfaces (see Png.h).
+// PNG writing and reading through libpng's classic and simplified interfaces (see Png.h).
 #include "Png.h"
+
+#include "OutputFiles.h"
 
 #include <png.h>
 
@@ -9,19 +11,39 @@
 
 namespace quorlith {
 
-bool writePng(const RgbImage& image, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+namespace {
+
+// libpng's own handler would print its message on standard error; the caller names the file.
+struct PngFailure {
+    std::string message;
+    int error = 0; ///< errno when libpng gave up, which a failed write leaves set
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    failure->error = errno;
+    failure->message = message;
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+} // namespace
+
+std::string writePng(const RgbImage& image, std::FILE* file) {
+    PngFailure failure;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    if (info == nullptr) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        std::fprintf(stderr, "libpng failed to write %s\n", path.c_str());
-        return false;
+        return "libpng could not start";
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        // A failed write is named by its errno; anything else by libpng's own words.
+        return std::ferror(file) && failure.error != 0 ? std::strerror(failure.error)
+                                                       : "libpng: " + failure.message;
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
@@ -33,8 +55,14 @@ bool writePng(const RgbImage& image, const std::string& path) {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return std::ferror(file) ? std::strerror(errno) : "";
+}
+
+bool writePng(const RgbImage& image, const std::string& path) {
+    const std::string failure =
+        writeWholeFile(path, [&image](std::FILE* file) { return writePng(image, file); });
+    if (!failure.empty()) {
+        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), failure.c_str());
         return false;
     }
     return true;
