@@ -1,18 +1,36 @@
-// Redirection of file descriptor 1 into a temporary file and back (see StdoutCapture.h).
+// Redirection of file descriptor 1 into an in-memory file and back (see StdoutCapture.h).
 #include "StdoutCapture.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace quorlith {
 
-StdoutCapture::StdoutCapture() : savedDescriptor(-1), file(std::tmpfile()) {
-    if (file == nullptr) {
-        std::perror("tmpfile");
+StdoutCapture* StdoutCapture::innermost = nullptr;
+
+StdoutCapture::StdoutCapture() : outer(innermost) {
+    std::fflush(stdout);
+    // In memory, not under /tmp: a full or read-only temporary directory loses nothing.
+    const int descriptor = memfd_create("quorlith-stdout-capture", MFD_CLOEXEC);
+    if (descriptor < 0) {
+        failureText = std::string("cannot capture standard output: ") + std::strerror(errno);
+        std::fprintf(stderr, "%s\n", failureText.c_str());
         return;
     }
-    std::fflush(stdout);
+    file = fdopen(descriptor, "w+");
+    if (file == nullptr) {
+        failureText = std::string("cannot capture standard output: ") + std::strerror(errno);
+        close(descriptor);
+        return;
+    }
     savedDescriptor = dup(STDOUT_FILENO);
     dup2(fileno(file), STDOUT_FILENO);
+    // From here on, a failed write to standard output is a failure of the capture.
+    std::clearerr(stdout);
+    innermost = this;
 }
 
 StdoutCapture::~StdoutCapture() {
@@ -21,11 +39,25 @@ StdoutCapture::~StdoutCapture() {
     }
 }
 
+bool StdoutCapture::takeWriteFailure(int error) {
+    if (innermost == nullptr) {
+        return false;
+    }
+    if (innermost->failureText.empty()) {
+        innermost->failureText = error != 0 ? std::strerror(error) : "write error";
+    }
+    return true;
+}
+
 std::string StdoutCapture::finish() {
     if (file == nullptr) {
         return {};
     }
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        takeWriteFailure(errno);
+    }
+    std::clearerr(stdout);
+    innermost = outer;
     dup2(savedDescriptor, STDOUT_FILENO);
     close(savedDescriptor);
     std::string text;

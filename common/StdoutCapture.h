@@ -1,5 +1,5 @@
 // Captures what is written to standard output (file descriptor 1, so printf and write alike)
-// into a temporary file: the viewer's report keeps every line a build printed, and the tests
+// into an in-memory file: the viewer's report keeps every line a build printed, and the tests
 // compare console lines exactly. The class and the viewer flush after every line.
 #pragma once
 
@@ -15,8 +15,8 @@ std::vector<std::string> splitLines(const std::string& text);
 
 class StdoutCapture {
   public:
-    /// Starts redirecting standard output into a temporary file. Without one (no writable
-    /// temporary directory) it says so on standard error and captures nothing.
+    /// Starts redirecting standard output into an in-memory file. When it cannot, it says so
+    /// on standard error, captures nothing and failure() says why.
     StdoutCapture();
     /// Stops capturing if finish() was not called.
     ~StdoutCapture();
@@ -27,10 +27,21 @@ class StdoutCapture {
     std::string finish();
     /// Stops capturing and returns the lines written, without their newlines.
     std::vector<std::string> finishLines() { return splitLines(finish()); }
+    /// Why the capture lost (some of) what was written: it could not start, or a write into it
+    /// failed; "" when it kept everything. Complete once finish() has run.
+    const std::string& failure() const { return failureText; }
+
+    /// Called by a printer whose write to standard output failed with `error` (an errno): while
+    /// a capture runs, the failure is the capture's, which records it and returns true; false
+    /// when standard output is not captured and the failure is the printer's to report.
+    static bool takeWriteFailure(int error);
 
   private:
-    int savedDescriptor;
-    std::FILE* file;
+    static StdoutCapture* innermost; ///< the capture standard output now goes into
+    StdoutCapture* outer;            ///< the one it went into before this one
+    int savedDescriptor = -1;
+    std::FILE* file = nullptr;
+    std::string failureText;
 };
 
 } // namespace quorlith

@@ -183,6 +183,7 @@ ModeRecord recordMode(int index, const char* modeString) {
         std::chrono::steady_clock::now() - start;
     reportGlError("OpenGL ERROR after FBO initialization: %s\n");
     record.lines = output.finishLines();
+    record.linesLost = output.failure();
 
     record.buildMilliseconds = elapsed.count();
     record.status = framebuffer.status();
@@ -369,5 +370,21 @@ int runReport() {
     report.modes = recordModes(modeList, modeCount);
     report.multisampleModes = recordModes(multisampleReportModes, multisampleReportModeCount);
     printLine("%s", reportTable(report).c_str());
-    return 0;
+    const bool linesKept = reportLostLines(report);
+    return printedOutputExitCode() != 0 || !linesKept ? 1 : 0;
+}
+
+bool reportLostLines(const Report& report) {
+    for (const std::vector<ModeRecord>* modes : {&report.modes, &report.multisampleModes}) {
+        for (const ModeRecord& mode : *modes) {
+            if (!mode.linesLost.empty()) {
+                std::fprintf(stderr,
+                             "quorlith: the report lacks lines the builds printed: the capture "
+                             "of standard output failed: %s\n",
+                             mode.linesLost.c_str());
+                return false;
+            }
+        }
+    }
+    return true;
 }

@@ -33,6 +33,7 @@ struct ModeRecord {
     GLint depthSamples = 0;         ///< of the multisample depth renderbuffer, asked of the GL
     double buildMilliseconds = 0.0; ///< the rebuild until glFinish returned
     std::vector<std::string> lines; ///< every line the build printed
+    std::string linesLost;          ///< why `lines` lacks some of them; "" when it has all
 
     bool complete() const { return status == GL_FRAMEBUFFER_COMPLETE_EXT; }
 };
@@ -66,8 +67,11 @@ std::string reportTable(const Report& report);
 std::string reportJson(const Report& report);
 std::string reportMarkdown(const Report& report);
 
+/// Says on standard error, once, if any build's lines could not all be kept; false then.
+bool reportLostLines(const Report& report);
+
 /// --report: records every layout of modeList, then the multisampled layouts, and prints the
-/// tables; the exit code.
+/// tables; the exit code: 1 when the report could not be printed whole or lacks lines.
 int runReport();
 /// --tour DIR: see the file comment; the exit code.
 int runTour(const char* directory);

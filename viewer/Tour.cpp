@@ -6,19 +6,25 @@
 //   DIR/mode-N/color-K.png       color attachment K, float values clamped to 0..1 as on screen
 //   DIR/mode-N/depth.png         the depth attachment as grey (layouts with one)
 //   DIR/contact-sheet.png        the window images at half size, each labelled with its mode
-//   DIR/report.json, report.md   the report of the builds the tour made
+//   DIR/report.json, report.md   the report of the builds the tour made, with the multisampled
+//                                layouts as --report has them
+//
+// Every file is written whole or not at all, through a directory opened without following
+// links and locked for the run (OutputFiles.h); a picture an earlier tour left that this one
+// does not make is removed. Each failure is named with its reason, and the paths printed at
+// the end are those of the files written.
 #include "Report.h"
 
+#include "OutputFiles.h"
 #include "Png.h"
 
 #include <GL/freeglut.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
-#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -175,57 +181,87 @@ RgbImage contactSheet(const std::vector<RgbImage>& windows, const Report& report
     return sheet;
 }
 
-// Every attachment of the object as PNG in `directory`; false if one could not be read or
-// written.
-bool saveAttachments(const std::filesystem::path& directory) {
-    const int width = static_cast<int>(framebuffer.width());
-    const int height = static_cast<int>(framebuffer.height());
-    bool saved = true;
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * 3);
-    const int colorCount = framebuffer.hasColor ? framebuffer.colorAttachmentCount : 0;
-    // An attachment of an incomplete (or never created) framebuffer cannot be read.
-    const auto save = [&](bool read, const std::string& path, int channels) {
-        if (!read) {
-            std::fprintf(stderr, "quorlith: %s not saved: the framebuffer is not complete\n",
-                         path.c_str());
-            return false;
-        }
-        return quorlith::writePng(imageFromGlRows(width, height, rows, channels), path);
-    };
-    for (int index = 0; index < colorCount; ++index) {
-        const bool read =
-            framebuffer.readColorAttachment(index, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
-        saved = save(read, directory / ("color-" + std::to_string(index) + ".png"), 3) && saved;
-    }
-    if (framebuffer.hasDepth) {
-        const bool read = framebuffer.readDepthAttachment(GL_UNSIGNED_BYTE, rows.data());
-        saved = save(read, directory / "depth.png", 1) && saved;
-    }
-    return saved;
-}
-
-bool writeText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream file(path);
-    file << text;
-    file.close();
-    if (!file) {
-        std::fprintf(stderr, "quorlith: cannot write %s\n", path.c_str());
+// Writes one file of the tour, saying on standard error why it could not; true if written.
+bool saveFile(const quorlith::OutputDirectory& directory, const std::string& name,
+              const quorlith::WriteContents& contents) {
+    const std::string failure = directory.writeFile(name, contents);
+    if (!failure.empty()) {
+        std::fprintf(stderr, "quorlith: cannot write %s: %s\n", directory.pathOf(name).c_str(),
+                     failure.c_str());
         return false;
     }
     return true;
 }
 
+bool savePicture(const quorlith::OutputDirectory& directory, const std::string& name,
+                 const RgbImage& image) {
+    return saveFile(directory, name,
+                    [&image](std::FILE* file) { return quorlith::writePng(image, file); });
+}
+
+// Removes a file of an earlier tour that this one does not write, so that no picture stands
+// beside a report that does not describe it; true if none is left.
+bool removeStale(const quorlith::OutputDirectory& directory, const std::string& name) {
+    const std::string failure = directory.removeFile(name);
+    if (!failure.empty()) {
+        std::fprintf(stderr, "quorlith: cannot remove the earlier %s: %s\n",
+                     directory.pathOf(name).c_str(), failure.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Every attachment of the object as PNG in `directory`, and no other picture an earlier tour
+// left there; false if one could not be read, written or removed.
+bool saveAttachments(const quorlith::OutputDirectory& directory) {
+    const int width = static_cast<int>(framebuffer.width());
+    const int height = static_cast<int>(framebuffer.height());
+    bool saved = true;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * 3);
+    // An attachment of an incomplete (or never created) framebuffer cannot be read; its file
+    // from an earlier tour goes.
+    const auto save = [&](bool read, const std::string& name, int channels) {
+        if (!read) {
+            std::fprintf(stderr, "quorlith: %s not saved: the framebuffer is not complete\n",
+                         directory.pathOf(name).c_str());
+            removeStale(directory, name);
+            return false;
+        }
+        return savePicture(directory, name, imageFromGlRows(width, height, rows, channels));
+    };
+    const int colorCount = framebuffer.hasColor ? framebuffer.colorAttachmentCount : 0;
+    for (int index = 0; index < FramebufferObject::maxColorAttachments; ++index) {
+        const std::string name = "color-" + std::to_string(index) + ".png";
+        if (index >= colorCount) {
+            saved = removeStale(directory, name) && saved;
+            continue;
+        }
+        const bool read =
+            framebuffer.readColorAttachment(index, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+        saved = save(read, name, 3) && saved;
+    }
+    if (framebuffer.hasDepth) {
+        const bool read = framebuffer.readDepthAttachment(GL_UNSIGNED_BYTE, rows.data());
+        saved = save(read, "depth.png", 1) && saved;
+    } else {
+        saved = removeStale(directory, "depth.png") && saved;
+    }
+    return saved;
+}
+
 } // namespace
 
 int runTour(const char* directory) {
-    const std::filesystem::path root(directory);
-    std::error_code error;
-    std::filesystem::create_directories(root, error);
-    if (error) {
-        std::fprintf(stderr, "quorlith: cannot create %s: %s\n", directory,
-                     error.message().c_str());
+    // Refused before the run, not after it: a directory that cannot take the files.
+    std::string error;
+    const std::unique_ptr<quorlith::OutputDirectory> root =
+        quorlith::OutputDirectory::open(directory, error);
+    if (root == nullptr) {
+        std::fprintf(stderr, "quorlith: cannot write the tour into %s: %s\n", directory,
+                     error.c_str());
         return 1;
     }
+    quorlith::removeTemporaryFileOnSignal();
 
     Report report;
     report.gl = queryGlCapabilities();
@@ -242,19 +278,41 @@ int runTour(const char* directory) {
         windows.push_back(captureFrame());
 
         const std::string name = "mode-" + std::to_string(index);
-        std::filesystem::create_directories(root / name, error);
-        saved = quorlith::writePng(windows.back(), root / (name + ".png")) &&
-                saveAttachments(root / name) && saved;
+        saved = savePicture(*root, name + ".png", windows.back()) && saved;
+        const std::unique_ptr<quorlith::OutputDirectory> attachments =
+            root->subdirectory(name, error);
+        if (attachments == nullptr) {
+            std::fprintf(stderr, "quorlith: cannot write into %s: %s\n", root->pathOf(name).c_str(),
+                         error.c_str());
+            saved = false;
+        } else {
+            saved = saveAttachments(*attachments) && saved;
+        }
     }
-    saved = quorlith::writePng(contactSheet(windows, report), root / "contact-sheet.png") &&
-            writeText(root / "report.json", reportJson(report)) &&
-            writeText(root / "report.md", reportMarkdown(report)) && saved;
+    report.multisampleModes = recordModes(multisampleReportModes, multisampleReportModeCount);
+
+    // Each file is tried, whatever happened to the one before.
+    const bool sheetSaved = savePicture(*root, "contact-sheet.png", contactSheet(windows, report));
+    std::vector<std::string> reports;
+    for (const auto& [name, text] :
+         {std::pair<std::string, std::string>{"report.json", reportJson(report)},
+          {"report.md", reportMarkdown(report)}}) {
+        if (saveFile(*root, name, quorlith::textContents(text))) {
+            reports.push_back(root->pathOf(name));
+        }
+    }
+    saved = sheetSaved && reports.size() == 2 && reportLostLines(report) && saved;
 
     printLine("\n%s\n", reportTable(report).c_str());
-    printLine("contact sheet: %s\n", (root / "contact-sheet.png").c_str());
-    printLine("report: %s, %s\n", (root / "report.json").c_str(), (root / "report.md").c_str());
+    if (sheetSaved) {
+        printLine("contact sheet: %s\n", root->pathOf("contact-sheet.png").c_str());
+    }
+    if (!reports.empty()) {
+        printLine("report: %s\n", reports.size() == 2 ? (reports[0] + ", " + reports[1]).c_str()
+                                                      : reports[0].c_str());
+    }
     if (!saved) {
-        std::fprintf(stderr, "quorlith: the tour could not save every picture\n");
+        std::fprintf(stderr, "quorlith: the tour could not save every file\n");
         return 1;
     }
     return 0;

@@ -2,6 +2,8 @@
 // the display, reshape, idle and special-key callbacks.
 #include "Viewer.h"
 
+#include "StdoutCapture.h"
+
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <X11/Xlib.h>
@@ -77,6 +79,11 @@ constexpr double windowFar = 1000.0;
 
 namespace {
 
+// Standard output was closed when the program started (and now goes to /dev/null).
+bool standardOutputWasClosed = false;
+// A line could not be written to standard output.
+bool standardOutputFailed = false;
+
 // Once only: every later line would fail the same way.
 void reportFailedWrite(int error) {
     static bool reported = false;
@@ -98,8 +105,20 @@ void printLine(const char* format, ...) {
     va_end(arguments);
     // The stream's error flag also catches a failure of the framebuffer object's own lines.
     if (std::fflush(stdout) != 0 || !printed || std::ferror(stdout)) {
-        reportFailedWrite(errno);
+        // While the report captures a build's lines, a failed write is the capture's to report.
+        const int error = errno;
+        if (!quorlith::StdoutCapture::takeWriteFailure(error)) {
+            standardOutputFailed = true;
+            reportFailedWrite(error);
+        }
     }
+}
+
+int printedOutputExitCode() {
+    if (standardOutputWasClosed) {
+        std::fprintf(stderr, "ERROR: could not write to standard output: it is closed\n");
+    }
+    return standardOutputWasClosed || standardOutputFailed ? 1 : 0;
 }
 
 void reopenClosedStandardDescriptors() {
@@ -107,6 +126,7 @@ void reopenClosedStandardDescriptors() {
         if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
             // open returns the lowest free number, which is this one: the lower ones are open.
             open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            standardOutputWasClosed = standardOutputWasClosed || descriptor == STDOUT_FILENO;
         }
     }
 }

@@ -175,9 +175,14 @@ void countSwappedFrame();
 /// printf to standard output, flushed at once so that a pipe or a log keeps every line. The first
 /// line that cannot be written (a full disk, a closed pipe) is reported once on standard error.
 void printLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+/// The exit code of a run whose product is what it prints (--help, --version, --report): 1 when
+/// standard output was closed at start (said on standard error now) or a line could not be
+/// written (said when it happened), else 0.
+int printedOutputExitCode();
 /// Reads one pending GL error and, if there is one, prints `format` filled with its GLU text.
 void reportGlError(const char* format);
-/// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed. Called first in main: a
-/// file or connection opened later would otherwise take the free number, and standard output
-/// would be written into it (the X connection, for one).
+/// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, remembering a closed
+/// standard output for printedOutputExitCode. Called first in main: a file or connection
+/// opened later would otherwise take the free number, and standard output would be written
+/// into it (the X connection, for one).
 void reopenClosedStandardDescriptors();

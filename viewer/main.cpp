@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     }
     if (options.help || options.version) {
         printHelpOrVersion(options);
-        return 0;
+        return printedOutputExitCode();
     }
     Display* checkedDisplay = openCheckedDisplay(options);
     if (checkedDisplay == nullptr) {

@@ -8,7 +8,10 @@
 
 #include <X11/keysym.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cmath>
@@ -67,30 +70,48 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
+// How runViewer starts the binary, beyond its arguments.
+struct Launch {
+    DisplayChoice display = DisplayChoice::test;
+    Seconds timeout = startTimeout;
+    std::string displayName;           ///< DISPLAY, for DisplayChoice::named
+    std::string shellSetUp;            ///< shell commands before the start (ulimit, export)
+    std::vector<std::string> launcher; ///< a program that runs the binary (setpriv ...)
+};
+
 // Runs the binary to its end. Standard error goes to a file in a private directory, through a
 // shell, so that it can be told apart from standard output; `env` sets or removes DISPLAY.
-Finished runViewer(const std::vector<std::string>& arguments, DisplayChoice display,
-                   Seconds timeout = startTimeout, const std::string& name = "") {
+Finished runViewer(const std::vector<std::string>& arguments, const Launch& launch) {
     const testsupport::TemporaryDirectory scratch("quorlith-stderr-");
     const fs::path errorFile = scratch / "stderr";
-    std::vector<std::string> command = {"-c", "f=$1; shift; exec \"$@\" 2>\"$f\"", "sh",
-                                        errorFile.string(), "env"};
-    if (display == DisplayChoice::unset) {
+    std::vector<std::string> command = {"-c",
+                                        launch.shellSetUp + "\nf=$1; shift; exec \"$@\" 2>\"$f\"",
+                                        "sh", errorFile.string(), "env"};
+    if (launch.display == DisplayChoice::unset) {
         command.push_back("-u");
         command.push_back("DISPLAY");
-    } else if (display == DisplayChoice::dead) {
+    } else if (launch.display == DisplayChoice::dead) {
         command.push_back(std::string("DISPLAY=") + deadDisplay);
-    } else if (display == DisplayChoice::named) {
-        command.push_back("DISPLAY=" + name);
+    } else if (launch.display == DisplayChoice::named) {
+        command.push_back("DISPLAY=" + launch.displayName);
     }
+    command.insert(command.end(), launch.launcher.begin(), launch.launcher.end());
     command.push_back(QUORLITH_BINARY);
     command.insert(command.end(), arguments.begin(), arguments.end());
     x11test::ChildProcess child("/bin/sh", command);
     Finished finished;
-    finished.status = child.waitForExit(timeout);
+    finished.status = child.waitForExit(launch.timeout);
     finished.output = child.output();
     finished.errors = readFile(errorFile);
     return finished;
+}
+
+Finished runViewer(const std::vector<std::string>& arguments, DisplayChoice display,
+                   Seconds timeout = startTimeout) {
+    Launch launch;
+    launch.display = display;
+    launch.timeout = timeout;
+    return runViewer(arguments, launch);
 }
 
 bool exitedWith(const x11test::ExitStatus& status, int code) {
@@ -262,6 +283,43 @@ TEST(CommandLineEndToEndTest, AnswersHelpVersionBadArgumentsAndNoDisplay) {
     }
 }
 
+// What the tool was asked to print is its product: lost, it is a failure, said on standard error.
+TEST(CommandLineEndToEndTest, FailsWhenWhatItPrintsIsLost) {
+    const struct {
+        const char* redirection;
+        const char* error;
+    } outputs[] = {
+        {"exec >/dev/full", "ERROR: could not write to standard output: No space left on device\n"},
+        {"exec >&-", "ERROR: could not write to standard output: it is closed\n"},
+    };
+    for (const auto& output : outputs) {
+        for (const char* option : {"--help", "--version", "--report"}) {
+            SCOPED_TRACE(std::string(option) + " after " + output.redirection);
+            Launch launch;
+            launch.shellSetUp = output.redirection;
+            const Finished finished = runViewer({option}, launch);
+            EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status);
+            EXPECT_EQ(finished.errors, output.error);
+        }
+    }
+}
+
+// The report keeps every line a build printed; when its capture of them fails, that failure is
+// named, not standard output's. A file-size limit makes the capture's writes fail (EFBIG), while
+// the report itself goes into the test's pipe, which no limit reaches. Without float textures
+// the builds print several lines each.
+TEST(ReportEndToEndTest, NamesAFailedCaptureOfTheBuildsLines) {
+    Launch launch;
+    launch.shellSetUp = "trap '' XFSZ; export MESA_SHADER_CACHE_DISABLE=true "
+                        "MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_float";
+    launch.launcher = {"prlimit", "--fsize=200", "--"};
+    const Finished finished = runViewer({"--report"}, launch);
+    EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status);
+    EXPECT_EQ(finished.errors, "quorlith: the report lacks lines the builds printed: the capture "
+                               "of standard output failed: File too large\n");
+    EXPECT_TRUE(contains(finished.output, "multisampled layouts")) << finished.output;
+}
+
 TEST(CommandLineEndToEndTest, HelpListsEveryOption) {
     const Finished finished = runViewer({"--help"}, DisplayChoice::unset);
     for (const char* option :
@@ -347,8 +405,10 @@ TEST(ResettingServerTest, EveryStartOpensItsWindow) {
     int failed = 0;
     std::string firstErrors;
     for (int start = 0; start < starts; ++start) {
-        const Finished finished =
-            runViewer({"--frames", "1"}, DisplayChoice::named, startTimeout, display);
+        Launch launch;
+        launch.display = DisplayChoice::named;
+        launch.displayName = display;
+        const Finished finished = runViewer({"--frames", "1"}, launch);
         if (!exitedWith(finished.status, 0)) {
             if (failed++ == 0) {
                 firstErrors = describe(finished.status) + ": " + finished.errors;
@@ -470,6 +530,16 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
     ASSERT_TRUE(modes != nullptr);
     ASSERT_EQ(modes->array.size(), 10u);
     EXPECT_TRUE(contains(readFile(directory / "report.md"), "| 2 | `rgba=16t depth=24t` |"));
+    // The multisampled layouts, as --report has them, with the samples the GL made.
+    const JsonValue* multisampled = json->find("multisampleModes");
+    ASSERT_TRUE(multisampled != nullptr);
+    ASSERT_EQ(multisampled->array.size(), 2u);
+    for (const JsonValue& mode : multisampled->array) {
+        ASSERT_TRUE(mode.find("colorSamples") != nullptr);
+        EXPECT_EQ(mode.find("colorSamples")->number, 4) << mode.find("mode")->string;
+    }
+    EXPECT_TRUE(contains(finished.output, "multisampled layouts")) << finished.output;
+    EXPECT_TRUE(contains(readFile(directory / "report.md"), "## Multisampled layouts"));
 
     std::vector<Image> windows;
     for (int index = 0; index < 10; ++index) {
@@ -580,6 +650,234 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
             sheet->countPixels(left, top + tileHeight, tileWidth, labelHeight, isWhite);
         EXPECT_GT(textPixels, 15 * static_cast<int>(std::strlen(layouts[index].mode)));
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tour's files under bad conditions
+
+namespace {
+
+// What a tour left: every PNG under its final name must read back whole; temporaries are the
+// hidden names.
+struct TourFiles {
+    std::vector<fs::path> pictures;
+    std::vector<fs::path> broken;      ///< PNGs that do not read back
+    std::vector<fs::path> temporaries; ///< hidden files left behind
+};
+
+TourFiles tourFiles(const fs::path& directory) {
+    TourFiles files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory)) {
+        if (entry.is_symlink() || !entry.is_regular_file()) {
+            continue;
+        }
+        const fs::path& path = entry.path();
+        if (path.filename().string().front() == '.') {
+            files.temporaries.push_back(path);
+        } else if (path.extension() == ".png") {
+            files.pictures.push_back(path);
+            if (!quorlith::readPng(path.string())) {
+                files.broken.push_back(path);
+            }
+        }
+    }
+    return files;
+}
+
+std::string listOf(const std::vector<fs::path>& paths) {
+    std::string text;
+    for (const fs::path& path : paths) {
+        text += path.string() + "\n";
+    }
+    return text;
+}
+
+// The lines of `text` that do not start with any of `allowed`.
+std::vector<std::string> otherLines(const std::string& text,
+                                    const std::vector<std::string>& allowed) {
+    std::vector<std::string> others;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (std::none_of(allowed.begin(), allowed.end(),
+                         [&](const std::string& start) { return line.rfind(start, 0) == 0; })) {
+            others.push_back(line);
+        }
+    }
+    return others;
+}
+
+Finished tour(const fs::path& directory, const std::string& shellSetUp = "",
+              const std::vector<std::string>& launcher = {}) {
+    Launch launch;
+    launch.timeout = tourTimeout;
+    launch.shellSetUp = shellSetUp;
+    launch.launcher = launcher;
+    return runViewer({"--tour", directory.string()}, launch);
+}
+
+// A file-size limit of 20 KiB (prlimit counts bytes; a shell's ulimit counts blocks whose size
+// depends on the shell): the window pictures (about 13 KB) and the reports fit, most color
+// attachments and the contact sheet (30 to 50 KB) do not. Mesa's shader cache, which would meet
+// the limit first, is off.
+const std::vector<std::string> sizeLimit = {"prlimit", "--fsize=20480", "--"};
+constexpr char noShaderCache[] = "export MESA_SHADER_CACHE_DISABLE=true";
+
+} // namespace
+
+TEST_F(TourTest, RefusesADirectoryAnotherTourIsWriting) {
+    x11test::ChildProcess first(QUORLITH_BINARY, {"--tour", directory.string()});
+    ASSERT_TRUE(first.waitForLineStartingWith("[1/10] ", startTimeout)) << first.output();
+    const Finished second = runViewer({"--tour", directory.string()}, DisplayChoice::test);
+    EXPECT_TRUE(exitedWith(second.status, 1)) << describe(second.status);
+    EXPECT_EQ(second.output, "");
+    EXPECT_EQ(second.errors, "quorlith: cannot write the tour into " + directory.string() +
+                                 ": another quorlith is writing into it\n");
+    const x11test::ExitStatus status = first.waitForExit(tourTimeout);
+    EXPECT_TRUE(exitedWith(status, 0)) << describe(status);
+    const TourFiles files = tourFiles(directory);
+    EXPECT_GE(files.pictures.size(), 40u);
+    EXPECT_TRUE(files.broken.empty()) << listOf(files.broken);
+}
+
+TEST_F(TourTest, AFailedRerunLeavesEveryFileWholeAndNamesEachFailure) {
+    ASSERT_TRUE(exitedWith(tour(directory).status, 0));
+    const std::string firstReport = readFile(directory / "report.json");
+
+    // Writes past the limit fail with EFBIG, as on a full disk, instead of ending the process.
+    const Finished rerun =
+        tour(directory, std::string("trap '' XFSZ; ") + noShaderCache, sizeLimit);
+    EXPECT_TRUE(exitedWith(rerun.status, 1)) << describe(rerun.status);
+    const TourFiles files = tourFiles(directory);
+    EXPECT_TRUE(files.broken.empty()) << listOf(files.broken);
+    EXPECT_TRUE(files.temporaries.empty()) << listOf(files.temporaries);
+
+    // Each failure is named with its reason; the last line sums up.
+    const std::string cannotWrite = "quorlith: cannot write " + directory.string() + "/";
+    for (const std::string name :
+         {"contact-sheet.png", "mode-0/color-0.png", "mode-7/color-1.png"}) {
+        EXPECT_TRUE(contains(rerun.errors, cannotWrite + name + ": File too large\n"))
+            << name << rerun.errors;
+    }
+    EXPECT_TRUE(otherLines(rerun.errors, {cannotWrite}) ==
+                std::vector<std::string>{"quorlith: the tour could not save every file"})
+        << rerun.errors;
+    // Only the paths of what was written: the reports, not the contact sheet.
+    EXPECT_FALSE(contains(rerun.output, "contact sheet: ")) << rerun.output;
+    EXPECT_TRUE(contains(rerun.output, "report: " + (directory / "report.json").string() + ", " +
+                                           (directory / "report.md").string() + "\n"))
+        << rerun.output;
+    EXPECT_NE(readFile(directory / "report.json"), firstReport);
+    EXPECT_TRUE(testsupport::parseJson(readFile(directory / "report.json")));
+}
+
+TEST_F(TourTest, KilledInTheMiddleOfAWriteLeavesNoPartOfAFile) {
+    // SIGXFSZ ends the process inside the first write past the limit.
+    const Finished killed = tour(directory, noShaderCache, sizeLimit);
+    EXPECT_TRUE(killed.status.signaled && killed.status.signal == SIGXFSZ)
+        << describe(killed.status);
+    const TourFiles files = tourFiles(directory);
+    EXPECT_EQ(files.pictures, std::vector<fs::path>{directory / "mode-0.png"});
+    EXPECT_TRUE(files.broken.empty()) << listOf(files.broken);
+    EXPECT_TRUE(files.temporaries.empty()) << listOf(files.temporaries);
+}
+
+TEST_F(TourTest, WritesThroughNoLinkPlantedInItsDirectory) {
+    const testsupport::TemporaryDirectory elsewhere;
+    const fs::path victim = elsewhere / "victim";
+    std::ofstream(victim) << "keep me\n";
+    fs::create_directories(elsewhere / "victims");
+    fs::create_directories(directory / "mode-1");
+    fs::create_symlink(victim, directory / "report.json");
+    fs::create_symlink(victim, directory / "mode-1" / "color-0.png");
+    fs::create_symlink(elsewhere / "victims", directory / "mode-0");
+    // As root, a layout's directory that another user owns is refused too.
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        fs::create_directories(directory / "mode-3");
+        ASSERT_EQ(chown((directory / "mode-3").c_str(), 65534, 65534), 0);
+    }
+
+    const Finished finished = tour(directory);
+    EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status);
+    EXPECT_EQ(readFile(victim), "keep me\n");
+    EXPECT_TRUE(fs::is_empty(elsewhere / "victims"));
+    // A link under a file's name is replaced by the file; a linked directory is refused.
+    EXPECT_FALSE(fs::is_symlink(directory / "report.json"));
+    EXPECT_TRUE(testsupport::parseJson(readFile(directory / "report.json")));
+    EXPECT_FALSE(fs::is_symlink(directory / "mode-1" / "color-0.png"));
+    EXPECT_TRUE(quorlith::readPng((directory / "mode-1" / "color-0.png").string()));
+    EXPECT_TRUE(contains(finished.errors, "quorlith: cannot write into " +
+                                              (directory / "mode-0").string() +
+                                              ": it is a symbolic link\n"))
+        << finished.errors;
+    if (asRoot) {
+        EXPECT_TRUE(contains(finished.errors, "quorlith: cannot write into " +
+                                                  (directory / "mode-3").string() +
+                                                  ": it belongs to another user (uid 65534)\n"))
+            << finished.errors;
+        EXPECT_TRUE(fs::is_empty(directory / "mode-3"));
+    }
+}
+
+TEST_F(TourTest, RefusesADirectoryAnotherUserOwns) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give a directory to another user";
+    }
+    // Refused before the run, with nothing printed and nothing written.
+    fs::create_directories(directory);
+    ASSERT_EQ(chown(directory.c_str(), 65534, 65534), 0);
+    const Finished top = tour(directory);
+    EXPECT_TRUE(exitedWith(top.status, 1)) << describe(top.status);
+    EXPECT_EQ(top.output, "");
+    EXPECT_EQ(top.errors, "quorlith: cannot write the tour into " + directory.string() +
+                              ": it belongs to another user (uid 65534)\n");
+}
+
+TEST_F(TourTest, RefusesADirectoryItCannotWriteBeforeTheRun) {
+    // Root writes anywhere; nobody cannot write into root's directory.
+    Launch launch;
+    launch.timeout = tourTimeout;
+    if (geteuid() == 0) {
+        launch.launcher = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        // Nobody may pass through the private scratch directory to reach the tour's.
+        fs::permissions(scratch.path(), fs::perms::others_exec, fs::perm_options::add);
+    }
+    fs::create_directories(directory);
+    fs::permissions(directory, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    if (geteuid() != 0) {
+        fs::permissions(directory, fs::perms::owner_write, fs::perm_options::remove);
+    }
+    const Finished finished = runViewer({"--tour", directory.string()}, launch);
+    EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status) << finished.errors;
+    EXPECT_EQ(finished.output, "");
+    EXPECT_EQ(finished.errors, "quorlith: cannot write the tour into " + directory.string() +
+                                   ": Permission denied\n");
+}
+
+TEST_F(TourTest, RemovesAnEarlierToursPicturesOfLayoutsItCannotBuild) {
+    ASSERT_TRUE(exitedWith(tour(directory).status, 0));
+    // Without float textures the half and full float layouts are incomplete.
+    const Finished rerun = tour(directory, "export MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_float");
+    EXPECT_TRUE(exitedWith(rerun.status, 1)) << describe(rerun.status);
+    const std::optional<JsonValue> json =
+        testsupport::parseJson(readFile(directory / "report.json"));
+    ASSERT_TRUE(json);
+    int incomplete = 0;
+    for (const JsonValue& mode : json->find("modes")->array) {
+        const fs::path pictures =
+            directory / ("mode-" + std::to_string(static_cast<int>(mode.find("index")->number)));
+        SCOPED_TRACE(pictures.string());
+        EXPECT_TRUE(fs::exists(pictures.string() + ".png"));
+        if (mode.find("complete")->boolean) {
+            EXPECT_TRUE(fs::exists(pictures / "color-0.png"));
+            continue;
+        }
+        ++incomplete;
+        EXPECT_TRUE(fs::is_empty(pictures)) << listOf({fs::directory_iterator(pictures), {}});
+    }
+    EXPECT_EQ(incomplete, 6);
 }
 
 } // namespace e2e
