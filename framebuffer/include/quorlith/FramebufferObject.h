@@ -43,6 +43,10 @@
 
 #include <cstdint>
 
+namespace quorlith::detail {
+struct ContextPath;
+}
+
 class FramebufferObject {
   public:
     /// Most color attachments an object can hold (GL_COLOR_ATTACHMENT0..15_EXT).
@@ -180,9 +184,12 @@ class FramebufferObject {
     bool isMultisampled() const { return multisampleFramebufferId != 0; }
 
   private:
+    /// The OpenGL calls for the kind of context the object was last built in (the
+    /// compatibility ones before its first build).
+    const quorlith::detail::ContextPath& gl() const;
+
     void parseColorToken(const char* value, bool withAlpha);
     void parseDepthToken(const char* value);
-    bool checkExtensions() const;
     void createPassThroughProgram();
     void limitColorAttachmentCount();
     void createColorTextures();
@@ -198,7 +205,6 @@ class FramebufferObject {
 
     void parseSamplesToken(const char* value);
     void createMultisampleFramebuffer();
-    bool checkMultisampleExtensions() const;
     bool limitSampleCount();
     void attachMultisampleRenderbuffer(GLenum attachmentPoint, GLuint name,
                                        GLenum internalFormat);
@@ -206,4 +212,5 @@ class FramebufferObject {
     void resolveMultisampleFramebuffer();
 
     GLenum framebufferStatus = 0; ///< see status()
+    const quorlith::detail::ContextPath* contextPath = nullptr; ///< chosen by initialize
 };
