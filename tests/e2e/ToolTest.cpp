@@ -1,11 +1,14 @@
 // The quorlith binary as a command-line tool: what --help, --version and bad arguments print
 // and return, the line it gives when there is no display, --frames ending it, --mode choosing
 // the frame, and the report and the tour, whose files are read back and probed.
+#include "ViewerFixture.h"
+
+#include "GlContext.h"
 #include "Json.h"
 #include "Png.h"
 #include "TemporaryDirectory.h"
-#include "ViewerFixture.h"
 
+#include <GL/freeglut.h>
 #include <X11/keysym.h>
 
 #include <sys/stat.h>
@@ -492,6 +495,52 @@ TEST(ReportEndToEndTest, ListsTheGlAndEveryLayoutCompleteWithTheFormatsTheGlRepo
 // ---------------------------------------------------------------------------------------------
 // Tour
 
+// A contact-sheet label as the tour must draw it: `text` in GLUT's 9 x 15 font, white on black,
+// its baseline 6 pixels above the strip's bottom and 4 pixels in, drawn in this test's own GL
+// window and read back with rows from the top.
+Image expectedLabel(const std::string& text, int width, int height) {
+    testgl::openWindow();
+    testgl::resetState();
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(0.0, testgl::windowWidth, 0.0, testgl::windowHeight, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glRasterPos2i(4, 6);
+    glutBitmapString(GLUT_BITMAP_9_BY_15, reinterpret_cast<const unsigned char*>(text.c_str()));
+    const std::vector<testgl::Rgba> pixels = testgl::readPixels(0, 0, width, height);
+    testgl::resetState();
+    Image label;
+    label.width = width;
+    label.height = height;
+    label.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const testgl::Rgba& pixel =
+                pixels[static_cast<std::size_t>(height - 1 - y) * width + x];
+            for (int c = 0; c < 3; ++c) {
+                label.rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c] =
+                    static_cast<std::uint8_t>(std::lround(pixel[c] * 255.0f));
+            }
+        }
+    }
+    return label;
+}
+
+// Pixels of the block of `sheet` from (left, top) that are text in one of it and `label` and
+// not in the other. A bitmap font is drawn exactly, so only a different text (a wrong digit,
+// another mode string) or a moved one differs.
+int pixelsUnlikeLabel(const Image& sheet, int left, int top, const Image& label) {
+    int unlike = 0;
+    for (int y = 0; y < label.height; ++y) {
+        for (int x = 0; x < label.width; ++x) {
+            unlike += isWhite(sheet.pixel(left + x, top + y)) != isWhite(label.pixel(x, y));
+        }
+    }
+    return unlike;
+}
+
 class TourTest : public testing::Test {
   protected:
     const testsupport::TemporaryDirectory scratch{"quorlith-tour-"};
@@ -645,10 +694,16 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
         EXPECT_NEAR(tile.r, whole.r, 0.01);
         EXPECT_NEAR(tile.g, whole.g, 0.01);
         EXPECT_NEAR(tile.b, whole.b, 0.01);
-        // The label: white text on black, longer for longer mode strings.
+        // The label: white text on black, longer for longer mode strings; its text the entry's
+        // number and mode string.
         const int textPixels =
             sheet->countPixels(left, top + tileHeight, tileWidth, labelHeight, isWhite);
         EXPECT_GT(textPixels, 15 * static_cast<int>(std::strlen(layouts[index].mode)));
+        const std::string text = std::to_string(index) + "  " + layouts[index].mode;
+        EXPECT_EQ(pixelsUnlikeLabel(*sheet, left, top + tileHeight,
+                                    expectedLabel(text, tileWidth, labelHeight)),
+                  0)
+            << "the label does not read \"" << text << "\"";
     }
 }
 

@@ -1,0 +1,78 @@
+// The OpenGL calls in which the contexts FramebufferObject can build in differ, gathered in one
+// table per kind of context. `initialize` picks the table once, from the context current when it
+// builds, and every later call of the object goes through that table: no function of the class
+// asks which kind of context it runs in.
+//
+// The compatibility table makes exactly the calls the class has always made (EXT_framebuffer_object
+// entry points, attribute stacks around state it changes, the fixed-function texture
+// environment, the ARB pass-through fragment program).
+#pragma once
+
+#include <GL/glew.h>
+
+namespace quorlith::detail {
+
+/// What a build or a read saves of the caller's state where no attribute stack does it; the
+/// compatibility path pushes and pops attribute stacks instead and leaves this unused.
+struct SavedState {
+    GLint values[8] = {};
+};
+
+struct ContextPath {
+    /// Framebuffer and renderbuffer objects.
+    void (*genFramebuffers)(GLsizei count, GLuint* names);
+    void (*deleteFramebuffers)(GLsizei count, const GLuint* names);
+    void (*bindFramebuffer)(GLenum target, GLuint name);
+    void (*framebufferTexture2D)(GLenum target, GLenum attachmentPoint, GLenum textureTarget,
+                                 GLuint texture, GLint level);
+    void (*framebufferRenderbuffer)(GLenum target, GLenum attachmentPoint,
+                                    GLenum renderbufferTarget, GLuint renderbuffer);
+    GLenum (*checkFramebufferStatus)(GLenum target);
+    void (*genRenderbuffers)(GLsizei count, GLuint* names);
+    void (*deleteRenderbuffers)(GLsizei count, const GLuint* names);
+    void (*bindRenderbuffer)(GLenum target, GLuint name);
+    void (*renderbufferStorage)(GLenum target, GLenum internalFormat, GLsizei width,
+                                GLsizei height);
+    void (*renderbufferStorageMultisample)(GLenum target, GLsizei samples, GLenum internalFormat,
+                                           GLsizei width, GLsizei height);
+    void (*blitFramebuffer)(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0,
+                            GLint dstY0, GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter);
+
+    /// Prints a line for each extension the build relies on that the context lacks; false when
+    /// nothing can be built at all.
+    bool (*checkExtensions)();
+    /// The same for a multisample framebuffer; false when none can be built.
+    bool (*checkMultisampleExtensions)();
+    /// Whether reads can bind the object for reading only, leaving the draw binding alone.
+    bool (*hasSeparateReadBinding)();
+    /// Whether pixel-pack buffers exist, so a read must unbind the caller's.
+    bool (*hasPackBuffers)();
+
+    /// Saves and restores the texture bindings and enables that creating texture attachments
+    /// bound to `textureTarget` changes.
+    void (*saveTextureState)(GLenum textureTarget, SavedState& saved);
+    void (*restoreTextureState)(GLenum textureTarget, const SavedState& saved);
+    /// Saves and restores the pixel-pack parameters a read sets.
+    void (*savePackState)(SavedState& saved);
+    void (*restorePackState)(const SavedState& saved);
+    /// Turns texturing from `textureTarget` on for fixed-function drawing, where there is any.
+    void (*enableTexturing)(GLenum textureTarget);
+    /// Makes textured fixed-function drawing replace the fragment color, where there is any.
+    void (*setReplaceEnvironment)();
+
+    /// The pass-through fragment program used while rendering float color: created once per
+    /// object (true when it exists afterwards), enabled and disabled around rendering, deleted
+    /// with the object.
+    bool (*createPassThroughProgram)(GLuint* name);
+    void (*enablePassThroughProgram)(GLuint name);
+    void (*disablePassThroughProgram)();
+    void (*deletePassThroughProgram)(const GLuint* name);
+};
+
+/// The path of a compatibility-profile context (and of every GL before 3.2).
+extern const ContextPath compatibilityPath;
+
+/// The path for the context current on this thread.
+const ContextPath& contextPathForCurrentContext();
+
+} // namespace quorlith::detail

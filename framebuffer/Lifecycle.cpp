@@ -1,0 +1,313 @@
+// FramebufferObject's build and teardown: the framebuffer object and its attachments with the
+// float-format fallback, the draw-buffer limit, the depth-stencil packing, the status checks and
+// their lines, and the deletion of everything it made.
+#include <quorlith/FramebufferObject.h>
+
+#include "ContextPath.h"
+#include "Internal.h"
+
+#include <GL/glu.h>
+
+#include <algorithm>
+
+using namespace quorlith::detail;
+
+GLenum FramebufferObject::lastFramebufferStatus = 0;
+
+namespace {
+
+// The configuration "initialize" rebuilds an object with when it is already initialized.
+constexpr char reinitializeModeString[] = "rgb=16t depth=24t";
+
+struct StatusName {
+    GLenum status;
+    const char* name;
+};
+constexpr StatusName statusNames[] = {
+    {GL_FRAMEBUFFER_BINDING_EXT, "GL_FRAMEBUFFER_BINDING_EXT"},
+    {GL_FRAMEBUFFER_COMPLETE_EXT, "GL_FRAMEBUFFER_COMPLETE_EXT"},
+    {GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT, "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT"},
+    {GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT,
+     "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT"},
+    {GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT, "GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT"},
+    {GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT, "GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT"},
+    {GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT, "GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT"},
+    {GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT, "GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT"},
+    {GL_FRAMEBUFFER_UNSUPPORTED_EXT, "GL_FRAMEBUFFER_UNSUPPORTED_EXT"},
+};
+
+} // namespace
+
+FramebufferObject::FramebufferObject(const char* modeString)
+    : colorFormatClass(rgbaClassBase), initialized(false), textureTarget(GL_TEXTURE_RECTANGLE_ARB),
+      hasColor(false), colorIsTexture(false), hasDepth(false), depthIsTexture(false),
+      hasStencil(false), stencilIsTexture(false), colorFormat(GL_RGBA),
+      colorInternalFormat(GL_RGBA), depthFormat(GL_DEPTH_COMPONENT),
+      depthInternalFormat(GL_DEPTH_COMPONENT24), colorType(GL_UNSIGNED_BYTE),
+      depthType(GL_UNSIGNED_BYTE), wrapS(GL_CLAMP_TO_EDGE), wrapT(GL_CLAMP_TO_EDGE),
+      minFilter(GL_LINEAR), magFilter(GL_LINEAR), attachmentWidth(512), attachmentHeight(512),
+      // The names below get real values from initialize; zero means "no object" to GL, so an
+      // attachment bound before then is an empty texture rather than a stray name.
+      framebufferId(0), colorAttachmentIds{}, colorAttachmentCount(1), maxDrawBuffers(0),
+      depthStencilId(0), savedViewport{}, passThroughProgramId(0), passThroughProgramCreated(false),
+      needsPassThroughProgram(false) {
+    parseModeString(modeString);
+}
+
+FramebufferObject::~FramebufferObject() {
+    // GLUT ends the process from its window-close handling after it has destroyed the window's
+    // context, and a global object is destroyed after that: its GL objects died with the context,
+    // and GL calls would have no context to go to.
+    const bool ownsGlObjects = initialized || passThroughProgramCreated;
+    if (!ownsGlObjects || !contextIsCurrent()) {
+        return;
+    }
+    if (initialized) {
+        deleteAttachments();
+        gl().deleteFramebuffers(1, &framebufferId);
+        deleteMultisampleObjects();
+    }
+    if (passThroughProgramCreated) {
+        gl().deletePassThroughProgram(&passThroughProgramId);
+    }
+}
+
+const ContextPath& FramebufferObject::gl() const {
+    return contextPath != nullptr ? *contextPath : compatibilityPath;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+bool FramebufferObject::initialize(int width, int height) {
+    if (initialized) {
+        return reinitialize(width, height, reinitializeModeString);
+    }
+    attachmentWidth = width;
+    attachmentHeight = height;
+    // The status belongs to the build about to happen: a layout with nothing to check must not
+    // report the previous layout's result.
+    framebufferStatus = 0;
+    contextPath = &contextPathForCurrentContext();
+
+    // Without EXT_framebuffer_object its entry points are null: calling one would crash, so stop
+    // here and stay uninitialized.
+    if (!gl().checkExtensions()) {
+        return false;
+    }
+    createPassThroughProgram();
+    limitColorAttachmentCount();
+
+    // Backup: the texture bindings and enables that creating texture attachments changes.
+    SavedState savedTextureState;
+    gl().saveTextureState(textureTarget, savedTextureState);
+
+    gl().genFramebuffers(1, &framebufferId);
+    gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, framebufferId);
+    if (hasColor) {
+        if (colorIsTexture) {
+            createColorTextures();
+        } else {
+            createColorRenderbuffers();
+        }
+    }
+    if (hasDepth) {
+        createDepthAttachment();
+    }
+    if (hasStencil) {
+        createStencilAttachment();
+    }
+
+    // Restore: drawing goes back to the window, texture state as the caller had it.
+    gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    gl().restoreTextureState(textureTarget, savedTextureState);
+
+    if (sampleCount != 0) {
+        createMultisampleFramebuffer();
+    }
+    initialized = true;
+    return true;
+}
+
+void FramebufferObject::createPassThroughProgram() {
+    if (passThroughProgramCreated) {
+        return;
+    }
+    passThroughProgramCreated = gl().createPassThroughProgram(&passThroughProgramId);
+}
+
+void FramebufferObject::limitColorAttachmentCount() {
+    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &maxDrawBuffers);
+    if (colorAttachmentCount > maxDrawBuffers) {
+        printLine("WARNING: FramebufferObject::initialize - this machine only supports up to %d "
+                  "draw buffers. Reset number of color attachments!\n",
+                  maxDrawBuffers);
+        // A GL without the query, or one that fails it, answers 0 (or leaves the constructor's
+        // 0): attachment 0 is still made, and the count must say so or it is never deleted.
+        colorAttachmentCount = std::max(maxDrawBuffers, 1);
+    }
+}
+
+void FramebufferObject::createColorTextures() {
+    // Only attachment 0 walks the fallback list; the others take the format it settled on.
+    const ColorFormatClass& formats = colorFormatClasses[colorFormatClass];
+    gl().enableTexturing(textureTarget);
+    glGenTextures(1, &colorAttachmentIds[0]);
+    bool complete = false;
+    for (int attempt = 0; attempt < formats.fallbackCount && !complete; ++attempt) {
+        colorInternalFormat = formats.fallbackFormats[attempt];
+        attachColorTexture(0);
+        complete = checkFramebufferStatus();
+    }
+    for (int index = 1; index < colorAttachmentCount; ++index) {
+        glGenTextures(1, &colorAttachmentIds[index]);
+        attachColorTexture(index);
+        complete = checkFramebufferStatus();
+        const GLenum error = glGetError();
+        if (error != GL_NO_ERROR) {
+            printLine("OpenGL ERROR after FBO initialization: %s\n",
+                      reinterpret_cast<const char*>(gluErrorString(error)));
+        }
+    }
+    if (!complete) {
+        printFramebufferStatus();
+    }
+}
+
+void FramebufferObject::attachColorTexture(int index) {
+    glBindTexture(textureTarget, colorAttachmentIds[index]);
+    applyTextureParameters();
+    glTexImage2D(textureTarget, 0, static_cast<GLint>(colorInternalFormat), attachmentWidth,
+                 attachmentHeight, 0, colorFormat, colorType, nullptr);
+    gl().framebufferTexture2D(GL_FRAMEBUFFER_EXT, colorAttachmentEnum(index), textureTarget,
+                              colorAttachmentIds[index], 0);
+}
+
+void FramebufferObject::createColorRenderbuffers() {
+    for (int index = 0; index < colorAttachmentCount; ++index) {
+        gl().genRenderbuffers(1, &colorAttachmentIds[index]);
+        gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, colorAttachmentIds[index]);
+        gl().renderbufferStorage(GL_RENDERBUFFER_EXT, colorInternalFormat, attachmentWidth,
+                                 attachmentHeight);
+        gl().framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, colorAttachmentEnum(index),
+                                     GL_RENDERBUFFER_EXT, colorAttachmentIds[index]);
+    }
+    if (!checkFramebufferStatus()) {
+        printFramebufferStatus();
+    }
+}
+
+void FramebufferObject::createDepthAttachment() {
+    // A stencil attachment can only come packed with 24-bit depth (EXT_packed_depth_stencil).
+    if (hasStencil) {
+        if (depthInternalFormat != GL_DEPTH_COMPONENT24) {
+            printLine("WARNING: reset internal depth attachment format to 24 Bit "
+                      "[GL_DEPTH_STENCIL_EXT], otherwise stencil attachment won't work!\n");
+        }
+        depthInternalFormat = GL_DEPTH_STENCIL_EXT;
+    }
+    if (depthIsTexture) {
+        glGenTextures(1, &depthStencilId);
+    } else {
+        gl().genRenderbuffers(1, &depthStencilId);
+    }
+    attachDepthStencilObject(GL_DEPTH_ATTACHMENT_EXT);
+    if (!checkFramebufferStatus()) {
+        printFramebufferStatus();
+    }
+}
+
+void FramebufferObject::createStencilAttachment() {
+    if (hasDepth) {
+        // The stencil point gets the depth object itself, through the depth object's own kind:
+        // a texture name is never used as a renderbuffer or the other way round.
+        attachDepthStencilObject(GL_STENCIL_ATTACHMENT_EXT);
+    } else {
+        // There is no depth object to share, and depthStencilId names nothing this call made.
+        printLine("ERROR: FBO stencil attachment is currently only supported in combination with "
+                  "a depth attachment: 24 Bit depth attachment + 8 Bit stencil attachment. See "
+                  "EXT_packed_depth_stencil specifications for details!\n");
+    }
+    if (!checkFramebufferStatus()) {
+        printFramebufferStatus();
+    }
+}
+
+void FramebufferObject::attachDepthStencilObject(GLenum attachmentPoint) {
+    // The image is specified again for the stencil point: it is the same object as the depth
+    // attachment, so this only repeats the depth step's storage.
+    if (depthIsTexture) {
+        glBindTexture(textureTarget, depthStencilId);
+        applyTextureParameters();
+        glTexImage2D(textureTarget, 0, static_cast<GLint>(depthInternalFormat), attachmentWidth,
+                     attachmentHeight, 0, depthFormat, depthType, nullptr);
+        gl().framebufferTexture2D(GL_FRAMEBUFFER_EXT, attachmentPoint, textureTarget,
+                                  depthStencilId, 0);
+    } else {
+        gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, depthStencilId);
+        gl().renderbufferStorage(GL_RENDERBUFFER_EXT, depthInternalFormat, attachmentWidth,
+                                 attachmentHeight);
+        gl().framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, attachmentPoint, GL_RENDERBUFFER_EXT,
+                                     depthStencilId);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Teardown and rebuild
+
+bool FramebufferObject::reinitialize(int width, int height, const char* modeString) {
+    if (!initialized) {
+        return initialize(width, height);
+    }
+    // The flags and count of the configuration being torn down decide what is deleted, so the
+    // new mode string is read only afterwards. The pass-through program survives.
+    gl().deleteFramebuffers(1, &framebufferId);
+    deleteAttachments();
+    deleteMultisampleObjects();
+    initialized = false;
+    parseModeString(modeString);
+    initialize(width, height);
+    return true;
+}
+
+void FramebufferObject::deleteAttachments() {
+    if (hasColor) {
+        for (int index = 0; index < colorAttachmentCount; ++index) {
+            if (colorIsTexture) {
+                glDeleteTextures(1, &colorAttachmentIds[index]);
+            } else {
+                gl().deleteRenderbuffers(1, &colorAttachmentIds[index]);
+            }
+        }
+    }
+    if (hasDepth) {
+        if (depthIsTexture) {
+            glDeleteTextures(1, &depthStencilId);
+        } else {
+            gl().deleteRenderbuffers(1, &depthStencilId);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status
+
+bool FramebufferObject::checkFramebufferStatus() {
+    lastFramebufferStatus = gl().checkFramebufferStatus(GL_FRAMEBUFFER_EXT);
+    framebufferStatus = lastFramebufferStatus;
+    return lastFramebufferStatus == GL_FRAMEBUFFER_COMPLETE_EXT;
+}
+
+void FramebufferObject::printFramebufferStatus() {
+    const char* name = statusName(lastFramebufferStatus);
+    printLine("FramebufferObject ERROR: %s\n", name != nullptr ? name : "unidentified error!");
+}
+
+const char* FramebufferObject::statusName(GLenum status) {
+    for (const StatusName& entry : statusNames) {
+        if (entry.status == status) {
+            return entry.name;
+        }
+    }
+    return nullptr;
+}

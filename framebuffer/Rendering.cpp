@@ -1,0 +1,78 @@
+// FramebufferObject as a render target and a texture source: redirecting drawing into the object
+// and back, and binding its attachments for sampling with the object's parameters (resolved
+// first when the object is multisampled).
+#include <quorlith/FramebufferObject.h>
+
+#include "ContextPath.h"
+
+using namespace quorlith::detail;
+
+void FramebufferObject::beginRendering(bool usePassThroughProgram) {
+    // Backup: the caller's viewport, restored by endRendering.
+    glGetIntegerv(GL_VIEWPORT, savedViewport);
+
+    // Set up: draw at the attachments' size into the object.
+    glViewport(0, 0, attachmentWidth, attachmentHeight);
+    if (initialized) {
+        // Draw buffers the caller selects now belong to the bound framebuffer, and the resolve
+        // never changes those of the multisample one: they stay as the caller set them.
+        gl().bindFramebuffer(GL_FRAMEBUFFER_EXT,
+                             isMultisampled() ? multisampleFramebufferId : framebufferId);
+    }
+    if (needsPassThroughProgram && usePassThroughProgram) {
+        gl().enablePassThroughProgram(passThroughProgramId);
+    }
+}
+
+void FramebufferObject::endRendering(bool usePassThroughProgram) {
+    // Restore: exactly what beginRendering changed. The window's framebuffer is bound, not
+    // whatever was bound before; the program stays bound, only disabled.
+    glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
+    if (initialized) {
+        // What was drawn into the multisample framebuffer is resolved when it is used, so that
+        // a later pass into the same attachments costs no second resolve.
+        if (isMultisampled()) {
+            markUnresolved();
+        }
+        gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    }
+    if (needsPassThroughProgram && usePassThroughProgram) {
+        gl().disablePassThroughProgram();
+    }
+}
+
+void FramebufferObject::bindColorTexture(int index) {
+    // Names past colorAttachmentCount belong to no attachment of this configuration (and past 15
+    // lie outside the array): such an index binds the empty texture 0.
+    const bool isAttachment = index >= 0 && index < colorAttachmentCount;
+    if (isAttachment) {
+        resolveColorAttachment(index);
+    }
+    bindAttachmentTexture(isAttachment ? colorAttachmentIds[index] : 0);
+}
+
+void FramebufferObject::bindDepthTexture() {
+    resolveDepthStencil();
+    bindAttachmentTexture(depthStencilId);
+}
+
+void FramebufferObject::bindAttachmentTexture(GLuint name) {
+    gl().enableTexturing(textureTarget);
+    glBindTexture(textureTarget, name);
+    applyTextureParameters();
+}
+
+void FramebufferObject::applyTextureParameters() {
+    glTexParameteri(textureTarget, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapS));
+    glTexParameteri(textureTarget, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapT));
+    glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    glTexParameteri(textureTarget, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));
+    gl().setReplaceEnvironment();
+}
+
+GLenum FramebufferObject::colorAttachmentEnum(int index) {
+    if (index >= 1 && index < maxColorAttachments) {
+        return GL_COLOR_ATTACHMENT0_EXT + static_cast<GLenum>(index);
+    }
+    return GL_COLOR_ATTACHMENT0_EXT;
+}
