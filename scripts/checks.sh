@@ -24,31 +24,44 @@ build_sanitized() {
 # process at the first error, LeakSanitizer ends it non-zero at exit. The variables reach every
 # test and every program a test starts (the viewer of the end-to-end tests among them). The
 # preloaded dlclose keeps Mesa's driver loaded so that its leaks symbolize and lsan.supp can
-# name it; it carries no sanitizer, so ctest and the X programs load it harmlessly.
+# name it; it carries no sanitizer, so ctest and the X programs load it harmlessly. The loader
+# splits LD_PRELOAD at spaces and the sanitizers split their options at them, so both files go
+# through a private directory under /tmp: a clone whose path has a space works too.
 run_sanitized_suite() {
+    local staged status=0
+    staged=$(mktemp -d /tmp/quorlith-sanitize.XXXXXX)
+    cp "$QUORLITH_SANITIZE_BUILD/tests/sanitize/keep_loaded.so" \
+        "$QUORLITH_ROOT/tests/sanitize/lsan.supp" "$staged/"
     (
-        cd "$QUORLITH_SANITIZE_BUILD"
-        export LD_PRELOAD="$QUORLITH_SANITIZE_BUILD/tests/sanitize/keep_loaded.so"
+        cd "$QUORLITH_SANITIZE_BUILD" || exit
+        export LD_PRELOAD="$staged/keep_loaded.so"
         export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
-        export LSAN_OPTIONS="suppressions=$QUORLITH_ROOT/tests/sanitize/lsan.supp:print_suppressions=0"
+        export LSAN_OPTIONS="suppressions=$staged/lsan.supp:print_suppressions=0"
         export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
         run_interruptible ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
-    )
+    ) || status=$?
+    rm -rf "$staged"
+    return "$status"
 }
 
 # Fuzzes the mode-string parse from the committed seed corpus for QUORLITH_FUZZ_SECONDS. New
 # inputs go to a scratch corpus, never into the committed one; a crash leaves its input and the
-# log in the build directory and fails the stage.
+# log in the build directory and fails the stage with status 1. Not the fuzzer's own status:
+# libFuzzer ends a run that found a crash with 77, which ctest and this project's tests read as
+# "skipped".
 fuzz_mode_strings() {
     local scratch log status=0
     scratch=$(mktemp -d)
     log="$QUORLITH_SANITIZE_BUILD/fuzz.log"
     (
-        cd "$QUORLITH_SANITIZE_BUILD"
+        cd "$QUORLITH_SANITIZE_BUILD" || exit
         tests/fuzz/mode_string_fuzzer -max_total_time="$QUORLITH_FUZZ_SECONDS" -max_len=256 \
             -print_final_stats=1 "$scratch" "$QUORLITH_ROOT/tests/fuzz/corpus"
     ) >"$log" 2>&1 || status=$?
     grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)|invariant|ERROR|SUMMARY' "$log" || true
     rm -rf "$scratch"
-    return "$status"
+    if [ "$status" -ne 0 ]; then
+        echo "The fuzzer failed (status $status); its log: $log" >&2
+        return 1
+    fi
 }

@@ -59,33 +59,42 @@ display_answers() {
 
 # Starts Xvfb on a free display when DISPLAY is unset or names a server that does not answer,
 # exports DISPLAY and stops the server when the calling script exits. Llvmpipe is forced so
-# that a stray GPU driver cannot change what the tests see.
+# that a stray GPU driver cannot change what the tests see. A server that ends before it has
+# named its display, or names none within ten seconds, fails the call with its log shown.
 ensure_display() {
     export LIBGL_ALWAYS_SOFTWARE=1
     display_answers && return 0
     if [ -n "${DISPLAY:-}" ]; then
         echo "DISPLAY=$DISPLAY does not answer: using a private Xvfb instead"
     fi
-    local number_file
-    number_file=$(mktemp)
+    # The display number and the server's log, removed when the calling script exits.
+    QUORLITH_XVFB_WORK=$(mktemp -d)
     # -noreset: between two test processes no client may be connected, and a server that resets
     # then refuses the next connection for a moment. Its own process group (set -m) keeps a
     # Ctrl-C at the terminal from reaching it: the script ends it, last.
     set -m
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        3>"$QUORLITH_XVFB_WORK/display" >"$QUORLITH_XVFB_WORK/xvfb.log" 2>&1 &
     QUORLITH_XVFB_PID=$!
     set +m
-    trap 'kill "$QUORLITH_XVFB_PID" 2>/dev/null' EXIT
+    trap 'kill "$QUORLITH_XVFB_PID" 2>/dev/null || true; rm -rf "$QUORLITH_XVFB_WORK"' EXIT
     for _ in $(seq 100); do
-        [ -s "$number_file" ] && break
+        [ -s "$QUORLITH_XVFB_WORK/display" ] && break
+        kill -0 "$QUORLITH_XVFB_PID" 2>/dev/null || break
         sleep 0.1
     done
-    if [ ! -s "$number_file" ]; then
-        echo "Xvfb did not start" >&2
+    if [ ! -s "$QUORLITH_XVFB_WORK/display" ]; then
+        if kill -0 "$QUORLITH_XVFB_PID" 2>/dev/null; then
+            echo "Xvfb did not name its display within 10 s; its log:" >&2
+        else
+            echo "Xvfb did not start; its log:" >&2
+        fi
+        cat "$QUORLITH_XVFB_WORK/xvfb.log" >&2
+        kill "$QUORLITH_XVFB_PID" 2>/dev/null || true
+        rm -rf "$QUORLITH_XVFB_WORK"
         return 1
     fi
-    export DISPLAY=":$(head -n 1 "$number_file")"
-    rm -f "$number_file"
+    export DISPLAY=":$(head -n 1 "$QUORLITH_XVFB_WORK/display")"
 }
 
 # Runs a command in a process group of its own and waits for it; returns its status. A Ctrl-C

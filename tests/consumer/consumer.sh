@@ -12,7 +12,8 @@
 set -euo pipefail
 command=$1 source_dir=$2 build_dir=$3 work=$4 version=$5
 consumer_dir=$source_dir/tests/consumer
-stage=$work/stage
+# The install prefix has a space, as a user's path may have: every consumer must cope with it.
+stage="$work/staged prefix"
 cxx=${CXX:-c++}
 
 fail() {
@@ -48,8 +49,8 @@ pkg-config)
     mkdir "$work/pkg-config-build"
     cd "$work/pkg-config-build"
     cp "$consumer_dir/package/main.cpp" .
-    # shellcheck disable=SC2046 # the flags are words
-    c++ -o consumer main.cpp $(pkg-config --cflags --libs quorlith glut)
+    # pkg-config escapes a space in a path with a backslash, which only eval reads back.
+    eval "c++ -o consumer main.cpp $(pkg-config --cflags --libs quorlith glut)"
     ./consumer
     ;;
 subproject)
