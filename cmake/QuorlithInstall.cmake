@@ -13,6 +13,30 @@ install(TARGETS quorlith_framebuffer EXPORT QuorlithTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY framebuffer/include/quorlith DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The pictures the README shows, at the places its links name.
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.png"
+  PATTERN "*.txt")
+# Debian's copyright file (machine-readable format) with the LICENSE's text.
+file(STRINGS LICENSE license_lines)
+set(license_text "")
+foreach(line IN LISTS license_lines)
+  if(line STREQUAL "")
+    string(APPEND license_text " .\n")
+  else()
+    string(APPEND license_text " ${line}\n")
+  endif()
+endforeach()
+file(READ LICENSE license_whole)
+string(REGEX MATCH "Copyright \\(c\\) [^\n]*" copyright_line "${license_whole}")
+string(REGEX REPLACE "^Copyright \\(c\\) " "" copyright_holder "${copyright_line}")
+file(WRITE ${PROJECT_BINARY_DIR}/copyright
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: quorlith\n\n"
+  "Files: *\n"
+  "Copyright: ${copyright_holder}\n"
+  "License: MIT\n"
+  "${license_text}")
+install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # ---------------------------------------------------------------------------------------------
 # CMake package

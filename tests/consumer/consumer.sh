@@ -40,6 +40,17 @@ find-package)
         fail "find_package did not take the staged package"
     cmake --build "$work/package-build" >/dev/null
     "$work/package-build/consumer"
+    # The README names every library the target links (GLEW::GLEW as GLEW, OpenGL::GLX as GLX).
+    targets=$(find "$stage" -name QuorlithTargets.cmake)
+    libraries=$(grep -o -E 'INTERFACE_LINK_LIBRARIES "[^"]*"' "$targets" | grep -o -E '[A-Za-z]+::[A-Za-z]+' |
+        sed -E 's/^.*:://' | sort -u)
+    [ -n "$libraries" ] || fail "no linked library found in $targets"
+    sentence=$(awk '/brings the include path and links/ { on = 1 } on { printf "%s ", $0 } on && /:$/ { exit }' \
+        "$source_dir/README.md")
+    for library in $libraries; do
+        grep -q -w -F "$library" <<<"${sentence#*links}" ||
+            fail "the README does not say that Quorlith::framebuffer links $library: $sentence"
+    done
     ;;
 pkg-config)
     pc=$(find "$stage" -name quorlith.pc)
@@ -70,15 +81,38 @@ deb)
     (cd "$build_dir" && cpack -G DEB -B "$work/deb" >/dev/null)
     deb=$(find "$work/deb" -maxdepth 1 -name '*.deb')
     contents=$(dpkg -c "$deb" | awk '{print $NF}')
+    # The library and its package files in the multiarch directory, the documentation under
+    # the package's name with Debian's copyright file, and the manual page.
+    lib=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+    doc=/usr/share/doc/quorlith
     for wanted in '/usr/include/quorlith/FramebufferObject\.h' \
-                  '/usr/lib/.*libquorlith_framebuffer\.(a|so)' \
-                  '/usr/lib/.*cmake/Quorlith/QuorlithConfig\.cmake' \
-                  '/usr/lib/.*cmake/Quorlith/QuorlithConfigVersion\.cmake' \
-                  '/usr/lib/.*cmake/Quorlith/QuorlithTargets\.cmake' \
-                  '/usr/lib/.*pkgconfig/quorlith\.pc' \
+                  "$lib/libquorlith_framebuffer\\.(a|so)" \
+                  "$lib/cmake/Quorlith/QuorlithConfig\\.cmake" \
+                  "$lib/cmake/Quorlith/QuorlithConfigVersion\\.cmake" \
+                  "$lib/cmake/Quorlith/QuorlithTargets\\.cmake" \
+                  "$lib/pkgconfig/quorlith\\.pc" \
                   '/usr/bin/quorlith' \
-                  '/usr/share/doc/.*/LICENSE'; do
+                  '/usr/share/man/man1/quorlith\.1\.gz' \
+                  "$doc/copyright" "$doc/LICENSE" "$doc/README\\.md"; do
         grep -E -q "^\.$wanted\$" <<<"$contents" || fail "the package holds no $wanted"
+    done
+    # Every file the installed README links to or shows is installed beside it.
+    for link in $(grep -o -E '\]\([^)#]+\)' "$source_dir/README.md" | sed -E 's/^\]\((.*)\)$/\1/' |
+        grep -v -E '^[a-z]+:'); do
+        grep -q -x -F -- ".$doc/$link" <<<"$contents" || fail "the README links $link, not installed"
+    done
+    # The manual page has an entry (a tag line after .TP) for every option the program's help
+    # lists.
+    mkdir "$work/deb/unpacked"
+    dpkg-deb -x "$deb" "$work/deb/unpacked"
+    page=$(gzip -d -c "$work/deb/unpacked/usr/share/man/man1/quorlith.1.gz")
+    grep -q -F "quorlith $version" <<<"$page" || fail "the manual page is not of version $version"
+    tags=$(awk 'previous == ".TP" { print } { previous = $0 }' <<<"$page")
+    options=$("$build_dir/viewer/quorlith" --help | grep -o -E '^  (-[a-z]+, )?-[-a-z]+' |
+        tr ',' '\n' | tr -d ' ')
+    [ -n "$options" ] || fail "the help lists no option"
+    for option in $options; do
+        grep -q -w -F -- "${option//-/\\-}" <<<"$tags" || fail "the manual page lacks $option"
     done
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
     depends=$(dpkg-deb -f "$deb" Depends)
@@ -103,6 +137,14 @@ readme)
         { path = path != "" && !inside ? "" : path }
     ' "$source_dir/README.md")
     [ "$checked" -gt 0 ] || fail "the README quotes nothing"
+    # The README's package lists are scripts/packages.txt's parts.
+    source "$source_dir/scripts/common.sh"
+    for part in run test bench; do
+        listed=$(grep -E "^    \[$part\] " "$source_dir/README.md" | sed -E 's/^ *\[[a-z]+\] +//' || true)
+        wanted=$(packages_of "$part" | tr '\n' ' ' | sed 's/ $//')
+        [ "$listed" = "$wanted" ] ||
+            fail "the README lists for [$part]: \"$listed\"; scripts/packages.txt: \"$wanted\""
+    done
     ;;
 *)
     fail "unknown command $command"
