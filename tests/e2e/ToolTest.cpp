@@ -11,9 +11,11 @@
 #include <GL/freeglut.h>
 #include <X11/keysym.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <algorithm>
@@ -823,6 +825,68 @@ TEST_F(TourTest, AFailedRerunLeavesEveryFileWholeAndNamesEachFailure) {
         << rerun.output;
     EXPECT_NE(readFile(directory / "report.json"), firstReport);
     EXPECT_TRUE(testsupport::parseJson(readFile(directory / "report.json")));
+}
+
+// A small tmpfs mounted on a directory for one test, detached when the object ends; mounted()
+// is false (and why() says why) where the test may not mount one.
+class SmallDisk {
+  public:
+    SmallDisk(const fs::path& path, const char* size) : path(path) {
+        fs::create_directories(path);
+        const std::string options = std::string("size=") + size + ",mode=0755";
+        if (mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+            isMounted = true;
+        } else {
+            reason = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+        }
+    }
+    ~SmallDisk() {
+        if (isMounted) {
+            umount2(path.c_str(), MNT_DETACH);
+        }
+    }
+    bool mounted() const { return isMounted; }
+    const std::string& why() const { return reason; }
+
+  private:
+    fs::path path;
+    bool isMounted = false;
+    std::string reason;
+};
+
+// A disk that fills up during the tour: the first layouts' files fit in 512 KiB, the rest (about
+// 2 MB in all) do not.
+TEST_F(TourTest, AFullDiskLeavesNoPartOfAFileAndSaysWhy) {
+    const SmallDisk disk(directory, "512k");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.why();
+    }
+    const Finished finished = tour(directory);
+    EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status);
+    const TourFiles files = tourFiles(directory);
+    EXPECT_FALSE(files.pictures.empty());
+    EXPECT_TRUE(files.broken.empty()) << listOf(files.broken);
+    EXPECT_TRUE(files.temporaries.empty()) << listOf(files.temporaries);
+    // Each failure is the full disk, named; the last line sums up.
+    const std::vector<std::string> failures =
+        otherLines(finished.errors, {"quorlith: the tour could not save every file"});
+    EXPECT_FALSE(failures.empty());
+    for (const std::string& line : failures) {
+        EXPECT_EQ(line.rfind("quorlith: cannot write " + directory.string() + "/", 0), 0u) << line;
+        EXPECT_TRUE(contains(line, ": No space left on device")) << line;
+    }
+    // A path is printed only for a file that was written whole.
+    std::istringstream lines(finished.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("contact sheet: ", 0) == 0) {
+            EXPECT_TRUE(quorlith::readPng(line.substr(15))) << line;
+        } else if (line.rfind("report: ", 0) == 0) {
+            std::istringstream paths(line.substr(8));
+            for (std::string path; std::getline(paths >> std::ws, path, ',');) {
+                EXPECT_TRUE(fs::file_size(path) > 0) << path;
+            }
+        }
+    }
 }
 
 TEST_F(TourTest, KilledInTheMiddleOfAWriteLeavesNoPartOfAFile) {
