@@ -26,10 +26,12 @@ build_sanitized() {
 # preloaded dlclose keeps Mesa's driver loaded so that its leaks symbolize and lsan.supp can
 # name it; it carries no sanitizer, so ctest and the X programs load it harmlessly. The loader
 # splits LD_PRELOAD at spaces and the sanitizers split their options at them, so both files go
-# through a private directory under /tmp: a clone whose path has a space works too.
+# through a directory of their own under /tmp: a clone whose path has a space works too. Others
+# may read it (not write it): some tests run the viewer as another user.
 run_sanitized_suite() {
     local staged status=0
     staged=$(mktemp -d /tmp/quorlith-sanitize.XXXXXX)
+    chmod 755 "$staged"
     cp "$QUORLITH_SANITIZE_BUILD/tests/sanitize/keep_loaded.so" \
         "$QUORLITH_ROOT/tests/sanitize/lsan.supp" "$staged/"
     (

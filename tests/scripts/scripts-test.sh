@@ -80,13 +80,17 @@ suppressions=${suppressions%%:*}
 case "$suppressions" in *" "*) echo "LSAN_OPTIONS has a space: $LSAN_OPTIONS"; exit 3 ;; esac
 cmp -s "$suppressions" "'"$root"'/tests/sanitize/lsan.supp" ||
     { echo "LSAN_OPTIONS names no copy of lsan.supp: $LSAN_OPTIONS"; exit 3; }
+# Some tests run the viewer as another user, who must read both, and write neither.
+for file in "$(dirname "$LD_PRELOAD")" "$LD_PRELOAD" "$suppressions"; do
+    case $(stat -c %A "$file") in ???????r-?) ;; *) echo "others cannot read $file"; exit 3 ;; esac
+done
 dirname "$LD_PRELOAD" >"'"$scratch"'/staged"
 echo "ctest ran in $PWD"'
     run_sourced 'run_sanitized_suite -L something'
     [ "$status" -eq 0 ] || fail "the sanitizer stage returned $status: $output $errors"
     grep -q -x -F "ctest ran in $root/build-sanitize" <<<"$output" || fail "ctest did not run: $output"
-    staged=$(cat "$scratch/staged")
-    [ ! -e "$staged" ] || fail "staged files left behind in $staged"
+    staged=$(cat "$scratch/staged" 2>/dev/null)
+    [ -z "$staged" ] || [ ! -e "$staged" ] || fail "staged files left behind in $staged"
     ;;
 *)
     echo "unknown case $case_name" >&2
