@@ -37,6 +37,7 @@ void FramebufferObject::createMultisampleFramebuffer() {
                                          GL_RENDERBUFFER_EXT, multisampleDepthStencilId);
         }
     }
+    recordMultisampleObjects();
     // The layout's status stays this object's status when the multisample framebuffer is
     // dropped: the object then renders into the complete layout as if no samples were asked.
     const GLenum layoutStatus = framebufferStatus;
@@ -69,18 +70,29 @@ void FramebufferObject::attachMultisampleRenderbuffer(GLenum attachmentPoint, GL
     gl().framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, attachmentPoint, GL_RENDERBUFFER_EXT, name);
 }
 
+void FramebufferObject::recordMultisampleObjects() {
+    built.multisampleFramebuffer = multisampleFramebufferId;
+    built.multisampleColorCount = hasColor ? colorAttachmentCount : 0;
+    std::copy_n(multisampleColorIds, built.multisampleColorCount, built.multisampleColors);
+    built.multisampleDepthStencil = multisampleDepthStencilId;
+}
+
 void FramebufferObject::deleteMultisampleObjects() {
-    if (!isMultisampled()) {
+    if (built.multisampleFramebuffer == 0) {
         return;
     }
-    gl().deleteFramebuffers(1, &multisampleFramebufferId);
-    if (hasColor) {
-        gl().deleteRenderbuffers(colorAttachmentCount, multisampleColorIds);
+    gl().deleteFramebuffers(1, &built.multisampleFramebuffer);
+    if (built.multisampleColorCount > 0) {
+        gl().deleteRenderbuffers(built.multisampleColorCount, built.multisampleColors);
     }
-    if (hasDepth) {
-        gl().deleteRenderbuffers(1, &multisampleDepthStencilId);
+    if (built.multisampleDepthStencil != 0) {
+        gl().deleteRenderbuffers(1, &built.multisampleDepthStencil);
     }
     // Zero names: nothing multisampled exists until the next build makes it again.
+    built.multisampleFramebuffer = 0;
+    built.multisampleColorCount = 0;
+    std::fill(std::begin(built.multisampleColors), std::end(built.multisampleColors), 0u);
+    built.multisampleDepthStencil = 0;
     multisampleFramebufferId = 0;
     std::fill(std::begin(multisampleColorIds), std::end(multisampleColorIds), 0u);
     multisampleDepthStencilId = 0;

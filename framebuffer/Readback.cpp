@@ -8,14 +8,15 @@ using namespace quorlith::detail;
 
 bool FramebufferObject::readColorAttachment(int index, GLenum format, GLenum type,
                                             void* pixels) const {
-    if (!initialized || !hasColor || index < 0 || index >= colorAttachmentCount) {
+    if (pixels == nullptr || !initialized || !hasColor || index < 0 ||
+        index >= colorAttachmentCount || !inOwnContext("readColorAttachment")) {
         return false;
     }
     return readAttachment(colorAttachmentEnum(index), format, type, pixels);
 }
 
 bool FramebufferObject::readDepthAttachment(GLenum type, void* pixels) const {
-    if (!initialized || !hasDepth) {
+    if (pixels == nullptr || !initialized || !hasDepth || !inOwnContext("readDepthAttachment")) {
         return false;
     }
     // The read buffer must name an attachment that exists, or the framebuffer is incomplete for
