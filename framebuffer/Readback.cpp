@@ -8,20 +8,24 @@ using namespace quorlith::detail;
 
 bool FramebufferObject::readColorAttachment(int index, GLenum format, GLenum type,
                                             void* pixels) const {
-    if (pixels == nullptr || !initialized || !hasColor || index < 0 ||
-        index >= colorAttachmentCount || !inOwnContext("readColorAttachment")) {
+    // The latest build decides what exists to be read, whatever a parse has said since.
+    if (pixels == nullptr || !initialized || index < 0 || index >= built.colorCount ||
+        !inOwnContext("readColorAttachment")) {
         return false;
     }
+    resolveColorAttachment(index);
     return readAttachment(colorAttachmentEnum(index), format, type, pixels);
 }
 
 bool FramebufferObject::readDepthAttachment(GLenum type, void* pixels) const {
-    if (pixels == nullptr || !initialized || !hasDepth || !inOwnContext("readDepthAttachment")) {
+    if (pixels == nullptr || !initialized || built.depthStencil == 0 ||
+        !inOwnContext("readDepthAttachment")) {
         return false;
     }
+    resolveDepthStencil();
     // The read buffer must name an attachment that exists, or the framebuffer is incomplete for
     // reading even though only depth is read.
-    return readAttachment(hasColor ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE, GL_DEPTH_COMPONENT, type,
+    return readAttachment(built.colorCount > 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE, GL_DEPTH_COMPONENT, type,
                           pixels);
 }
 

@@ -1,5 +1,6 @@
 // FramebufferObject as a render target and a texture source: redirecting drawing into the object
-// and back, and binding its attachments for sampling with the object's parameters.
+// and back, and binding its attachments for sampling with the object's parameters (resolved
+// first when the object is multisampled).
 #include <quorlith/FramebufferObject.h>
 
 #include "ContextPath.h"
@@ -34,8 +35,10 @@ void FramebufferObject::endRendering(bool usePassThroughProgram) {
     // whatever was bound before; the program stays bound, only disabled.
     glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
     if (initialized) {
+        // What was drawn into the multisample framebuffer is resolved when it is used, so that
+        // a later pass into the same attachments costs no second resolve.
         if (isMultisampled()) {
-            resolveMultisampleFramebuffer();
+            markUnresolved();
         }
         gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
     }
@@ -52,6 +55,9 @@ void FramebufferObject::bindColorTexture(int index) {
         return;
     }
     const bool isTexture = built.colorIsTexture && index >= 0 && index < built.colorCount;
+    if (isTexture) {
+        resolveColorAttachment(index);
+    }
     bindAttachmentTexture(isTexture ? built.colors[index] : 0);
 }
 
@@ -59,7 +65,11 @@ void FramebufferObject::bindDepthTexture() {
     if (!inOwnContext("bindDepthTexture")) {
         return;
     }
-    bindAttachmentTexture(built.depthIsTexture ? built.depthStencil : 0);
+    const bool isTexture = built.depthIsTexture && built.depthStencil != 0;
+    if (isTexture) {
+        resolveDepthStencil();
+    }
+    bindAttachmentTexture(isTexture ? built.depthStencil : 0);
 }
 
 void FramebufferObject::bindAttachmentTexture(GLuint name) {

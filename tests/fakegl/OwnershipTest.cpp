@@ -96,17 +96,40 @@ const Operation operations[] = {
      [](FramebufferObject& f) { return f.readColorAttachment(0, GL_RGBA, GL_FLOAT, pixels); }},
     {"readDepthAttachment", true,
      [](FramebufferObject& f) { return f.readDepthAttachment(GL_FLOAT, pixels); }},
+    {"resolveMultisample", false,
+     [](FramebufferObject& f) {
+         f.resolveMultisample();
+         return true;
+     }},
 };
 
+void enableMultisampling() {
+    fakegl::Extensions extensions;
+    extensions.framebufferMultisample = true;
+    extensions.framebufferBlit = true;
+    fakegl::setExtensions(extensions);
+}
+
 class ForeignContext : public FakeGlTest,
-                       public testing::WithParamInterface<std::tuple<Operation, Context>> {};
+                       public testing::WithParamInterface<std::tuple<Operation, Context>> {
+  protected:
+    void SetUp() override {
+        FakeGlTest::SetUp();
+        enableMultisampling();
+    }
+};
 
 TEST_P(ForeignContext, CallDoesNothingAndIsReportedOnce) {
     const Operation& operation = std::get<0>(GetParam());
     const Context& context = std::get<1>(GetParam());
     makeCurrent(ownContext);
-    FramebufferObject fbo("rgba=4x16t depth=24t stencil=t");
+    // Multisampled and drawn into, so that every operation has GL work to do in its own context,
+    // resolves included.
+    FramebufferObject fbo("rgba=4x16t depth=24t stencil=t samples=4");
     ASSERT_TRUE(fbo.initialize(width, height));
+    ASSERT_TRUE(fbo.isMultisampled());
+    fbo.beginRendering(false);
+    fbo.endRendering(false);
     const GLuint framebuffer = fbo.framebufferId;
     const GLuint depth = fbo.depthStencilId;
     makeCurrent(context);
@@ -206,10 +229,7 @@ class ParseBeforeTeardown : public FakeGlTest, public testing::WithParamInterfac
   protected:
     void SetUp() override {
         FakeGlTest::SetUp();
-        fakegl::Extensions extensions;
-        extensions.framebufferMultisample = true;
-        extensions.framebufferBlit = true;
-        fakegl::setExtensions(extensions);
+        enableMultisampling();
     }
 };
 
@@ -246,6 +266,29 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"rgba=3x8t", "rgba=2x8t depth=16t"},
                     ParseCase{"rgba=2x8t depth=24t samples=4", "rgba=4x8t"},
                     ParseCase{"rgba=4x8 depth=24 samples=2", "rgba=2x8t depth=24t"}));
+
+// A parse while the object is drawn into: the resolve copies what the build made (two colors,
+// depth without stencil), not the four colors and the stencil the parse now asks for, which the
+// multisample framebuffer does not have.
+TEST_F(FakeGlTest, ResolveAfterAParseCopiesWhatWasBuilt) {
+    enableMultisampling();
+    FramebufferObject fbo("rgba=2x8t depth=24t samples=4");
+    fbo.initialize(width, height);
+    ASSERT_TRUE(fbo.isMultisampled());
+    fbo.beginRendering(false);
+    fbo.parseModeString("rgba=4x8t depth=24t stencil=t");
+    fbo.endRendering(false);
+    fakegl::clearLog();
+
+    fbo.resolveMultisample();
+
+    ASSERT_EQ(fakegl::countOf("glBlitFramebufferEXT"), 3u);
+    for (std::size_t blit = 0; blit < 3; ++blit) {
+        const GLbitfield mask = blit < 2 ? GL_COLOR_BUFFER_BIT : GL_DEPTH_BUFFER_BIT;
+        EXPECT_EQ(fakegl::argsOf("glBlitFramebufferEXT", blit)[8], mask) << "blit " << blit;
+    }
+    EXPECT_EQ(fakegl::argsOf("glReadBuffer", 1), fakegl::args(GL_COLOR_ATTACHMENT1_EXT));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Binds on a driver that reuses freed names: what the object deleted, and what is no texture,
@@ -301,10 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Every name a teardown deletes is zeroed: after a rebuild into a smaller layout the members
 // hold the new layout's names and zeros, never a deleted name.
 TEST_F(FakeGlTest, RebuildLeavesNoDeletedNameInTheMembers) {
-    fakegl::Extensions extensions;
-    extensions.framebufferMultisample = true;
-    extensions.framebufferBlit = true;
-    fakegl::setExtensions(extensions);
+    enableMultisampling();
     FramebufferObject fbo("rgba=4x8t depth=24t stencil=t samples=4");
     fbo.initialize(width, height);
     ASSERT_TRUE(fbo.isMultisampled());

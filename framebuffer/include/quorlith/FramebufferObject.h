@@ -18,8 +18,14 @@
 //
 // Multisampling: a "samples" key (as in "samples=4") asks for that many samples per pixel. The
 // layout is then built as without it, and a second framebuffer of multisample renderbuffers of
-// the same formats becomes the render target; endRendering resolves it into the attachments
-// (EXT_framebuffer_multisample, EXT_framebuffer_blit).
+// the same formats becomes the render target (EXT_framebuffer_multisample, EXT_framebuffer_blit).
+// Its images are resolved into the attachments on use, once: `endRendering` resolves nothing and
+// marks every attachment as drawn; `bindColorTexture`, `bindDepthTexture`, `readColorAttachment`
+// and `readDepthAttachment` resolve the attachment they use when it is marked. So after
+// `endRendering` every access through the class sees resolved images, and a frame resolves only
+// what it uses, however many passes drew it. Raw names (`colorAttachmentIds`, `depthStencilId`),
+// whether sampled, read, written or handed to other code, need `resolveMultisample()` first: a
+// pending resolve would also overwrite what is written into them directly.
 //
 // Ownership: the object belongs to the context that is current (through GLX or EGL) when it is
 // first built, and touches GL only while that context is current. Names are per context, so the
@@ -109,11 +115,13 @@ class FramebufferObject {
     /// `usePassThroughProgram`, enables the pass-through fragment program (ARB_fragment_program).
     void beginRendering(bool usePassThroughProgram);
     /// Undoes `beginRendering`: restores the saved viewport, binds the window's framebuffer and
-    /// disables the pass-through program when `beginRendering` enabled it.
+    /// disables the pass-through program when `beginRendering` enabled it. A multisampled object
+    /// marks its attachments for resolving on use.
     void endRendering(bool usePassThroughProgram);
     /// Enables `textureTarget` and binds color attachment `index` with the object's sampling
     /// parameters and GL_REPLACE. An index that names no color texture of the latest build (past
-    /// its count, or a renderbuffer) binds texture 0.
+    /// its count, or a renderbuffer) binds texture 0. Resolves the attachment first when it is
+    /// marked.
     void bindColorTexture(int index);
     /// Enables `textureTarget` and binds the depth attachment, like `bindColorTexture`: texture
     /// 0 when the latest build made no depth texture.
@@ -178,6 +186,7 @@ class FramebufferObject {
     /// caller's framebuffer bindings, read buffer, pack buffer, pixel-pack state and texture
     /// bindings as they were. Returns false and writes nothing when `pixels` is null, the object
     /// is not initialized, `index` names no attachment or the framebuffer is not complete.
+    /// Resolves the attachment first when it is marked.
     bool readColorAttachment(int index, GLenum format, GLenum type, void* pixels) const;
     /// Reads the depth attachment as GL_DEPTH_COMPONENT of `type`, like `readColorAttachment`;
     /// false when there is no depth attachment.
@@ -205,11 +214,17 @@ class FramebufferObject {
     GLuint multisampleColorIds[maxColorAttachments] = {}; ///< its color renderbuffers
     GLuint multisampleDepthStencilId = 0; ///< its depth (and stencil) renderbuffer, or 0
 
-    /// Whether rendering goes to the multisample framebuffer, which `endRendering` resolves
-    /// into the attachments that `bindColorTexture` and the reads see. `initialize` makes none
-    /// for an incomplete layout, and drops an incomplete one after printing its status line;
-    /// `status()` then stays the layout's.
+    /// Whether rendering goes to the multisample framebuffer, whose images the binds and the
+    /// reads resolve into the attachments they use. `initialize` makes none for an incomplete
+    /// layout, and drops an incomplete one after printing its status line; `status()` then
+    /// stays the layout's.
     bool isMultisampled() const { return multisampleFramebufferId != 0; }
+
+    /// Resolves every attachment drawn since its last resolve into the layout, for a caller that
+    /// uses the raw names itself. Leaves the caller's framebuffer bindings, read and draw buffers
+    /// and scissor test as they were. Makes no GL call when nothing is pending, and so none on
+    /// an object without samples.
+    void resolveMultisample();
 
   private:
     /// What one build made, as its teardown deletes it: kinds, counts and names. Written by the
@@ -226,6 +241,7 @@ class FramebufferObject {
         std::int32_t multisampleColorCount = 0;
         GLuint multisampleColors[maxColorAttachments] = {};
         GLuint multisampleDepthStencil = 0;
+        bool multisampleStencil = false; ///< its depth renderbuffer is the stencil one too
     };
 
     /// The OpenGL calls for the kind of context the object was last built in (the
@@ -257,13 +273,22 @@ class FramebufferObject {
     void parseSamplesToken(const char* value);
     void createMultisampleFramebuffer();
     bool limitSampleCount();
-    void attachMultisampleRenderbuffer(GLenum attachmentPoint, GLuint name,
-                                       GLenum internalFormat);
+    void attachMultisampleRenderbuffer(GLenum attachmentPoint, GLuint name, GLenum internalFormat);
     void recordMultisampleObjects();
     void deleteMultisampleObjects();
-    void resolveMultisampleFramebuffer();
+    void markUnresolved();
+    void resolveColorAttachment(int index) const;
+    void resolveDepthStencil() const;
+    void resolveMarked(std::uint32_t colorAttachments, bool depthStencil) const;
 
     GLenum framebufferStatus = 0; ///< see status()
+    /// What `endRendering` drew into the multisample framebuffer and no resolve has copied yet:
+    /// bit i for color attachment i, and the depth (and stencil) attachment. Mutable because the
+    /// const reads resolve what they read: the images a caller can see through the object do
+    /// not change, only the moment the copy is made, and every GL state the copy touches is put
+    /// back.
+    mutable std::uint32_t unresolvedColorAttachments = 0;
+    mutable bool depthStencilUnresolved = false;
     const quorlith::detail::ContextPath* contextPath = nullptr; ///< chosen by initialize
     /// The context current at the latest build, which owns the object's GL objects.
     quorlith::detail::ContextIdentity ownContext;
