@@ -179,7 +179,8 @@ void FramebufferObject::resolveMarked(std::uint32_t colorAttachments, bool depth
         }
     }
     if (depthStencil) {
-        const GLbitfield mask = GL_DEPTH_BUFFER_BIT | (built.multisampleStencil ? GL_STENCIL_BUFFER_BIT : 0);
+        const GLbitfield mask =
+            GL_DEPTH_BUFFER_BIT | (built.multisampleStencil ? GL_STENCIL_BUFFER_BIT : 0);
         gl().blitFramebuffer(0, 0, attachmentWidth, attachmentHeight, 0, 0, attachmentWidth,
                              attachmentHeight, mask, GL_NEAREST);
     }

@@ -25,8 +25,8 @@ bool FramebufferObject::readDepthAttachment(GLenum type, void* pixels) const {
     resolveDepthStencil();
     // The read buffer must name an attachment that exists, or the framebuffer is incomplete for
     // reading even though only depth is read.
-    return readAttachment(built.colorCount > 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE, GL_DEPTH_COMPONENT, type,
-                          pixels);
+    return readAttachment(built.colorCount > 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE,
+                          GL_DEPTH_COMPONENT, type, pixels);
 }
 
 bool FramebufferObject::readAttachment(GLenum readBuffer, GLenum format, GLenum type,
