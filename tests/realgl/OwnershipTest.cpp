@@ -192,52 +192,71 @@ INSTANTIATE_TEST_SUITE_P(Sharing, CallsInAnotherContext, testing::Bool(),
                              return info.param ? "SharingContext" : "SeparateContext";
                          });
 
-// A parse between build and teardown, in one context: A built with five textures is reparsed as
-// renderbuffers, then torn down. Every name of A's build is gone afterwards, and B's
-// renderbuffers, whose numbers A's texture numbers repeat, are untouched.
-class ParseBeforeTeardown : public Ownership, public testing::WithParamInterface<bool> {};
+// A parse between build and teardown, in one context: A is reparsed as the other kind of
+// attachment, then torn down. Every name of A's build is gone afterwards, as what it was made as,
+// and B, built after A with the kind the parse names, keeps every object although its numbers
+// repeat A's (names count per kind).
+struct ParseCase {
+    const char* built;
+    const char* parsed;
+    const char* other; // B's layout
+    bool byDestructor;
+};
+
+std::ostream& operator<<(std::ostream& out, const ParseCase& c) {
+    return out << c.built << " parsed as " << c.parsed << (c.byDestructor ? ", destroyed" : "");
+}
+
+class ParseBeforeTeardown : public Ownership, public testing::WithParamInterface<ParseCase> {};
+
+bool isKnownAs(GLuint name, bool texture) {
+    return texture ? glIsTexture(name) == GL_TRUE : glIsRenderbufferEXT(name) == GL_TRUE;
+}
 
 TEST_P(ParseBeforeTeardown, DeletesEveryOldNameAndNoOtherObjects) {
-    const bool byDestructor = GetParam();
-    auto a = std::make_unique<FramebufferObject>("rgba=4x8t depth=24t");
+    const ParseCase& c = GetParam();
+    auto a = std::make_unique<FramebufferObject>(c.built);
     ASSERT_TRUE(a->initialize(width, height));
-    const OwnedNames oldNamesOfA(*a);
-    FramebufferObject b("rgba=2x8 depth=24");
+    const OwnedNames old(*a);
+    FramebufferObject b(c.other);
     ASSERT_TRUE(b.initialize(width, height));
     const OwnedNames namesOfB(b);
+    ASSERT_EQ(namesOfB.colors.front(), old.colors.front()) << "the numbers must repeat";
     fill(b, 0.0f, 1.0f, 0.0f);
 
-    a->parseModeString("rgba=8 depth=24");
-    std::vector<GLuint> newTextures;
-    if (byDestructor) {
+    a->parseModeString(c.parsed);
+    // A name the rebuild makes again is A's new object, not a leftover of the old build.
+    std::vector<GLuint> rebuilt;
+    if (c.byDestructor) {
         a.reset();
     } else {
-        ASSERT_TRUE(a->reinitialize(width, height, "rgba=8t depth=24t"));
-        newTextures.assign(a->colorAttachmentIds, a->colorAttachmentIds + a->colorAttachmentCount);
-        newTextures.push_back(a->depthStencilId);
+        ASSERT_TRUE(a->reinitialize(width, height, c.built));
+        const OwnedNames now(*a);
+        rebuilt = now.colors;
+        rebuilt.push_back(now.depthStencil);
     }
+    const auto isRebuilt = [&](GLuint name) {
+        return std::find(rebuilt.begin(), rebuilt.end(), name) != rebuilt.end();
+    };
 
-    // A name the rebuild made again is A's new texture, not a leftover of the old build.
-    for (GLuint name : oldNamesOfA.colors) {
-        if (std::find(newTextures.begin(), newTextures.end(), name) == newTextures.end()) {
-            EXPECT_FALSE(glIsTexture(name)) << "color texture " << name;
-        }
+    for (const GLuint name : old.colors) {
+        EXPECT_TRUE(isRebuilt(name) || !isKnownAs(name, old.colorIsTexture)) << "color " << name;
     }
-    if (std::find(newTextures.begin(), newTextures.end(), oldNamesOfA.depthStencil) ==
-        newTextures.end()) {
-        EXPECT_FALSE(glIsTexture(oldNamesOfA.depthStencil));
-    }
-    if (byDestructor || oldNamesOfA.framebuffer != a->framebufferId) {
-        EXPECT_FALSE(glIsFramebufferEXT(oldNamesOfA.framebuffer));
+    EXPECT_TRUE(isRebuilt(old.depthStencil) || !isKnownAs(old.depthStencil, old.depthIsTexture));
+    if (c.byDestructor || old.framebuffer != a->framebufferId) {
+        EXPECT_FALSE(glIsFramebufferEXT(old.framebuffer));
     }
     EXPECT_EQ(namesOfB.alive(), namesOfB.total());
     EXPECT_TRUE(holds(b, 0.0f, 1.0f, 0.0f));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-INSTANTIATE_TEST_SUITE_P(Teardowns, ParseBeforeTeardown, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Destructor" : "Reinitialize";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ParseBeforeTeardown,
+    testing::Values(
+        ParseCase{"rgba=4x8t depth=24t", "rgba=8 depth=24", "rgba=2x8 depth=24", false},
+        ParseCase{"rgba=4x8t depth=24t", "rgba=8 depth=24", "rgba=2x8 depth=24", true},
+        ParseCase{"rgba=2x8 depth=24", "rgba=4x8t depth=24t", "rgba=3x8t depth=24t", false},
+        ParseCase{"rgba=2x8 depth=24", "rgba=4x8t depth=24t", "rgba=3x8t depth=24t", true}));
 
 } // namespace
