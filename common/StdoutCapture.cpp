@@ -16,13 +16,12 @@ StdoutCapture::StdoutCapture() : outer(innermost) {
     // In memory, not under /tmp: a full or read-only temporary directory loses nothing.
     const int descriptor = memfd_create("quorlith-stdout-capture", MFD_CLOEXEC);
     if (descriptor < 0) {
-        failureText = std::string("cannot capture standard output: ") + std::strerror(errno);
-        std::fprintf(stderr, "%s\n", failureText.c_str());
+        failureText = std::strerror(errno);
         return;
     }
     file = fdopen(descriptor, "w+");
     if (file == nullptr) {
-        failureText = std::string("cannot capture standard output: ") + std::strerror(errno);
+        failureText = std::strerror(errno);
         close(descriptor);
         return;
     }

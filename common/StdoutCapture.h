@@ -15,8 +15,8 @@ std::vector<std::string> splitLines(const std::string& text);
 
 class StdoutCapture {
   public:
-    /// Starts redirecting standard output into an in-memory file. When it cannot, it says so
-    /// on standard error, captures nothing and failure() says why.
+    /// Starts redirecting standard output into an in-memory file. When it cannot, it captures
+    /// nothing (standard output stays where it was) and failure() says why.
     StdoutCapture();
     /// Stops capturing if finish() was not called.
     ~StdoutCapture();
