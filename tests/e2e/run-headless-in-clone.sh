@@ -13,12 +13,14 @@ git -C "$repository" rev-parse --is-inside-work-tree >/dev/null 2>&1 || exit 77
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-git clone --quiet "$repository" "$work/clone"
-tour="$work/clone/out/tour"
+# The clone's path has a space, as a user's may.
+clone="$work/fresh clone"
+git clone --quiet "$repository" "$clone"
+tour="$clone/out/tour"
 
 status=0
 # A build directory chosen for the calling scripts/test is not the clone's.
-output=$(cd "$work" && env -u QUORLITH_BUILD DISPLAY=:1999 "$work/clone/scripts/run" 2>&1) ||
+output=$(cd "$work" && env -u QUORLITH_BUILD DISPLAY=:1999 "$clone/scripts/run" 2>&1) ||
     status=$?
 failures=0
 fail() {
@@ -52,7 +54,7 @@ grep -q "capability report" <<<"$output" || fail "no report printed"
 expect_line "contact sheet: $tour/contact-sheet.png"
 expect_line "report: $tour/report.json, $tour/report.md"
 # Only the viewer was built: no tests, no benchmarks.
-[ ! -e "$work/clone/build/tests" ] || fail "scripts/run built the tests"
+[ ! -e "$clone/build/tests" ] || fail "scripts/run built the tests"
 
 if [ "$failures" -ne 0 ]; then
     echo "--- scripts/run printed:"
