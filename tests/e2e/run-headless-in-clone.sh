@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/run as a new user on a machine without a display meets it: a fresh clone of the
-# repository (its committed state), DISPLAY naming a server that does not answer. It must build
-# the viewer, tour the ten layouts on its own Xvfb, print the progress, the report and the paths,
-# leave every picture and the report under out/tour/ and exit 0. Needs no network.
+# repository (its committed state) at a path with a space, DISPLAY naming a server that does not
+# answer. It must build the viewer, tour the ten layouts on its own Xvfb, print the progress,
+# the report and the paths, leave every picture and the report under out/tour/ and exit 0.
+# Needs no network.
 #
 #   run-headless-in-clone.sh REPOSITORY
 #
