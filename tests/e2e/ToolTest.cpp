@@ -900,6 +900,25 @@ TEST_F(TourTest, KilledInTheMiddleOfAWriteLeavesNoPartOfAFile) {
     EXPECT_TRUE(files.temporaries.empty()) << listOf(files.temporaries);
 }
 
+// A Ctrl-C in the middle of a write, made to land there by strace: it sends SIGINT on the
+// sixth write(2), which is inside the tour's second file (the first is the progress line).
+TEST_F(TourTest, InterruptedInTheMiddleOfAWriteLeavesNoPartOfAFile) {
+    if (std::system("strace -qq -o /dev/null true") != 0) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    const Finished interrupted =
+        tour(directory, noShaderCache,
+             {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
+              "inject=write:signal=INT:when=6", "--"});
+    // strace ends itself with the signal that ended the traced program.
+    EXPECT_TRUE(interrupted.status.signaled && interrupted.status.signal == SIGINT)
+        << describe(interrupted.status) << interrupted.errors;
+    const TourFiles files = tourFiles(directory);
+    EXPECT_FALSE(files.pictures.empty());
+    EXPECT_TRUE(files.broken.empty()) << listOf(files.broken);
+    EXPECT_TRUE(files.temporaries.empty()) << listOf(files.temporaries);
+}
+
 TEST_F(TourTest, WritesThroughNoLinkPlantedInItsDirectory) {
     const testsupport::TemporaryDirectory elsewhere;
     const fs::path victim = elsewhere / "victim";
