@@ -346,15 +346,19 @@ void parseModeString(benchmark::State& state, int layout) {
 // Registration and main
 
 // Frames and key presses are few milliseconds each and feel the other work on the machine: they
-// are repeated and reported by their median.
-constexpr int frameRepetitions = 5;
+// are repeated and reported by their median, five times unless --benchmark_repetitions asks for
+// another count (a count set here would override the option).
+constexpr int defaultFrameRepetitions = 5;
+
+bool repetitionsGiven = false;
 
 benchmark::internal::Benchmark*
 registerRepeated(const std::string& name, void (*function)(benchmark::State&, int), int layout) {
-    return benchmark::RegisterBenchmark(name.c_str(), function, layout)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(frameRepetitions)
-        ->ReportAggregatesOnly(true);
+    benchmark::internal::Benchmark* registered =
+        benchmark::RegisterBenchmark(name.c_str(), function, layout)
+            ->Unit(benchmark::kMillisecond)
+            ->ReportAggregatesOnly(true);
+    return repetitionsGiven ? registered : registered->Repetitions(defaultFrameRepetitions);
 }
 
 void registerBenchmarks() {
@@ -401,6 +405,11 @@ void registerBenchmarks() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string repetitionsOption = "--benchmark_repetitions=";
+    for (int i = 1; i < argc; ++i) {
+        repetitionsGiven =
+            repetitionsGiven || std::string(argv[i]).rfind(repetitionsOption, 0) == 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
