@@ -76,6 +76,10 @@ const ContextPath& FramebufferObject::gl() const {
     return contextPath != nullptr ? *contextPath : compatibilityPath;
 }
 
+bool FramebufferObject::usesCoreProfile() const {
+    return &gl() == &corePath;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Creation
 
@@ -150,12 +154,12 @@ void FramebufferObject::limitColorAttachmentCount() {
 
 void FramebufferObject::createColorTextures() {
     // Only attachment 0 walks the fallback list; the others take the format it settled on.
-    const ColorFormatClass& formats = colorFormatClasses[colorFormatClass];
+    const FallbackList& formats = gl().fallbackLists[colorFormatClass];
     gl().enableTexturing(textureTarget);
     glGenTextures(1, &colorAttachmentIds[0]);
     bool complete = false;
-    for (int attempt = 0; attempt < formats.fallbackCount && !complete; ++attempt) {
-        colorInternalFormat = formats.fallbackFormats[attempt];
+    for (int attempt = 0; attempt < formats.count && !complete; ++attempt) {
+        colorInternalFormat = formats.formats[attempt];
         attachColorTexture(0);
         complete = checkFramebufferStatus();
     }
@@ -204,7 +208,10 @@ void FramebufferObject::createDepthAttachment() {
             printLine("WARNING: reset internal depth attachment format to 24 Bit "
                       "[GL_DEPTH_STENCIL_EXT], otherwise stencil attachment won't work!\n");
         }
-        depthInternalFormat = GL_DEPTH_STENCIL_EXT;
+        // The members say what is asked of the GL: the packed format of this kind of context.
+        depthInternalFormat = gl().depthStencil.internalFormat;
+        depthFormat = gl().depthStencil.format;
+        depthType = gl().depthStencil.type;
     }
     if (depthIsTexture) {
         glGenTextures(1, &depthStencilId);

@@ -1,5 +1,5 @@
-// A scripted stand-in for the OpenGL 1.1, GLU, GLX, EGL and GLEW entry points that FramebufferObject
-// calls.
+// A scripted stand-in for the OpenGL 1.1, GLU, GLX, EGL and GLEW entry points that
+// FramebufferObject calls.
 //
 // A test binary links this library instead of libGL, libGLU and libGLEW. Every call is recorded
 // with its arguments, in order, and the answers the "driver" gives (extension flags,
@@ -29,9 +29,14 @@ struct Call {
     std::string text;
 };
 
-/// What the fake driver answers. reset() restores these defaults: eight draw buffers, four
-/// samples, a 640 x 480 viewport, no error pending, every format accepted.
+/// What the fake driver answers. reset() restores these defaults: an OpenGL 2.1 (so no context
+/// flags or profile to ask for), eight draw buffers, four samples, a 640 x 480 viewport, no error
+/// pending, every format accepted.
 struct Script {
+    /// Returned by glGetString(GL_VERSION); null answers a null pointer.
+    const char* version = "2.1 Mesa";
+    GLint contextFlags = 0;               ///< reported for GL_CONTEXT_FLAGS
+    GLint profileMask = 0;                ///< reported for GL_CONTEXT_PROFILE_MASK
     GLint maxDrawBuffers = 8;             ///< reported for GL_MAX_DRAW_BUFFERS
     GLint maxSamples = 4;                 ///< reported for GL_MAX_SAMPLES_EXT
     GLint viewport[4] = {0, 0, 640, 480}; ///< reported for GL_VIEWPORT
@@ -67,6 +72,8 @@ struct Extensions {
     bool framebufferMultisample = false; ///< GLEW_EXT_framebuffer_multisample
     bool textureRectangle = true;        ///< GLEW_ARB_texture_rectangle
     bool fragmentProgram = true;         ///< GLEW_ARB_fragment_program
+    /// Whether GLEW loaded the core framebuffer entry points (glGenFramebuffers, ...).
+    bool coreFramebufferEntryPoints = true;
 };
 void setExtensions(const Extensions& extensions);
 
@@ -89,6 +96,9 @@ std::size_t countOf(const std::string& name);
 std::vector<double> argsOf(const std::string& name, std::size_t n);
 /// Position in calls() of the n-th (0-based) call named `name`, or calls().size() if none.
 std::size_t positionOf(const std::string& name, std::size_t n);
+
+/// The value of a glPixelStorei parameter (GL's default until the class sets it).
+GLint pixelStore(GLenum parameter);
 
 /// The framebuffers bound for drawing and for reading (GL_FRAMEBUFFER_EXT binds both).
 GLuint drawFramebuffer();
