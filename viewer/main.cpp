@@ -5,27 +5,32 @@
 
 int main(int argc, char** argv) {
     reopenClosedStandardDescriptors();
-    if (const std::optional<int> exitCode = answerBeforeGlut(argc, argv)) {
-        return *exitCode;
-    }
     ViewerOptions options;
-    if (argc > 1) {
-        // GLUT takes its own options out of the arguments before the viewer reads the rest;
-        // without arguments GLUT starts in setUpWindow, after the start-up text.
-        glutInit(&argc, argv);
-        if (!readOptions(argc, argv, options)) {
-            return usageExitCode;
-        }
-        applyOptions(options);
+    if (!readOptions(argc, argv, options)) {
+        return usageExitCode;
     }
+    if (options.help || options.version) {
+        printHelpOrVersion(options);
+        return 0;
+    }
+    Display* checkedDisplay = openCheckedDisplay(options);
+    if (checkedDisplay == nullptr) {
+        return 1;
+    }
+    applyOptions(options);
+    int glutArgumentCount = static_cast<int>(options.glutArguments.size()) - 1;
+    char** glutArguments = options.glutArguments.data();
 
     // The report and the tour print only what they are for.
     if (options.tourDirectory != nullptr || options.report) {
-        setUpWindow(argc, argv);
+        setUpWindow(glutArgumentCount, glutArguments);
+        closeCheckedDisplay(checkedDisplay);
         return options.tourDirectory != nullptr ? runTour(options.tourDirectory) : runReport();
     }
     printTitleAndUsage();
-    setUpWindow(argc, argv);
+    setUpWindow(glutArgumentCount, glutArguments);
+    // GLUT's own connection now keeps the server from resetting.
+    closeCheckedDisplay(checkedDisplay);
     printOpenGlStrings();
     glutMainLoop();
     return 0;
