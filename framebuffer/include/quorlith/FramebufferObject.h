@@ -102,10 +102,11 @@ class FramebufferObject {
     void parseModeString(const char* modeString);
 
     /// Creates the framebuffer object and its attachments at `width` x `height` (and, once per
-    /// object, the pass-through fragment program). Needs a current context with GLEW
-    /// initialised. Returns false only when EXT_framebuffer_object is missing; incomplete
-    /// statuses are printed and still return true. On an initialized object it rebuilds the
-    /// object as "rgb=16t depth=24t".
+    /// object in a compatibility context, the pass-through fragment program). Needs a current
+    /// context with GLEW initialised. Returns false only when the framebuffer entry points are
+    /// missing (EXT_framebuffer_object in a compatibility context, the core ones in a core
+    /// context); incomplete statuses are printed and still return true. On an initialized
+    /// object it rebuilds the object as "rgb=16t depth=24t".
     bool initialize(int width, int height);
     /// Deletes the framebuffer object and its attachments, reads `modeString` and initializes
     /// again. On an object that is not initialized it only initializes, ignoring `modeString`.
