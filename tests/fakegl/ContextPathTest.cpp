@@ -229,6 +229,62 @@ TEST_F(CoreContext, MissingEntryPointsStopTheBuild) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// "target=2d" in both kinds of context: every texture call of a session names GL_TEXTURE_2D
+
+struct TargetCase {
+    const char* name;
+    const char* version;
+    GLint profileMask;
+};
+
+std::ostream& operator<<(std::ostream& out, const TargetCase& c) {
+    return out << c.name;
+}
+
+class TextureTarget2d : public FakeGlTest, public testing::WithParamInterface<TargetCase> {};
+
+TEST_P(TextureTarget2d, EveryTextureCallNamesTheTarget) {
+    fakegl::script().version = GetParam().version;
+    fakegl::script().profileMask = GetParam().profileMask;
+    {
+        FramebufferObject fbo("rgba=2x16t depth=24t stencil=t target=2d");
+        printedBy([&] {
+            fbo.initialize(16, 8);
+            fbo.bindColorTexture(1);
+            fbo.bindDepthTexture();
+        });
+        EXPECT_EQ(fbo.usesCoreProfile(), GetParam().profileMask == coreProfile);
+    }
+    // Where each call takes its texture target.
+    const std::pair<const char*, std::size_t> targetArguments[] = {{"glBindTexture", 0},
+                                                                   {"glTexParameteri", 0},
+                                                                   {"glTexImage2D", 0},
+                                                                   {"glFramebufferTexture2DEXT", 2},
+                                                                   {"glFramebufferTexture2D", 2}};
+    std::size_t textureCalls = 0;
+    for (const auto& [name, index] : targetArguments) {
+        for (const GLenum target : argumentColumn(name, index)) {
+            EXPECT_EQ(target, static_cast<GLenum>(GL_TEXTURE_2D)) << name;
+            ++textureCalls;
+        }
+    }
+    // Two color textures and the depth-stencil one, attached, bound again and destroyed.
+    EXPECT_GE(textureCalls, 3u * 4u);
+    for (const GLenum capability : argumentColumn("glEnable", 0)) {
+        EXPECT_NE(capability, static_cast<GLenum>(GL_TEXTURE_RECTANGLE));
+    }
+    for (const GLenum binding : argumentColumn("glGetIntegerv", 0)) {
+        EXPECT_NE(binding, static_cast<GLenum>(GL_TEXTURE_BINDING_RECTANGLE));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contexts, TextureTarget2d,
+    testing::Values(TargetCase{"compatibility", "2.1 Mesa", 0},
+                    TargetCase{"core", "4.5 (Core Profile) Mesa 22.3.6", coreProfile}),
+    [](const testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
 // A compatibility context: today's calls
 
 // Layouts of every kind, operations of every kind; the modes of the viewer's list first.
