@@ -41,7 +41,7 @@ GLenum textureBindingOf(GLenum textureTarget) {
 constexpr char passThroughProgramText[] =
     "!!ARBfp1.0\nMOV result.color, fragment.color.primary;\nEND\n";
 
-bool checkCompatibilityExtensions() {
+bool checkCompatibilityExtensions(GLenum) {
     // Only a missing EXT_framebuffer_object stops the build; the others are reported.
     if (!GLEW_EXT_framebuffer_object) {
         printLine("ERROR: FramebufferObject - GL_EXT_framebuffer_object not supported!\n");
@@ -74,9 +74,9 @@ bool checkCompatibilityMultisampleExtensions() {
 }
 
 // Framebuffer objects, multisampling and blits are core from OpenGL 3.0 on, so no extension
-// flag is read: in a core context GLEW's flags may be false although the functionality is
-// there. What can be missing is an entry point GLEW did not load (glewExperimental unset).
-bool checkCoreEntryPoints() {
+// flag is read for them: in a core context GLEW's flags may be false although the functionality
+// is there. What can be missing is an entry point GLEW did not load (glewExperimental unset).
+bool checkCoreEntryPoints(GLenum textureTarget) {
     const bool loaded = glGenFramebuffers != nullptr && glDeleteFramebuffers != nullptr &&
                         glBindFramebuffer != nullptr && glFramebufferTexture2D != nullptr &&
                         glFramebufferRenderbuffer != nullptr &&
@@ -87,6 +87,11 @@ bool checkCoreEntryPoints() {
                         glBlitFramebuffer != nullptr && glBindBuffer != nullptr;
     if (!loaded) {
         printLine("ERROR: FramebufferObject - GL_ARB_framebuffer_object not supported!\n");
+    }
+    // Rectangle textures are core from OpenGL 3.1: a forward-compatible 3.0 context has them only
+    // as the extension. Reported, and the build goes on, as in a compatibility context.
+    if (textureTarget == GL_TEXTURE_RECTANGLE && !GLEW_VERSION_3_1 && !GLEW_ARB_texture_rectangle) {
+        printLine("ERROR: FramebufferObject - GL_ARB_texture_rectangle not supported!\n");
     }
     return loaded;
 }

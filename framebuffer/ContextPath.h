@@ -60,9 +60,9 @@ struct ContextPath {
     void (*blitFramebuffer)(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0,
                             GLint dstY0, GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter);
 
-    /// Prints a line for each extension the build relies on that the context lacks; false when
-    /// nothing can be built at all.
-    bool (*checkExtensions)();
+    /// Prints a line for each extension a build with texture attachments on `textureTarget`
+    /// relies on that the context lacks; false when nothing can be built at all.
+    bool (*checkExtensions)(GLenum textureTarget);
     /// The same for a multisample framebuffer; false when none can be built.
     bool (*checkMultisampleExtensions)();
     /// Whether reads can bind the object for reading only, leaving the draw binding alone.

@@ -96,7 +96,7 @@ bool FramebufferObject::initialize(int width, int height) {
 
     // Without EXT_framebuffer_object its entry points are null: calling one would crash, so stop
     // here and stay uninitialized.
-    if (!gl().checkExtensions()) {
+    if (!gl().checkExtensions(textureTarget)) {
         return false;
     }
     createPassThroughProgram();

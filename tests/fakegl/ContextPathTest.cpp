@@ -228,6 +228,45 @@ TEST_F(CoreContext, MissingEntryPointsStopTheBuild) {
     EXPECT_FALSE(fbo.initialized);
 }
 
+// A forward-compatible 3.0 context has rectangle textures only as ARB_texture_rectangle (they are
+// core from 3.1): a rectangle layout there reports it and is built anyway; a 2D one needs it not.
+struct RectangleCase {
+    const char* mode;
+    bool version31;
+    bool textureRectangle;
+    bool reported;
+};
+
+std::ostream& operator<<(std::ostream& out, const RectangleCase& c) {
+    return out << '"' << c.mode << "\" 3.1 " << c.version31 << " extension " << c.textureRectangle;
+}
+
+class CoreRectangleTextures : public FakeGlTest,
+                              public testing::WithParamInterface<RectangleCase> {};
+
+TEST_P(CoreRectangleTextures, AreReportedWhereNeitherCoreNorTheExtensionHasThem) {
+    const RectangleCase& c = GetParam();
+    fakegl::script().version = c.version31 ? "3.1 Mesa" : "3.0 Mesa";
+    fakegl::script().contextFlags = forwardCompatible;
+    fakegl::Extensions extensions;
+    extensions.version31 = c.version31;
+    extensions.textureRectangle = c.textureRectangle;
+    fakegl::setExtensions(extensions);
+    FramebufferObject fbo(c.mode);
+    EXPECT_EQ(printedBy([&] { EXPECT_TRUE(fbo.initialize(16, 8)); }),
+              c.reported ? "ERROR: FramebufferObject - GL_ARB_texture_rectangle not supported!\n"
+                         : "");
+    EXPECT_TRUE(fbo.usesCoreProfile());
+    EXPECT_TRUE(fbo.initialized);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, CoreRectangleTextures,
+                         testing::Values(RectangleCase{"rgba=8t depth=24t", false, false, true},
+                                         RectangleCase{"rgba=8t depth=24t", false, true, false},
+                                         RectangleCase{"rgba=8t depth=24t", true, false, false},
+                                         RectangleCase{"rgba=8t depth=24t target=2d", false, false,
+                                                       false}));
+
 // ---------------------------------------------------------------------------------------------
 // "target=2d" in both kinds of context: every texture call of a session names GL_TEXTURE_2D
 

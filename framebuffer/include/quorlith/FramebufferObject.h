@@ -47,7 +47,9 @@
 //   float color a shader writes. `beginRendering(true)` is `beginRendering(false)` there.
 //   The three EXT extension lines are not printed (what they provide is core); a missing
 //   framebuffer entry point is reported as "ERROR: FramebufferObject - GL_ARB_framebuffer_object
-//   not supported!" and nothing is built.
+//   not supported!" and nothing is built; rectangle textures in a 3.0 context without
+//   ARB_texture_rectangle as "... GL_ARB_texture_rectangle not supported!", and the build goes
+//   on.
 // To tell the kind, `initialize` reads GL_VERSION, then GL_CONTEXT_FLAGS from 3.0 on and
 // GL_CONTEXT_PROFILE_MASK from 3.2 on: those queries are its only calls beyond the path's own.
 //
@@ -61,7 +63,8 @@
 //   GLEW built for GLX (Debian's) returns GLEW_ERROR_NO_GLX_DISPLAY (4), since no GLX context is
 //   current, yet it has loaded every GL entry point and extension flag by then: under EGL treat
 //   4 as success.
-//   The core path reads no GLEW extension flag.
+//   The core path reads no GLEW extension flag for what core provides; only in a 3.0 context,
+//   where rectangle textures are not core yet, does it ask for ARB_texture_rectangle.
 // - Extensions in a compatibility context: every operation needs EXT_framebuffer_object (without
 //   it `initialize` prints a line and returns false, and the object stays a no-op) and
 //   ARB_texture_rectangle for rectangle texture attachments; stencil needs

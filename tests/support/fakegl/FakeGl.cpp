@@ -262,6 +262,7 @@ void setExtensions(const Extensions& extensions) {
     __GLEW_EXT_framebuffer_multisample = extensions.framebufferMultisample ? GL_TRUE : GL_FALSE;
     __GLEW_ARB_texture_rectangle = extensions.textureRectangle ? GL_TRUE : GL_FALSE;
     __GLEW_ARB_fragment_program = extensions.fragmentProgram ? GL_TRUE : GL_FALSE;
+    __GLEW_VERSION_3_1 = extensions.version31 ? GL_TRUE : GL_FALSE;
 }
 
 void reset() {
@@ -348,6 +349,7 @@ GLboolean __GLEW_ARB_pixel_buffer_object = GL_FALSE;
 GLboolean __GLEW_EXT_framebuffer_multisample = GL_FALSE;
 GLboolean __GLEW_ARB_texture_rectangle = GL_TRUE;
 GLboolean __GLEW_ARB_fragment_program = GL_TRUE;
+GLboolean __GLEW_VERSION_3_1 = GL_TRUE;
 
 PFNGLGENFRAMEBUFFERSEXTPROC __glewGenFramebuffersEXT = fakegl::genFramebuffers<fakegl::extNames>;
 PFNGLBINDFRAMEBUFFEREXTPROC __glewBindFramebufferEXT = fakegl::bindFramebuffer<fakegl::extNames>;

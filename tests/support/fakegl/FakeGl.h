@@ -74,6 +74,7 @@ struct Extensions {
     bool fragmentProgram = true;         ///< GLEW_ARB_fragment_program
     /// Whether GLEW loaded the core framebuffer entry points (glGenFramebuffers, ...).
     bool coreFramebufferEntryPoints = true;
+    bool version31 = true; ///< GLEW_VERSION_3_1
 };
 void setExtensions(const Extensions& extensions);
 
