@@ -100,8 +100,8 @@ bool FramebufferObject::initialize(int width, int height) {
     contextPath = &contextPathForCurrentContext();
     ownContext = currentContext();
 
-    // Without EXT_framebuffer_object its entry points are null: calling one would crash, so stop
-    // here and stay uninitialized.
+    // Without the framebuffer entry points (EXT_framebuffer_object's, or the core ones) they are
+    // null: calling one would crash, so stop here and stay uninitialized.
     if (!gl().checkExtensions(textureTarget)) {
         return false;
     }
