@@ -111,11 +111,14 @@ deb)
                   "$doc/examples/CMakeLists\\.txt" "$doc/examples/core-profile\\.cpp"; do
         grep -E -q "^\.$wanted\$" <<<"$contents" || fail "the package holds no $wanted"
     done
-    # Every file the installed README links to or shows is installed beside it.
-    for link in $(grep -o -E '\]\([^)#]+\)' "$source_dir/README.md" | sed -E 's/^\]\((.*)\)$/\1/' |
-        grep -v -E '^[a-z]+:'); do
+    # Every file the installed README links to or shows is installed beside it (links in the
+    # text, not in code blocks).
+    for link in $(awk '/^```/ { code = !code; next } !code' "$source_dir/README.md" |
+        grep -o -E '\]\([^)#[:space:]]+\)' | sed -E 's/^\]\((.*)\)$/\1/' | grep -v -E '^[a-z]+:'); do
         grep -q -x -F -- ".$doc/$link" <<<"$contents" || fail "the README links $link, not installed"
+        links=$((${links:-0} + 1))
     done
+    [ "${links:-0}" -gt 0 ] || fail "no link found in the README"
     # The manual page has an entry (a tag line after .TP) for every option the program's help
     # lists.
     mkdir "$work/deb/unpacked"
