@@ -42,6 +42,7 @@
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <string>
 
 namespace quorlith::detail {
 struct ContextPath;
@@ -182,6 +183,18 @@ class FramebufferObject {
     /// for an incomplete layout, and drops an incomplete one after printing its status line;
     /// `status()` then stays the layout's.
     bool isMultisampled() const { return multisampleFramebufferId != 0; }
+
+    // -----------------------------------------------------------------------------------------
+    // The layout in words
+
+    /// The canonical mode string of the layout the configuration describes: color, depth,
+    /// stencil and samples tokens in that order, each value in the one form the parse reads
+    /// back as exactly this layout ("rgba=16x16t" for what "rgba=16x8t" makes: sixteen
+    /// half-float textures). An object constructed from it has the same attachments, kinds,
+    /// formats, count and samples. Only sixteen 8-bit attachments cannot be said in one token
+    /// (a "16" in a color value always asks for half float): they are "rgb[a]=16x16t rgb[a]=8t".
+    /// Makes no OpenGL call.
+    std::string describe() const;
 
   private:
     /// The OpenGL calls for the kind of context the object was last built in (the
