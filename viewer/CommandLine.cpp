@@ -26,14 +26,34 @@ constexpr char usageText[] =
     "  --report       build each of the ten layouts once, print what the GL made of it, exit\n"
     "  --tour DIR     show each layout for a second, save its window and attachments as PNG\n"
     "                 in DIR with a contact sheet and the report (report.json, report.md), exit\n"
+    "  --probe DIR    build every layout the plan tries, read each back, print the matrix of\n"
+    "                 what this GL renders into and write probe.json and probe.md in DIR, exit\n"
+    "  --profile P    compatibility (the default) or core: the context --report and --probe\n"
+    "                 build in\n"
+    "  --explain STRING  say how STRING is read, token by token, and its canonical form, exit\n"
     "  --version      print the version and exit\n"
     "  -h, --help     print this help and exit\n"
     "\n"
     "GLUT's own options (-display NAME, -geometry WxH+X+Y, ...) come first. Without an X\n"
-    "display, scripts/run runs the tour on a virtual one.\n";
+    "display, --report and --probe run in an EGL context with no window, and scripts/run runs\n"
+    "the tour on a virtual display.\n";
 
 bool isOption(const char* argument, const char* name) {
     return std::strcmp(argument, name) == 0;
+}
+
+// Everything but --report, --probe and --explain draws in a window. Read before the command
+// line is, so a value that looks like one of them counts as one.
+bool needsWindow(int argc, char** argv) {
+    bool headless = false;
+    for (int i = 1; i < argc; ++i) {
+        if (isOption(argv[i], "--tour")) {
+            return true;
+        }
+        headless = headless || isOption(argv[i], "--report") || isOption(argv[i], "--probe") ||
+                   isOption(argv[i], "--explain");
+    }
+    return !headless;
 }
 
 // The display glutInit will open: its -display argument, else DISPLAY; null when neither.
@@ -82,29 +102,38 @@ std::optional<int> answerBeforeGlut(int argc, char** argv) {
         }
     }
 
+    if (!needsWindow(argc, argv) || displayAnswers(argc, argv)) {
+        return std::nullopt;
+    }
+    const char* name = displayName(argc, argv);
+    if (name == nullptr || *name == '\0') {
+        std::fprintf(stderr, "quorlith: no X display (DISPLAY is not set); scripts/run runs "
+                             "the viewer headless\n");
+    } else {
+        std::fprintf(stderr,
+                     "quorlith: cannot open X display \"%s\"; scripts/run runs the "
+                     "viewer headless\n",
+                     name);
+    }
+    return 1;
+}
+
+bool displayAnswers(int argc, char** argv) {
     const char* name = displayName(argc, argv);
     Display* display = name != nullptr && *name != '\0' ? XOpenDisplay(name) : nullptr;
     if (display == nullptr) {
-        if (name == nullptr || *name == '\0') {
-            std::fprintf(stderr, "quorlith: no X display (DISPLAY is not set); scripts/run runs "
-                                 "the viewer headless\n");
-        } else {
-            std::fprintf(stderr,
-                         "quorlith: cannot open X display \"%s\"; scripts/run runs the "
-                         "viewer headless\n",
-                         name);
-        }
-        return 1;
+        return false;
     }
     XCloseDisplay(display);
-    return std::nullopt;
+    return true;
 }
 
 bool readOptions(int argc, char** argv, ViewerOptions& options) {
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         const bool takesValue = isOption(argument, "--mode") || isOption(argument, "--frames") ||
-                                isOption(argument, "--tour");
+                                isOption(argument, "--tour") || isOption(argument, "--probe") ||
+                                isOption(argument, "--profile") || isOption(argument, "--explain");
         if (takesValue && i + 1 >= argc) {
             printUsageError("%s needs a value", argument);
             return false;
@@ -121,10 +150,28 @@ bool readOptions(int argc, char** argv, ViewerOptions& options) {
             options.tourDirectory = argv[++i];
         } else if (isOption(argument, "--report")) {
             options.report = true;
+        } else if (isOption(argument, "--probe")) {
+            options.probeDirectory = argv[++i];
+        } else if (isOption(argument, "--explain")) {
+            options.explainString = argv[++i];
+        } else if (isOption(argument, "--profile")) {
+            const std::optional<ContextProfile> profile = profileNamed(argv[++i]);
+            if (!profile) {
+                printUsageError("--profile takes compatibility or core, not \"%s\"", argv[i]);
+                return false;
+            }
+            options.profile = *profile;
         } else {
             printUsageError("unknown option \"%s\"", argument);
             return false;
         }
+    }
+    const bool buildsWithoutFrames = options.report || options.probeDirectory != nullptr;
+    if (options.profile == ContextProfile::core && !buildsWithoutFrames) {
+        printUsageError("%s: the viewer's frames are fixed-function, so only --report and "
+                        "--probe run in a core profile",
+                        "--profile core needs --report or --probe");
+        return false;
     }
     return true;
 }
@@ -140,9 +187,13 @@ void applyOptions(const ViewerOptions& options) {
         // layout would keep its four color attachments.
         resetFramebuffer(options.mode);
         multipleTargetMode = usesMultipleTargetFrame(options.mode);
+        // Standard output keeps the start-up text as it always was.
+        std::fprintf(stderr, "quorlith: --mode \"%s\" builds %s\n", options.mode,
+                     framebuffer.describe().c_str());
     }
     // The report and the tour end by themselves, when everything is saved.
-    const bool endsByItself = options.report || options.tourDirectory != nullptr;
+    const bool endsByItself =
+        options.report || options.tourDirectory != nullptr || options.probeDirectory != nullptr;
     frameLimit = endsByItself ? 0 : options.frames;
 }
 

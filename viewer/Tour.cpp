@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -204,17 +203,6 @@ bool saveAttachments(const std::filesystem::path& directory) {
     return saved;
 }
 
-bool writeText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream file(path);
-    file << text;
-    file.close();
-    if (!file) {
-        std::fprintf(stderr, "quorlith: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int runTour(const char* directory) {
@@ -228,7 +216,7 @@ int runTour(const char* directory) {
     }
 
     Report report;
-    report.gl = queryGlCapabilities();
+    report.gl = queryGlCapabilities("GLX");
     std::vector<RgbImage> windows;
     bool saved = true;
     // The list the space key cycles through; the files are named by the index in this list.

@@ -6,6 +6,8 @@
 // the tests share one set of names. Everything runs on the GLUT thread.
 #pragma once
 
+#include "ToolContext.h"
+
 #include <quorlith/FramebufferObject.h>
 
 #include <GL/glew.h>
@@ -22,6 +24,8 @@ struct SceneTranslation {
 };
 
 constexpr int modeListSize = 10;
+/// The layout the viewer starts with, and the one `framebuffer` is constructed from.
+constexpr char startModeString[] = "rgba=4x8t depth=24t stencil=t";
 
 extern FramebufferObject framebuffer;         ///< the viewer's one render target
 extern const char* const modeList[modeListSize]; ///< layouts cycled by the space key
@@ -124,15 +128,21 @@ struct ViewerOptions {
     long frames = 0;                     ///< --frames: end after this many swaps; 0 = never
     bool report = false;                 ///< --report: print the capability report and end
     const char* tourDirectory = nullptr; ///< --tour: save every layout's pictures here and end
+    const char* probeDirectory = nullptr; ///< --probe: try every layout, write the matrix here
+    const char* explainString = nullptr;  ///< --explain: say how this mode string is read
+    ContextProfile profile = ContextProfile::compatibility; ///< --profile, for report and probe
 };
 
 /// Exit code of a bad command line.
 constexpr int usageExitCode = 2;
 
-/// Before any GLUT call: answers --help, -h and --version, and makes sure the X display opens
+/// Before any GLUT call: answers --help, -h and --version, and, unless the command line asks
+/// only for what needs no window (--report, --probe, --explain), makes sure the X display opens
 /// (GLUT would end the program with a bare line of its own). Returns the exit code when the
 /// program should end now.
 std::optional<int> answerBeforeGlut(int argc, char** argv);
+/// Whether the X display glutInit would open (its -display argument, else DISPLAY) answers.
+bool displayAnswers(int argc, char** argv);
 /// Reads the arguments glutInit left. A bad one gets one line on standard error; false then.
 bool readOptions(int argc, char** argv, ViewerOptions& options);
 /// Replaces the global framebuffer with a never-initialized one built from `modeString`, as if
