@@ -108,8 +108,8 @@ std::string skippedReason(const std::string& key) {
 }
 
 // Where a color value is read otherwise than it looks.
-void colorNotes(const std::string& value, const FramebufferObject& after,
-                std::vector<std::string>& notes) {
+void colorNotes(const std::string& value, const FramebufferObject& before,
+                const FramebufferObject& after, std::vector<std::string>& notes) {
     if (has(value, "16") && has(value, "32")) {
         notes.push_back("the value holds both \"16\" and \"32\": \"32\" wins, float");
     } else if (has(value, "16x")) {
@@ -124,12 +124,21 @@ void colorNotes(const std::string& value, const FramebufferObject& after,
                         value.substr(at - 1, countText.size() + 1) +
                         "\": counts go from 2 to 16");
     }
+    // Digits before an "x" that set no count: 1, or more than 16.
     const std::string::size_type x = value.find('x');
-    if (at == std::string::npos && x != std::string::npos && x > 0 &&
-        std::isdigit(static_cast<unsigned char>(value[x - 1])) != 0) {
-        notes.push_back("\"" + value.substr(0, x + 1) +
-                        "\" is no count the parse knows (2x to 16x): the count stays " +
-                        std::to_string(after.colorAttachmentCount));
+    std::string::size_type digits = x;
+    while (digits != std::string::npos && digits > 0 &&
+           std::isdigit(static_cast<unsigned char>(value[digits - 1])) != 0) {
+        --digits;
+    }
+    if (x != std::string::npos && digits < x &&
+        after.colorAttachmentCount == before.colorAttachmentCount) {
+        const int written = std::stoi(value.substr(digits, std::min<std::size_t>(x - digits, 6)));
+        if (written < 2 || written > FramebufferObject::maxColorAttachments) {
+            notes.push_back("\"" + value.substr(digits, x + 1 - digits) +
+                            "\" is no count the parse knows (2x to 16x): the count stays " +
+                            std::to_string(after.colorAttachmentCount));
+        }
     }
     if (!has(value, "8") && !has(value, "16") && !has(value, "32")) {
         notes.push_back("no precision in the value: 8 bits");
@@ -207,7 +216,8 @@ std::string explainModeString(const std::string& modeString) {
                 out << "    changes nothing: the tokens before it asked for the same\n";
             }
             if (key == "rgba" || key == "rgb") {
-                colorNotes(value, FramebufferObject(withToken.c_str()), notes);
+                colorNotes(value, FramebufferObject(readSoFar.c_str()),
+                           FramebufferObject(withToken.c_str()), notes);
             } else if (key == "depth") {
                 depthNotes(value, notes);
             } else if (key == "samples" && after.samples == "none") {

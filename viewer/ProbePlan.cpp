@@ -64,6 +64,11 @@ class PlanBuilder {
         layout.cells.push_back(ProbeCell{group, row, column, placeOf(rows[g], row),
                                          placeOf(columns[g], column)});
     }
+    /// Gives a row and a column their places without a layout: a cell the plan leaves empty.
+    void leaveEmpty(ProbeGroup group, const std::string& row, const std::string& column) {
+        placeOf(rows[static_cast<int>(group)], row);
+        placeOf(columns[static_cast<int>(group)], column);
+    }
     std::vector<PlannedLayout> layouts;
 
   private:
@@ -162,7 +167,9 @@ std::vector<PlannedLayout> probePlan(const ProbeLimits& limits) {
             for (int column = 0; column < 4; ++column) {
                 const std::string tokens = joined(color, depthStencilTokens(bits, column));
                 // No attachment at all is no layout.
-                if (!tokens.empty()) {
+                if (tokens.empty()) {
+                    plan.leaveEmpty(group, bits, depthStencilColumns[column]);
+                } else {
                     plan.add(canonical(tokens), group, bits, depthStencilColumns[column]);
                 }
             }

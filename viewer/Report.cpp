@@ -300,7 +300,7 @@ void appendTable(std::ostringstream& out, const std::vector<ModeRecord>& modes,
     }
     out << "build ms\n";
     for (const ModeRecord& mode : modes) {
-        out << padded(" " + indexText(mode), 4)
+        out << padded(indexText(mode), 4)
             << padded(mode.mode, modeWidth) << padded(statusText(mode.status), 13)
             << padded(std::to_string(mode.colorAttachments), 6)
             << padded(formatName(mode.colorInternalFormat), 18)
