@@ -1,14 +1,19 @@
 // Benchmarks of what a user of FramebufferObject and the viewer waits for, on the real GL:
-//   wholeFrame/viewer/N       the viewer's display function (frame, overlay, swap) in layout N;
+//   wholeFrame/viewer/N       the viewer's display function (frame, overlay, swap) in layout N,
+//                             the object built from the mode string alone as --mode builds it;
 //                             beside each of its frames the same frame as hand-written GL calls
 //                             (RawGlFrame) is timed too: counters rawGlFrame (ms) and
 //                             viewerOverRawGl (the ratio of the two times); its CPU column
 //                             covers both frames
-//   wholeFrame/samples4/N     the viewer's display function in layout N rebuilt with
-//                             "samples=4", to set beside wholeFrame/viewer/N
+//   wholeFrame/samples4/N     the same with "samples=4" added to the mode string; beside each
+//                             frame the raw-GL multisample frame and the raw-GL frame without
+//                             samples: counters rawGlFrame, viewerOverRawGl (viewer / raw
+//                             multisample), rawGlPlainFrame (ms) and samplesCost (raw
+//                             multisample / raw without samples: what the driver charges)
 //   spaceKeyToFirstFrame/N    from the space key (the keyboard callback, called directly) that
 //                             selects layout N to the end of its first frame, in the order the
-//                             key cycles
+//                             key cycles from the viewer's start-up object; the label names the
+//                             color attachments the object carries over
 //   reinitialize/B/Cx/WxH     one rebuild of C color textures of B bits per channel and a depth
 //                             texture at W x H, with the bytes that layout allocates
 //   parseModeString/N         the mode-string parse alone (no GL)
@@ -30,6 +35,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +66,19 @@ void pressSpaceInto(int index) {
     onKeyboard(' ', 0, 0);
 }
 
+// The string the viewer's object is constructed with at start-up.
+constexpr char startModeString[] = "rgba=4x8t depth=24t stencil=t";
+
+// Gives the viewer an object built from `mode` alone, as --mode does, and draws its first
+// frame, which creates the object's GL objects.
+void buildFromModeString(const std::string& mode) {
+    startViewer();
+    resetFramebuffer(mode.c_str());
+    multipleTargetMode = usesMultipleTargetFrame(mode.c_str());
+    onDisplay();
+    glFinish();
+}
+
 // Whether any benchmark reported a fault: the program then ends with a failure.
 bool anyFault = false;
 
@@ -68,7 +87,8 @@ bool anyFault = false;
 class ConsoleWatch {
   public:
     /// Reports what went wrong, if anything, to `state`; `glFault` adds a fault seen otherwise.
-    void finish(benchmark::State& state, const std::string& glFault = std::string()) {
+    /// False when something went wrong.
+    bool finish(benchmark::State& state, const std::string& glFault = std::string()) {
         std::string fault = glFault;
         for (const std::string& line : capture.finishLines()) {
             if (line.compare(0, spaceKeyLine.size(), spaceKeyLine) != 0 && fault.empty()) {
@@ -79,6 +99,7 @@ class ConsoleWatch {
             state.SkipWithError(fault.c_str());
             anyFault = true;
         }
+        return fault.empty();
     }
 
   private:
@@ -142,78 +163,111 @@ template <typename DrawFrame> double timeFrame(DrawFrame drawFrame) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The viewer's frame and the reference's alternate, each iteration in the other order, so that
-// the machine's load and whatever one frame leaves in caches touch both alike: the ratio is
-// paired frame by frame. The benchmark's own time is the viewer's frame.
-void wholeFrame(benchmark::State& state, int layout) {
-    startViewer();
-    ConsoleWatch console;
-    pressSpaceInto(layout);
-    onDisplay();
-    glFinish();
-    const std::vector<testgl::Rgba> viewerPicture = windowCells();
-
-    rawgl::Frame reference(rawgl::layouts[layout]);
-    GLenum error = GL_NO_ERROR;
-    const auto drawReference = [&] {
-        const GLenum frameError = reference.draw();
+// A raw-GL reference frame, drawn and its first GL error kept.
+class Reference {
+  public:
+    Reference(int layout, int samples) : frame(rawgl::layouts[layout], samples) {}
+    void draw() {
+        const GLenum frameError = frame.draw();
         error = error != GL_NO_ERROR ? error : frameError;
-    };
-    drawReference();
+    }
+    GLenum error = GL_NO_ERROR;
+
+  private:
+    rawgl::Frame frame;
+};
+
+// Times the viewer's frame in layout `layout` (built from `mode` alone) beside raw-GL reference
+// frames. The frames of one iteration run in one order, those of the next in the reverse order,
+// so that the machine's load and whatever one frame leaves in caches touch all alike: every
+// ratio is paired frame by frame. The first reference must draw the viewer's picture, region by
+// region, before anything is timed. The benchmark's own time is the viewer's frame; counter
+// `rawGlFrame` is the first reference's mean frame, `viewerOverRawGl` the viewer's time over
+// it; the other references' mean frames go to `counterNames`. False when a fault was reported.
+bool timeBesideReferences(benchmark::State& state, const std::string& mode,
+                          std::vector<Reference*> references,
+                          const std::vector<std::string>& counterNames) {
+    buildFromModeString(mode);
+    ConsoleWatch console;
+    const std::vector<testgl::Rgba> viewerPicture = windowCells();
+    references.front()->draw();
     glFinish();
     const std::string difference = pictureDifference(viewerPicture, windowCells());
     if (!difference.empty()) {
         console.finish(state, difference);
-        return;
+        return false;
     }
 
-    double viewerSeconds = 0.0;
-    double referenceSeconds = 0.0;
-    bool viewerFirst = true;
-    for (auto _ : state) {
-        const double referenceBefore = viewerFirst ? 0.0 : timeFrame(drawReference);
-        const double viewer = timeFrame(onDisplay);
-        const double referenceAfter = viewerFirst ? timeFrame(drawReference) : 0.0;
-        viewerFirst = !viewerFirst;
-        state.SetIterationTime(viewer);
-        viewerSeconds += viewer;
-        referenceSeconds += referenceBefore + referenceAfter;
+    // The viewer first, then each reference; the next iteration backwards.
+    std::vector<std::function<void()>> frames{onDisplay};
+    for (Reference* reference : references) {
+        frames.emplace_back([reference] { reference->draw(); });
     }
-    const std::string fault =
-        !framebuffer.isComplete() ? "framebuffer incomplete" : glErrorText(error);
-    console.finish(state, fault);
+    std::vector<double> seconds(frames.size(), 0.0);
+    bool forwards = true;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const std::size_t frame = forwards ? i : frames.size() - 1 - i;
+            const double took = timeFrame(frames[frame]);
+            seconds[frame] += took;
+            if (frame == 0) {
+                state.SetIterationTime(took);
+            }
+        }
+        forwards = !forwards;
+    }
+
+    std::string fault = !framebuffer.isComplete() ? "framebuffer incomplete" : std::string();
+    for (const Reference* reference : references) {
+        fault = fault.empty() ? glErrorText(reference->error) : fault;
+    }
+    if (!console.finish(state, fault)) {
+        return false;
+    }
     state.counters["rawGlFrame"] =
-        benchmark::Counter(referenceSeconds * 1.0e3, benchmark::Counter::kAvgIterations);
-    state.counters["viewerOverRawGl"] = viewerSeconds / referenceSeconds;
-    state.SetLabel(modeList[layout]);
+        benchmark::Counter(seconds[1] * 1.0e3, benchmark::Counter::kAvgIterations);
+    state.counters["viewerOverRawGl"] = seconds[0] / seconds[1];
+    for (std::size_t i = 0; i < counterNames.size(); ++i) {
+        state.counters[counterNames[i]] =
+            benchmark::Counter(seconds[i + 2] * 1.0e3, benchmark::Counter::kAvgIterations);
+    }
+    state.SetLabel(mode);
+    return true;
 }
 
-// The viewer's layout N rebuilt with four samples per pixel: its frames render into the
-// multisample framebuffer and resolve into the attachments the window pass shows.
+void wholeFrame(benchmark::State& state, int layout) {
+    Reference reference(layout, 0);
+    timeBesideReferences(state, modeList[layout], {&reference}, {});
+}
+
+// Four samples per pixel: the viewer renders into the object's multisample framebuffer, the
+// first reference into its own multisample renderbuffers, the second without samples, so that
+// samplesCost is what four samples cost the driver.
+constexpr int benchSamples = 4;
+
 void wholeFrameWithSamples(benchmark::State& state, int layout) {
-    startViewer();
-    ConsoleWatch console;
-    pressSpaceInto(layout);
-    const std::string mode = std::string(modeList[layout]) + " samples=4";
-    framebuffer.reinitialize(framebufferWidth, framebufferHeight, mode.c_str());
-    onDisplay();
-    glFinish();
-    for (auto _ : state) {
-        onDisplay();
-        glFinish();
+    Reference multisampled(layout, benchSamples);
+    Reference plain(layout, 0);
+    const std::string mode =
+        std::string(modeList[layout]) + " samples=" + std::to_string(benchSamples);
+    if (!timeBesideReferences(state, mode, {&multisampled, &plain}, {"rawGlPlainFrame"})) {
+        return;
     }
-    const std::string fault = !framebuffer.isMultisampled() ? "no multisample framebuffer"
-                              : !framebuffer.isComplete()   ? "framebuffer incomplete"
-                                                            : std::string();
-    console.finish(state, fault);
-    state.SetLabel(mode);
+    if (!framebuffer.isMultisampled()) {
+        state.SkipWithError("no multisample framebuffer");
+        anyFault = true;
+        return;
+    }
+    // Both counters are sums over the same iterations until the library divides them.
+    state.counters["samplesCost"] =
+        state.counters["rawGlFrame"].value / state.counters["rawGlPlainFrame"].value;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The space key
 
 void spaceKeyToFirstFrame(benchmark::State& state, int layout) {
-    startViewer();
+    buildFromModeString(startModeString);
     ConsoleWatch console;
     const int previous = (layout + modeCount - 1) % modeCount;
     for (auto _ : state) {
@@ -228,7 +282,10 @@ void spaceKeyToFirstFrame(benchmark::State& state, int layout) {
         glFinish();
     }
     console.finish(state, framebuffer.isComplete() ? "" : "framebuffer incomplete");
-    state.SetLabel(std::string(modeList[previous]) + " -> " + modeList[layout]);
+    // The space key parses the new string over the old configuration: the attachment count
+    // carries over from the start-up string when the new one names none.
+    state.SetLabel(std::string(modeList[previous]) + " -> " + modeList[layout] + " (" +
+                   std::to_string(framebuffer.colorAttachmentCount) + " color)");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -308,7 +365,7 @@ void registerBenchmarks() {
             ->UseManualTime();
         registerRepeated("wholeFrame/samples4/" + std::to_string(layout), wholeFrameWithSamples,
                          layout)
-            ->UseRealTime();
+            ->UseManualTime();
     }
     for (int press = 1; press <= modeListSize; ++press) {
         const int layout = press % modeListSize;

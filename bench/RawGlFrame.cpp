@@ -15,9 +15,6 @@ namespace {
 
 constexpr int width = 1024;
 constexpr int height = 768;
-// The viewer starts with four color attachments and none of its mode strings names a count,
-// so every layout keeps four, the single-target ones included.
-constexpr int colorCount = 4;
 
 constexpr ColorFormat rgb8 = {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, GL_LINEAR, false};
 constexpr ColorFormat rgba8 = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR, false};
@@ -144,7 +141,8 @@ const Layout layouts[layoutCount] = {
     {"rgba=4x32t depth=24t stencil=t", rgbaFloat, GL_DEPTH_STENCIL_EXT, true, true},
 };
 
-Frame::Frame(const Layout& layout) : layout(layout) {
+Frame::Frame(const Layout& layout, int samples)
+    : layout(layout), colorCount(layout.multipleTargets ? 4 : 1), samples(samples) {
     glPushAttrib(GL_TEXTURE_BIT);
     glGenProgramsARB(1, &passThroughProgram);
     glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, passThroughProgram);
@@ -175,6 +173,32 @@ Frame::Frame(const Layout& layout) : layout(layout) {
                                       GL_TEXTURE_RECTANGLE_ARB, depthTexture, 0);
         }
     }
+    if (samples != 0) {
+        glGenFramebuffersEXT(1, &multisampleFramebuffer);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, multisampleFramebuffer);
+        glGenRenderbuffersEXT(colorCount, multisampleColor);
+        for (int i = 0; i < colorCount; ++i) {
+            glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, multisampleColor[i]);
+            glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples,
+                                                layout.color.internalFormat, width, height);
+            glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + i,
+                                         GL_RENDERBUFFER_EXT, multisampleColor[i]);
+        }
+        if (layout.depthInternalFormat != 0) {
+            glGenRenderbuffersEXT(1, &multisampleDepth);
+            glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, multisampleDepth);
+            glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples,
+                                                layout.stencil ? GL_DEPTH24_STENCIL8_EXT
+                                                               : layout.depthInternalFormat,
+                                                width, height);
+            glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT,
+                                         GL_RENDERBUFFER_EXT, multisampleDepth);
+            if (layout.stencil) {
+                glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT,
+                                             GL_RENDERBUFFER_EXT, multisampleDepth);
+            }
+        }
+    }
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     glPopAttrib();
 
@@ -191,6 +215,9 @@ Frame::Frame(const Layout& layout) : layout(layout) {
 }
 
 Frame::~Frame() {
+    glDeleteRenderbuffersEXT(1, &multisampleDepth);
+    glDeleteRenderbuffersEXT(colorCount, multisampleColor);
+    glDeleteFramebuffersEXT(1, &multisampleFramebuffer);
     glDeleteProgram(mrtProgram);
     glDeleteTextures(1, &depthTexture);
     glDeleteTextures(colorCount, colorTextures);
@@ -213,7 +240,7 @@ GLenum Frame::draw() {
 void Frame::beginOffscreen() {
     glGetIntegerv(GL_VIEWPORT, savedViewport);
     glViewport(0, 0, width, height);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, samples != 0 ? multisampleFramebuffer : framebuffer);
     if (layout.color.isFloat) {
         glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, passThroughProgram);
         glEnable(GL_FRAGMENT_PROGRAM_ARB);
@@ -226,6 +253,26 @@ void Frame::endOffscreen() {
     if (layout.color.isFloat) {
         glDisable(GL_FRAGMENT_PROGRAM_ARB);
     }
+}
+
+void Frame::resolveShownAttachments(int colorsShown) {
+    if (samples == 0) {
+        return;
+    }
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, multisampleFramebuffer);
+    glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, framebuffer);
+    for (int i = 0; i < colorsShown; ++i) {
+        glReadBuffer(GL_COLOR_ATTACHMENT0_EXT + i);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT + i);
+        glBlitFramebufferEXT(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                             GL_NEAREST);
+    }
+    if (layout.depthInternalFormat != 0) {
+        glBlitFramebufferEXT(0, 0, width, height, 0, 0, width, height,
+                             GL_DEPTH_BUFFER_BIT | (layout.stencil ? GL_STENCIL_BUFFER_BIT : 0),
+                             GL_NEAREST);
+    }
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
 
 void Frame::bindTexture(GLuint name) {
@@ -242,6 +289,7 @@ void Frame::drawSingleTargetFrame() {
     drawTeapot();
     endOffscreen();
     glPopAttrib();
+    resolveShownAttachments(1);
 
     static const Quad quads[] = {
         {0, 0.0f, 0.25f, 0.5f, 0.75f},
@@ -280,6 +328,7 @@ void Frame::drawMultipleTargetFrame() {
     drawStenciledPlane(0, 0.0f, 1.0f);
     endOffscreen();
     glPopAttrib();
+    resolveShownAttachments(4);
 
     static const Quad quads[] = {
         {0, 0.0f, 0.5f, 0.333f, 1.0f},          {1, 0.0f, 0.0f, 0.333f, 0.5f},

@@ -3,6 +3,9 @@
 // it makes its own framebuffer, attachments and programs and issues, frame by frame, the GL
 // calls the viewer's display function issues for the same layout: the teapot pass (and the
 // stencil pass), the window pass with its quads and captions, the frame-rate text and the swap.
+// With samples it draws the offscreen passes into multisample renderbuffers of its own and, as a
+// careful engineer would, resolves once a frame what the window pass shows, right after the
+// last offscreen pass.
 #pragma once
 
 #include <GL/glew.h>
@@ -20,7 +23,8 @@ struct ColorFormat {
     bool isFloat;          ///< offscreen passes enable the ARB pass-through program
 };
 
-/// One of the viewer's ten layouts as the object holds it once the space key has reached it.
+/// One of the viewer's ten layouts as an object built from its mode string alone holds it (as
+/// --mode builds it): one color attachment for the single-target frame, four for the other.
 struct Layout {
     const char* modeString;     ///< the viewer's mode string this layout stands for
     ColorFormat color;          ///< of all four color textures
@@ -37,7 +41,9 @@ extern const Layout layouts[layoutCount];
 /// window (640 x 480, double-buffered, depth and stencil) current, with GLEW loaded.
 class Frame {
   public:
-    explicit Frame(const Layout& layout);
+    /// `samples` 0 draws into the attachments directly, 2 or more into multisample
+    /// renderbuffers of that many samples (EXT_framebuffer_multisample, EXT_framebuffer_blit).
+    Frame(const Layout& layout, int samples);
     ~Frame();
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
@@ -54,6 +60,9 @@ class Frame {
     void drawMultipleTargetFrame();
     void beginOffscreen();
     void endOffscreen();
+    /// Copies color attachments 0 .. `colorsShown` - 1 and the depth (and stencil) attachment
+    /// from the multisample renderbuffers into the textures the window pass shows.
+    void resolveShownAttachments(int colorsShown);
     void bindTexture(GLuint name);
     /// The attachments as quads in the window, then green texts `textWidth` units wide.
     void drawWindowPass(const Quad* quads, std::size_t quadCount, double textWidth,
@@ -61,8 +70,13 @@ class Frame {
     void drawFrameRateText();
 
     const Layout& layout;
+    const int colorCount;
+    const int samples;
     GLuint framebuffer = 0;
     GLuint colorTextures[4] = {};
+    GLuint multisampleFramebuffer = 0; ///< 0 without samples
+    GLuint multisampleColor[4] = {};
+    GLuint multisampleDepth = 0;
     GLuint depthTexture = 0; ///< without a depth attachment, a name with no image
     GLuint passThroughProgram = 0;
     GLuint mrtProgram = 0;

@@ -1,5 +1,6 @@
 # The plots of scripts/bench, from the tab-separated rows it writes into `dir` (given with -e):
-# frames.tsv (layout, viewer ms, raw-GL ms, ratio, mode, samples=4 ms, its ratio),
+# frames.tsv (layout, viewer ms, raw-GL ms, ratio, mode, then with samples=4: viewer ms, raw-GL
+# multisample ms, their ratio, raw multisample over raw without samples),
 # latency.tsv (layout, ms, from, to) and reinitialize.tsv (bits, count, size, MB, ms). A file
 # that is missing or empty (a filtered run) gives no plot.
 set terminal pngcairo size 1000,560 font "sans,10"
@@ -11,8 +12,8 @@ has(name) = system("test -s '" . dir . "/" . name . "' && echo yes") eq "yes"
 
 if (has("frames.tsv")) {
     set output dir . "/frames.png"
-    set title "Whole frame in each layout: the viewer, the same frame in raw GL, " . \
-              "the viewer with samples=4"
+    set title "Whole frame in each layout: the viewer and the same frame in raw GL, " . \
+              "without and with samples=4"
     set ylabel "ms per frame (display, overlay, swap, glFinish)"
     set style data histograms
     set style histogram clustered gap 1
@@ -23,7 +24,8 @@ if (has("frames.tsv")) {
     set yrange [0:*]
     plot dir . "/frames.tsv" using 2:xticlabels(strcol(1) . " " . strcol(5)) title "viewer", \
          "" using 3 title "raw GL", \
-         "" using 6 title "viewer, samples=4"
+         "" using 6 title "viewer, samples=4", \
+         "" using 7 title "raw GL, samples=4"
     unset output
 }
 

@@ -1,7 +1,7 @@
 // FramebufferObject's multisampling: a second framebuffer of multisample renderbuffers that
-// mirrors the layout and is resolved into it. It is made only after the layout itself, from the
-// formats the layout settled on, so a build without the "samples" key makes exactly the calls it
-// always made.
+// mirrors the layout and is resolved into it, attachment by attachment, when an access needs it. It
+// is made only after the layout itself, from the formats the layout settled on, so a build without
+// the "samples" key makes exactly the calls it always made.
 #include <quorlith/FramebufferObject.h>
 
 #include "ContextPath.h"
@@ -80,41 +80,99 @@ void FramebufferObject::deleteMultisampleObjects() {
     if (hasDepth) {
         gl().deleteRenderbuffers(1, &multisampleDepthStencilId);
     }
-    // Zero names: nothing multisampled exists until the next build makes it again.
+    // Zero names and drop the marks: nothing multisampled exists until the next build makes it
+    // again, and nothing is left to resolve from it.
     multisampleFramebufferId = 0;
     std::fill(std::begin(multisampleColorIds), std::end(multisampleColorIds), 0u);
     multisampleDepthStencilId = 0;
+    unresolvedColorAttachments = 0;
+    depthStencilUnresolved = false;
 }
 
-void FramebufferObject::resolveMultisampleFramebuffer() {
-    // Backup: the read buffer of the multisample framebuffer (the caller's), and the draw buffer
-    // of the layout's framebuffer. Only the resolve draws into the latter, one buffer at a
-    // time, so a single draw buffer is all it holds. The caller's draw buffers belong to the
-    // multisample framebuffer, which is only read here, and stay as they were.
+// ---------------------------------------------------------------------------------------------
+// Resolving on use: endRendering only marks, and each access resolves what it is about to use.
+// A frame that shows one attachment of four resolves one, and two passes into the same
+// attachments before they are shown resolve them once.
+
+namespace {
+
+constexpr std::uint32_t colorBit(int index) {
+    return std::uint32_t{1} << index;
+}
+
+} // namespace
+
+void FramebufferObject::markUnresolved() {
+    unresolvedColorAttachments = hasColor ? colorBit(colorAttachmentCount) - 1 : 0;
+    depthStencilUnresolved = hasDepth;
+}
+
+void FramebufferObject::resolveMultisample() {
+    resolveMarked(unresolvedColorAttachments, depthStencilUnresolved);
+}
+
+void FramebufferObject::resolveColorAttachment(int index) const {
+    resolveMarked(colorBit(index), false);
+}
+
+void FramebufferObject::resolveDepthStencil() const {
+    resolveMarked(0, true);
+}
+
+void FramebufferObject::resolveMarked(std::uint32_t colorAttachments, bool depthStencil) const {
+    colorAttachments &= unresolvedColorAttachments;
+    depthStencil = depthStencil && depthStencilUnresolved;
+    if (colorAttachments == 0 && !depthStencil) {
+        return;
+    }
+    unresolvedColorAttachments &= ~colorAttachments;
+    depthStencilUnresolved = depthStencilUnresolved && !depthStencil;
+
+    // Backup: the caller's framebuffer bindings (a resolve may come in the middle of drawing
+    // into anything), the read buffer of the multisample framebuffer (the caller's) and the draw
+    // buffer of the layout's framebuffer. Only resolves draw into the latter, one buffer at a
+    // time, so a single draw buffer is all it holds; the caller's draw buffers belong to the
+    // multisample framebuffer, which is only read here. A blit obeys the scissor test: a
+    // caller's scissor would leave part of the attachment stale.
+    GLint savedReadFramebuffer = 0;
+    GLint savedDrawFramebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &savedReadFramebuffer);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &savedDrawFramebuffer);
+    const bool scissorTest = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+
+    // Set up: read the multisample framebuffer, draw into the layout's, no scissor.
     gl().bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, multisampleFramebufferId);
     gl().bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, framebufferId);
     GLint savedReadBuffer = GL_NONE;
     GLint savedDrawBuffer = GL_NONE;
     glGetIntegerv(GL_READ_BUFFER, &savedReadBuffer);
     glGetIntegerv(GL_DRAW_BUFFER, &savedDrawBuffer);
+    if (scissorTest) {
+        glDisable(GL_SCISSOR_TEST);
+    }
 
     // A color blit writes every draw buffer: each attachment is resolved on its own, read and
     // draw buffer naming the same attachment point.
-    if (hasColor) {
-        for (int index = 0; index < colorAttachmentCount; ++index) {
+    for (int index = 0; index < colorAttachmentCount; ++index) {
+        if ((colorAttachments & colorBit(index)) != 0) {
             glReadBuffer(colorAttachmentEnum(index));
             glDrawBuffer(colorAttachmentEnum(index));
             gl().blitFramebuffer(0, 0, attachmentWidth, attachmentHeight, 0, 0, attachmentWidth,
                                  attachmentHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
     }
-    if (hasDepth) {
+    if (depthStencil) {
         const GLbitfield mask = GL_DEPTH_BUFFER_BIT | (hasStencil ? GL_STENCIL_BUFFER_BIT : 0);
         gl().blitFramebuffer(0, 0, attachmentWidth, attachmentHeight, 0, 0, attachmentWidth,
                              attachmentHeight, mask, GL_NEAREST);
     }
 
     // Restore.
+    if (scissorTest) {
+        glEnable(GL_SCISSOR_TEST);
+    }
     glReadBuffer(static_cast<GLenum>(savedReadBuffer));
     glDrawBuffer(static_cast<GLenum>(savedDrawBuffer));
+    gl().bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(savedReadFramebuffer));
+    gl().bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, static_cast<GLuint>(savedDrawFramebuffer));
 }

@@ -11,6 +11,7 @@ bool FramebufferObject::readColorAttachment(int index, GLenum format, GLenum typ
     if (!initialized || !hasColor || index < 0 || index >= colorAttachmentCount) {
         return false;
     }
+    resolveColorAttachment(index);
     return readAttachment(colorAttachmentEnum(index), format, type, pixels);
 }
 
@@ -18,6 +19,7 @@ bool FramebufferObject::readDepthAttachment(GLenum type, void* pixels) const {
     if (!initialized || !hasDepth) {
         return false;
     }
+    resolveDepthStencil();
     // The read buffer must name an attachment that exists, or the framebuffer is incomplete for
     // reading even though only depth is read.
     return readAttachment(hasColor ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE, GL_DEPTH_COMPONENT, type,

@@ -1,5 +1,6 @@
 // FramebufferObject as a render target and a texture source: redirecting drawing into the object
-// and back, and binding its attachments for sampling with the object's parameters.
+// and back, and binding its attachments for sampling with the object's parameters (resolved
+// first when the object is multisampled).
 #include <quorlith/FramebufferObject.h>
 
 #include "ContextPath.h"
@@ -28,8 +29,10 @@ void FramebufferObject::endRendering(bool usePassThroughProgram) {
     // whatever was bound before; the program stays bound, only disabled.
     glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
     if (initialized) {
+        // What was drawn into the multisample framebuffer is resolved when it is used, so that
+        // a later pass into the same attachments costs no second resolve.
         if (isMultisampled()) {
-            resolveMultisampleFramebuffer();
+            markUnresolved();
         }
         gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
     }
@@ -42,10 +45,14 @@ void FramebufferObject::bindColorTexture(int index) {
     // Names past colorAttachmentCount belong to no attachment of this configuration (and past 15
     // lie outside the array): such an index binds the empty texture 0.
     const bool isAttachment = index >= 0 && index < colorAttachmentCount;
+    if (isAttachment) {
+        resolveColorAttachment(index);
+    }
     bindAttachmentTexture(isAttachment ? colorAttachmentIds[index] : 0);
 }
 
 void FramebufferObject::bindDepthTexture() {
+    resolveDepthStencil();
     bindAttachmentTexture(depthStencilId);
 }
 

@@ -1,6 +1,6 @@
 # The reliability stages of scripts/test: the whole suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak detection, and the mode-string fuzzer. Source it after
-# common.sh; it defines functions only. Both need the display that ensure_display set up.
+# common.sh; it defines functions only.
 
 QUORLITH_SANITIZE_BUILD=${QUORLITH_SANITIZE_BUILD:-$QUORLITH_ROOT/build-sanitize}
 QUORLITH_FUZZ_SECONDS=${QUORLITH_FUZZ_SECONDS:-60}
@@ -32,7 +32,7 @@ run_sanitized_suite() {
         export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
         export LSAN_OPTIONS="suppressions=$QUORLITH_ROOT/tests/sanitize/lsan.supp:print_suppressions=0"
         export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-        run_interruptible ctest --output-on-failure --timeout 600 "$@"
+        run_interruptible ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
     )
 }
 

@@ -1,9 +1,11 @@
-// The command line: --help, --version and the display check before GLUT starts, then the
-// viewer's own options once glutInit has taken GLUT's (-display, -geometry, ...). Without
-// options none of this changes what the viewer does.
+// The command line: one table of every option the program knows, GLUT's own among them, read
+// whole before any GLUT call, so that a usage error is always one line of the program's own and
+// exit status 2, whatever the display. Then the display check, whose connection stays open until
+// GLUT has its own. Without options none of this changes what the viewer does.
 #include "Viewer.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cctype>
 #include <cerrno>
@@ -11,66 +13,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
 
 namespace {
 
-constexpr char usageText[] =
-    "usage: quorlith [GLUT options] [options]\n"
-    "\n"
-    "Renders a lit teapot into one FramebufferObject and shows its attachments; the space key\n"
-    "cycles through ten layouts.\n"
-    "\n"
-    "options:\n"
-    "  --mode STRING  start with this layout instead of \"rgba=4x8t depth=24t stencil=t\"\n"
-    "  --frames N     exit after N frames have been swapped (not with --report or --tour)\n"
-    "  --report       build each of the ten layouts once, print what the GL made of it, exit\n"
-    "  --tour DIR     show each layout for a second, save its window and attachments as PNG\n"
-    "                 in DIR with a contact sheet and the report (report.json, report.md), exit\n"
-    "  --probe DIR    build every layout the plan tries, read each back, print the matrix of\n"
-    "                 what this GL renders into and write probe.json and probe.md in DIR, exit\n"
-    "  --profile P    compatibility (the default) or core: the context --report and --probe\n"
-    "                 build in\n"
-    "  --explain STRING  say how STRING is read, token by token, and its canonical form, exit\n"
-    "  --version      print the version and exit\n"
-    "  -h, --help     print this help and exit\n"
-    "\n"
-    "GLUT's own options (-display NAME, -geometry WxH+X+Y, ...) come first. Without an X\n"
-    "display, --report and --probe run in an EGL context with no window, and scripts/run runs\n"
-    "the tour on a virtual display.\n";
+// What the program says where there is no X display to run on.
+constexpr char headlessHint[] = "xvfb-run quorlith --tour DIR runs the tour on a virtual one";
+// What needs no X display at all.
+constexpr char windowlessHint[] =
+    "--report and --probe DIR run in an EGL context with no window, --explain needs no GL";
 
-bool isOption(const char* argument, const char* name) {
-    return std::strcmp(argument, name) == 0;
-}
+// Reads an option's value into the options; an error message (with one %s for the value) when
+// the value is refused, null when it is taken.
+using ReadValue = const char* (*)(ViewerOptions& options, const char* value);
 
-// Everything but --report, --probe and --explain draws in a window. Read before the command
-// line is, so a value that looks like one of them counts as one.
-bool needsWindow(int argc, char** argv) {
-    bool headless = false;
-    for (int i = 1; i < argc; ++i) {
-        if (isOption(argv[i], "--tour")) {
-            return true;
-        }
-        headless = headless || isOption(argv[i], "--report") || isOption(argv[i], "--probe") ||
-                   isOption(argv[i], "--explain");
-    }
-    return !headless;
-}
-
-// The display glutInit will open: its -display argument, else DISPLAY; null when neither.
-const char* displayName(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (isOption(argv[i], "-display")) {
-            return argv[i + 1];
-        }
-    }
-    return std::getenv("DISPLAY");
-}
-
-void printUsageError(const char* format, const char* argument) {
-    std::fprintf(stderr, "quorlith: ");
-    std::fprintf(stderr, format, argument);
-    std::fprintf(stderr, " (see quorlith --help)\n");
-}
+struct Option {
+    const char* name;
+    const char* alias;     ///< a second name, or null
+    const char* valueName; ///< the value's name in the help, or null for an option without one
+    bool forGlut;          ///< handed to glutInit (with its value), which acts on it
+    ReadValue read;        ///< null for GLUT's options that the program only passes on
+    const char* help;      ///< the help text; further lines start with a newline
+};
 
 // A whole decimal number from 1 to LONG_MAX, nothing before or after it.
 bool readPositiveCount(const char* text, long* count) {
@@ -88,97 +53,292 @@ bool readPositiveCount(const char* text, long* count) {
     return true;
 }
 
-} // namespace
-
-std::optional<int> answerBeforeGlut(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (isOption(argv[i], "--help") || isOption(argv[i], "-h")) {
-            printLine("%s", usageText);
-            return 0;
-        }
-        if (isOption(argv[i], "--version")) {
-            printLine("quorlith %s\n", QUORLITH_VERSION);
-            return 0;
-        }
+const char* readMode(ViewerOptions& options, const char* value) {
+    // A layout with neither attachment would be drawn into a framebuffer that can never be
+    // complete, with a GL error on every frame.
+    const FramebufferObject layout(value);
+    if (!layout.hasColor && !layout.hasDepth) {
+        return "--mode needs a layout with a color or a depth attachment, not \"%s\"";
     }
-
-    if (!needsWindow(argc, argv) || displayAnswers(argc, argv)) {
-        return std::nullopt;
-    }
-    const char* name = displayName(argc, argv);
-    if (name == nullptr || *name == '\0') {
-        std::fprintf(stderr, "quorlith: no X display (DISPLAY is not set); scripts/run runs "
-                             "the viewer headless\n");
-    } else {
-        std::fprintf(stderr,
-                     "quorlith: cannot open X display \"%s\"; scripts/run runs the "
-                     "viewer headless\n",
-                     name);
-    }
-    return 1;
+    options.mode = value;
+    return nullptr;
 }
 
-bool displayAnswers(int argc, char** argv) {
-    const char* name = displayName(argc, argv);
-    Display* display = name != nullptr && *name != '\0' ? XOpenDisplay(name) : nullptr;
-    if (display == nullptr) {
-        return false;
+const char* readFrames(ViewerOptions& options, const char* value) {
+    return readPositiveCount(value, &options.frames)
+               ? nullptr
+               : "--frames needs a whole number of frames from 1 up, not \"%s\"";
+}
+
+const char* readReport(ViewerOptions& options, const char*) {
+    options.report = true;
+    return nullptr;
+}
+
+const char* readTour(ViewerOptions& options, const char* value) {
+    options.tourDirectory = value;
+    return nullptr;
+}
+
+const char* readProbe(ViewerOptions& options, const char* value) {
+    if (*value == '\0') {
+        return "--probe needs the directory to write probe.json and probe.md in, not \"%s\"";
     }
-    XCloseDisplay(display);
-    return true;
+    options.probeDirectory = value;
+    return nullptr;
+}
+
+const char* readProfile(ViewerOptions& options, const char* value) {
+    const std::optional<ContextProfile> profile = profileNamed(value);
+    if (!profile) {
+        return "--profile takes compatibility or core, not \"%s\"";
+    }
+    options.profile = *profile;
+    return nullptr;
+}
+
+const char* readExplain(ViewerOptions& options, const char* value) {
+    options.explainString = value;
+    return nullptr;
+}
+
+const char* readHelp(ViewerOptions& options, const char*) {
+    options.help = true;
+    return nullptr;
+}
+
+const char* readVersion(ViewerOptions& options, const char*) {
+    options.version = true;
+    return nullptr;
+}
+
+const char* readDisplay(ViewerOptions& options, const char* value) {
+    if (*value == '\0') {
+        return "-display needs the name of an X display, not \"%s\"";
+    }
+    options.display = value;
+    return nullptr;
+}
+
+const char* readGeometry(ViewerOptions&, const char* value) {
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    // XParseGeometry finds nothing in a text that is not a whole geometry.
+    return XParseGeometry(value, &x, &y, &width, &height) == NoValue
+               ? "-geometry needs WxH+X+Y (or WxH, or +X+Y), not \"%s\""
+               : nullptr;
+}
+
+// Every option, in the order the help lists them. GLUT's are the fixed set freeglut's glutInit
+// takes out of the command line.
+constexpr Option optionTable[] = {
+    {"--mode", nullptr, "STRING", false, readMode,
+     "start with this layout instead of \"rgba=4x8t depth=24t stencil=t\""},
+    {"--frames", nullptr, "N", false, readFrames,
+     "exit after N frames have been swapped (not with --report or --tour)"},
+    {"--report", nullptr, nullptr, false, readReport,
+     "build each of the ten layouts once, print what the GL made of it, exit"},
+    {"--tour", nullptr, "DIR", false, readTour,
+     "show each layout for a second, save its window and attachments as PNG\n"
+     "in DIR with a contact sheet and the report (report.json, report.md), exit"},
+    {"--probe", nullptr, "DIR", false, readProbe,
+     "build every layout the probe plan tries, read each back, print the matrix of\n"
+     "what this GL renders into and write probe.json and probe.md in DIR, exit"},
+    {"--profile", nullptr, "PROFILE", false, readProfile,
+     "compatibility (the default) or core: the context --report and --probe\n"
+     "build their layouts in"},
+    {"--explain", nullptr, "STRING", false, readExplain,
+     "say how STRING is read, token by token, and its canonical form, exit"},
+    {"--version", nullptr, nullptr, false, readVersion, "print the version and exit"},
+    {"--help", "-h", nullptr, false, readHelp, "print this help and exit"},
+    {"-display", nullptr, "NAME", true, readDisplay, "the X display to open instead of DISPLAY"},
+    {"-geometry", nullptr, "WxH+X+Y", true, readGeometry,
+     "the window's size and position instead of 640x480+200+100"},
+    {"-iconic", nullptr, nullptr, true, nullptr, "open the window iconified"},
+    {"-indirect", nullptr, nullptr, true, nullptr, "ask for an indirect GLX context"},
+    {"-direct", nullptr, nullptr, true, nullptr, "insist on a direct GLX context"},
+    {"-gldebug", nullptr, nullptr, true, nullptr, "check for a GL error after each frame"},
+    {"-sync", nullptr, nullptr, true, nullptr, "make X calls synchronous"},
+};
+
+bool isOption(const char* argument, const char* name) {
+    return name != nullptr && std::strcmp(argument, name) == 0;
+}
+
+const Option* findOption(const char* argument) {
+    for (const Option& option : optionTable) {
+        if (isOption(argument, option.name) || isOption(argument, option.alias)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+void printUsageError(const std::string& format, const char* argument) {
+    std::fprintf(stderr, "quorlith: ");
+    std::fprintf(stderr, format.c_str(), argument);
+    std::fprintf(stderr, " (see quorlith --help)\n");
+}
+
+// One option's lines of the help: its names and value in a column, then its text.
+std::string optionHelp(const Option& option) {
+    constexpr std::size_t column = 22;
+    std::string names = "  ";
+    if (option.alias != nullptr) {
+        names += std::string(option.alias) + ", ";
+    }
+    names += option.name;
+    if (option.valueName != nullptr) {
+        names += std::string(" ") + option.valueName;
+    }
+    names += names.size() + 2 <= column ? std::string(column - names.size(), ' ')
+                                        : "\n" + std::string(column, ' ');
+    std::string text = names;
+    for (const char* c = option.help; *c != '\0'; ++c) {
+        text += *c == '\n' ? "\n" + std::string(column, ' ') : std::string(1, *c);
+    }
+    return text + "\n";
+}
+
+} // namespace
+
+std::string usageText() {
+    std::string text = "usage: quorlith [GLUT options] [options]\n"
+                       "\n"
+                       "Renders a lit teapot into one FramebufferObject and shows its attachments; "
+                       "the space key\ncycles through ten layouts.\n"
+                       "\noptions:\n";
+    for (const Option& option : optionTable) {
+        if (!option.forGlut) {
+            text += optionHelp(option);
+        }
+    }
+    text += "\nGLUT's options:\n";
+    for (const Option& option : optionTable) {
+        if (option.forGlut) {
+            text += optionHelp(option);
+        }
+    }
+    return text + "\nWithout an X display, " + windowlessHint + ";\n" + headlessHint + ".\n";
 }
 
 bool readOptions(int argc, char** argv, ViewerOptions& options) {
+    options.glutArguments.assign(1, argc > 0 ? argv[0] : const_cast<char*>("quorlith"));
+    // The first error is the one reported, unless --help or --version asks for no run at all.
+    std::string error;
+    const char* errorArgument = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
-        const bool takesValue = isOption(argument, "--mode") || isOption(argument, "--frames") ||
-                                isOption(argument, "--tour") || isOption(argument, "--probe") ||
-                                isOption(argument, "--profile") || isOption(argument, "--explain");
-        if (takesValue && i + 1 >= argc) {
-            printUsageError("%s needs a value", argument);
-            return false;
+        const Option* option = findOption(argument);
+        if (option == nullptr) {
+            if (error.empty()) {
+                error = "unknown option \"%s\"";
+                errorArgument = argument;
+            }
+            continue;
         }
-        if (isOption(argument, "--mode")) {
-            options.mode = argv[++i];
-        } else if (isOption(argument, "--frames")) {
-            if (!readPositiveCount(argv[++i], &options.frames)) {
-                printUsageError("--frames needs a whole number of frames from 1 up, not \"%s\"",
-                                argv[i]);
-                return false;
+        const char* value = nullptr;
+        if (option->valueName != nullptr) {
+            if (i + 1 >= argc) {
+                if (error.empty()) {
+                    error = "%s needs a value";
+                    errorArgument = argument;
+                }
+                continue;
             }
-        } else if (isOption(argument, "--tour")) {
-            options.tourDirectory = argv[++i];
-        } else if (isOption(argument, "--report")) {
-            options.report = true;
-        } else if (isOption(argument, "--probe")) {
-            options.probeDirectory = argv[++i];
-        } else if (isOption(argument, "--explain")) {
-            options.explainString = argv[++i];
-        } else if (isOption(argument, "--profile")) {
-            const std::optional<ContextProfile> profile = profileNamed(argv[++i]);
-            if (!profile) {
-                printUsageError("--profile takes compatibility or core, not \"%s\"", argv[i]);
-                return false;
+            value = argv[++i];
+        }
+        const char* refusal = option->read != nullptr ? option->read(options, value) : nullptr;
+        if (refusal != nullptr && error.empty()) {
+            error = refusal;
+            errorArgument = value;
+        }
+        if (option->forGlut) {
+            options.glutArguments.push_back(argv[value != nullptr ? i - 1 : i]);
+            if (value != nullptr) {
+                options.glutArguments.push_back(argv[i]);
             }
-            options.profile = *profile;
-        } else {
-            printUsageError("unknown option \"%s\"", argument);
-            return false;
         }
     }
-    const bool buildsWithoutFrames = options.report || options.probeDirectory != nullptr;
-    if (options.profile == ContextProfile::core && !buildsWithoutFrames) {
-        printUsageError("%s: the viewer's frames are fixed-function, so only --report and "
-                        "--probe run in a core profile",
-                        "--profile core needs --report or --probe");
-        return false;
+    options.glutArguments.push_back(nullptr);
+    // The viewer's frames are fixed-function: only what builds layouts without drawing frames
+    // runs in a core profile.
+    const bool buildsWithoutFrames =
+        options.tourDirectory == nullptr && (options.report || options.probeDirectory != nullptr);
+    if (error.empty() && options.profile == ContextProfile::core && !buildsWithoutFrames) {
+        error = "%s: the viewer's frames are fixed-function, so only --report and --probe run in "
+                "a core profile";
+        errorArgument = "--profile core needs --report or --probe";
     }
-    return true;
+    if (error.empty() || options.help || options.version) {
+        return true;
+    }
+    printUsageError(error, errorArgument);
+    return false;
+}
+
+namespace {
+
+// The display GLUT will open: -display, else DISPLAY; null or empty when neither names one.
+const char* displayName(const ViewerOptions& options) {
+    return options.display != nullptr ? options.display : std::getenv("DISPLAY");
+}
+
+} // namespace
+
+Display* openAnsweringDisplay(const ViewerOptions& options) {
+    const char* name = displayName(options);
+    return name != nullptr && *name != '\0' ? XOpenDisplay(name) : nullptr;
+}
+
+Display* openCheckedDisplay(const ViewerOptions& options) {
+    const char* name = displayName(options);
+    if (name == nullptr || *name == '\0') {
+        std::fprintf(stderr, "quorlith: no X display (DISPLAY is not set); %s\n", headlessHint);
+        return nullptr;
+    }
+    Display* display = XOpenDisplay(name);
+    if (display == nullptr) {
+        std::fprintf(stderr, "quorlith: cannot open X display \"%s\"; %s\n", name, headlessHint);
+    }
+    return display;
+}
+
+void closeCheckedDisplay(Display* display) {
+    XCloseDisplay(display);
+}
+
+void printHelpOrVersion(const ViewerOptions& options) {
+    if (options.help) {
+        printLine("%s", usageText().c_str());
+    } else {
+        printLine("quorlith %s\n", QUORLITH_VERSION);
+    }
 }
 
 bool usesMultipleTargetFrame(const char* modeString) {
     const FramebufferObject layout(modeString);
     return layout.colorAttachmentCount >= 4 && layout.hasStencil;
+}
+
+std::string unshownAttachments(const char* modeString) {
+    const FramebufferObject layout(modeString);
+    const bool colorHidden = layout.hasColor && !layout.colorIsTexture;
+    const bool depthHidden = layout.hasDepth && !layout.depthIsTexture;
+    if (!colorHidden && !depthHidden) {
+        return "";
+    }
+    const bool plural =
+        (colorHidden && depthHidden) || (colorHidden && layout.colorAttachmentCount > 1);
+    const char* which = colorHidden && depthHidden ? "the color and depth attachments"
+                        : depthHidden              ? "the depth attachment"
+                        : plural                   ? "the color attachments"
+                                                   : "the color attachment";
+    return std::string("quorlith: ") + which + " of \"" + modeString + "\" " +
+           (plural ? "are renderbuffers: the window cannot show them"
+                   : "is a renderbuffer: the window cannot show it");
 }
 
 void applyOptions(const ViewerOptions& options) {
@@ -187,11 +347,15 @@ void applyOptions(const ViewerOptions& options) {
         // layout would keep its four color attachments.
         resetFramebuffer(options.mode);
         multipleTargetMode = usesMultipleTargetFrame(options.mode);
+        const std::string unshown = unshownAttachments(options.mode);
+        if (!unshown.empty() && !options.report && options.probeDirectory == nullptr) {
+            std::fprintf(stderr, "%s\n", unshown.c_str());
+        }
         // Standard output keeps the start-up text as it always was.
         std::fprintf(stderr, "quorlith: --mode \"%s\" builds %s\n", options.mode,
                      framebuffer.describe().c_str());
     }
-    // The report and the tour end by themselves, when everything is saved.
+    // The report, the probe and the tour end by themselves, when everything is saved.
     const bool endsByItself =
         options.report || options.tourDirectory != nullptr || options.probeDirectory != nullptr;
     frameLimit = endsByItself ? 0 : options.frames;

@@ -75,9 +75,8 @@ std::vector<double> expectedColor(const FormatTraits& traits) {
 
 // Compares the columns [x0, x1) of `pixels` (`channels` floats each, rows of probeSize) with
 // `expected`; the pixel farthest from it is the one reported.
-ReadbackCheck compare(const std::string& attachment, const std::vector<float>& pixels,
-                      int channels, int x0, int x1, const std::vector<double>& expected,
-                      double tolerance) {
+ReadbackCheck compare(const std::string& attachment, const std::vector<float>& pixels, int channels,
+                      int x0, int x1, const std::vector<double>& expected, double tolerance) {
     ReadbackCheck check;
     check.attachment = attachment;
     check.expected = expected;
@@ -235,15 +234,13 @@ std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint color
             glReadBuffer(GL_NONE);
         }
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, probeSize, probeSize, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE,
-                     values.data());
+        glReadPixels(0, 0, probeSize, probeSize, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, values.data());
         bindFramebuffer(readTarget(), 0);
         std::vector<float> pixels(values.begin(), values.end());
         planted("stencil", pixels);
-        checks.push_back(compare("stencil left", pixels, 1, 0, probeSize / 2,
-                                 {stencilDrawnOver}, 0.0));
         checks.push_back(
-            compare("stencil right", pixels, 1, probeSize / 2, probeSize, {0.0}, 0.0));
+            compare("stencil left", pixels, 1, 0, probeSize / 2, {stencilDrawnOver}, 0.0));
+        checks.push_back(compare("stencil right", pixels, 1, probeSize / 2, probeSize, {0.0}, 0.0));
     }
     return checks;
 }
@@ -273,8 +270,8 @@ std::vector<std::string> missingExtensions(const FramebufferObject& asked,
     if (core) {
         return missing;
     }
-    const bool anyTexture = (asked.hasColor && asked.colorIsTexture) ||
-                            (asked.hasDepth && asked.depthIsTexture);
+    const bool anyTexture =
+        (asked.hasColor && asked.colorIsTexture) || (asked.hasDepth && asked.depthIsTexture);
     const struct {
         bool needed;
         GLboolean present;
@@ -287,8 +284,8 @@ std::vector<std::string> missingExtensions(const FramebufferObject& asked,
         {asked.sampleCount != 0, GLEW_EXT_framebuffer_multisample,
          "GL_EXT_framebuffer_multisample"},
         {asked.sampleCount != 0, GLEW_EXT_framebuffer_blit, "GL_EXT_framebuffer_blit"},
-        {anyTexture && asked.textureTarget == GL_TEXTURE_RECTANGLE_ARB,
-         GLEW_ARB_texture_rectangle, "GL_ARB_texture_rectangle"},
+        {anyTexture && asked.textureTarget == GL_TEXTURE_RECTANGLE_ARB, GLEW_ARB_texture_rectangle,
+         "GL_ARB_texture_rectangle"},
     };
     for (const auto& need : needs) {
         if (need.needed && !need.present) {
@@ -560,8 +557,9 @@ std::string probeTable(const Probe& probe) {
     for (const ProbeRecord& record : probe.layouts) {
         const ModeRecord& made = record.made;
         const std::string index = std::to_string(made.index + 1);
-        out << padded(std::string(index.size() < 4 ? 4 - index.size() : 0, ' ') + index, 6) << padded(made.mode, modeWidth)
-            << padded(verdictName(record.verdict), 34) << padded(statusText(made.status), 13)
+        out << padded(std::string(index.size() < 4 ? 4 - index.size() : 0, ' ') + index, 6)
+            << padded(made.mode, modeWidth) << padded(verdictName(record.verdict), 34)
+            << padded(statusText(made.status), 13)
             << padded(std::to_string(made.colorAttachments), 6)
             << padded(formatName(made.colorInternalFormat), 18)
             << padded(formatName(made.depthInternalFormat), 27) << padded(samplesText(made), 8)
@@ -680,8 +678,8 @@ std::string probeMarkdown(const Probe& probe) {
             << verdictName(record.verdict) << " | " << statusText(made.status) << " | "
             << made.colorAttachments << " | " << formatName(made.colorInternalFormat) << " | "
             << formatName(made.depthInternalFormat) << " | " << samplesText(made) << " | `"
-            << record.builtAs << "` | " << markdownCell(readbackSummary(record)) << " | "
-            << printed << " |\n";
+            << record.builtAs << "` | " << markdownCell(readbackSummary(record)) << " | " << printed
+            << " |\n";
     }
     return out.str();
 }

@@ -4,6 +4,8 @@
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -134,11 +136,30 @@ void printOpenGlStrings() {
 }
 
 void setUpWindow(int argc, char** argv) {
+    // glutInit takes -geometry's size and position; only what it does not give is set here.
+    int geometryMask = NoValue;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-geometry") == 0) {
+            int x = 0;
+            int y = 0;
+            unsigned width = 0;
+            unsigned height = 0;
+            geometryMask = XParseGeometry(argv[i + 1], &x, &y, &width, &height);
+            if ((geometryMask & WidthValue) != 0 && (geometryMask & HeightValue) != 0) {
+                windowWidth = static_cast<int>(width);
+                windowHeight = static_cast<int>(height);
+            }
+        }
+    }
     if (glutGet(GLUT_INIT_STATE) == 0) {
         glutInit(&argc, argv);
     }
-    glutInitWindowSize(windowWidth, windowHeight);
-    glutInitWindowPosition(windowX, windowY);
+    if ((geometryMask & WidthValue) == 0 || (geometryMask & HeightValue) == 0) {
+        glutInitWindowSize(windowWidth, windowHeight);
+    }
+    if ((geometryMask & XValue) == 0 || (geometryMask & YValue) == 0) {
+        glutInitWindowPosition(windowX, windowY);
+    }
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
     mainWindow = glutCreateWindow("Quorlith");
 
@@ -197,6 +218,8 @@ void onReshape(int width, int height) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-void onIdle() { glutPostRedisplay(); }
+void onIdle() {
+    glutPostRedisplay();
+}
 
 void onSpecialKey(int, int, int) {}

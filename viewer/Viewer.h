@@ -12,7 +12,11 @@
 
 #include <GL/glew.h>
 
-#include <optional>
+#include <string>
+#include <vector>
+
+// Xlib's connection type, without Xlib's macros (None, Bool) in every file.
+typedef struct _XDisplay Display;
 
 // ---------------------------------------------------------------------------------------------
 // State
@@ -27,37 +31,37 @@ constexpr int modeListSize = 10;
 /// The layout the viewer starts with, and the one `framebuffer` is constructed from.
 constexpr char startModeString[] = "rgba=4x8t depth=24t stencil=t";
 
-extern FramebufferObject framebuffer;         ///< the viewer's one render target
+extern FramebufferObject framebuffer;            ///< the viewer's one render target
 extern const char* const modeList[modeListSize]; ///< layouts cycled by the space key
-extern int modeCount;                         ///< number of entries of modeList
-extern int modeIndex;                         ///< entry the space key selected last
-extern bool multipleTargetMode;               ///< multiple-render-target frame, else single
-extern int framebufferWidth;                  ///< attachment width passed to initialize
-extern int framebufferHeight;                 ///< attachment height passed to initialize
-extern int windowWidth;                       ///< window width last seen by onReshape
-extern int windowHeight;                      ///< window height last seen by onReshape
-extern SceneTranslation sceneTranslation;     ///< teapot translation in eye space
-extern float sceneRotationX;                  ///< teapot rotation about x, degrees
-extern float sceneRotationY;                  ///< teapot rotation about y, degrees
-extern bool framebufferReady;                 ///< the first display has called initialize
-extern int mainWindow;                        ///< GLUT window identifier
-extern bool fullscreenActive;                 ///< the window is in full-screen state
-extern GLuint mrtProgram;                     ///< GLSL program of the multiple-target frame
-extern bool mrtProgramBuilt;                  ///< mrtProgram built, or OpenGL 2.0 found missing
-extern char fpsText[32];                      ///< frame-rate text drawn by the overlay
-extern int fpsFrameCount;                     ///< frames since the last frame-rate update
-extern int fpsCurrentTime;                    ///< GLUT elapsed time of this frame, ms
-extern int fpsLastUpdateTime;                 ///< GLUT elapsed time of the last update, ms
-extern int lastMouseX;                        ///< mouse x at the last button event or rotation
-extern int lastMouseY;                        ///< mouse y at the last button event or rotation
-extern int leftButtonCount;                   ///< left presses minus releases
-extern int middleButtonCount;                 ///< middle presses minus releases
-extern int rightButtonCount;                  ///< right presses minus releases
-extern float panAnchorX;                      ///< previous x sum of a pan drag; 0 = none yet
-extern float panAnchorY;                      ///< previous y sum of a pan drag; 0 = none yet
-extern float zoomAnchor;                      ///< previous x sum of a zoom drag; 0 = none yet
-extern long frameLimit;                       ///< swaps after which the program ends; 0 = never
-extern long framesSwapped;                    ///< frames swapped so far
+extern int modeCount;                            ///< number of entries of modeList
+extern int modeIndex;                            ///< entry the space key selected last
+extern bool multipleTargetMode;                  ///< multiple-render-target frame, else single
+extern int framebufferWidth;                     ///< attachment width passed to initialize
+extern int framebufferHeight;                    ///< attachment height passed to initialize
+extern int windowWidth;                          ///< window width last seen by onReshape
+extern int windowHeight;                         ///< window height last seen by onReshape
+extern SceneTranslation sceneTranslation;        ///< teapot translation in eye space
+extern float sceneRotationX;                     ///< teapot rotation about x, degrees
+extern float sceneRotationY;                     ///< teapot rotation about y, degrees
+extern bool framebufferReady;                    ///< the first display has called initialize
+extern int mainWindow;                           ///< GLUT window identifier
+extern bool fullscreenActive;                    ///< the window is in full-screen state
+extern GLuint mrtProgram;                        ///< GLSL program of the multiple-target frame
+extern bool mrtProgramBuilt;                     ///< mrtProgram built, or OpenGL 2.0 found missing
+extern char fpsText[32];                         ///< frame-rate text drawn by the overlay
+extern int fpsFrameCount;                        ///< frames since the last frame-rate update
+extern int fpsCurrentTime;                       ///< GLUT elapsed time of this frame, ms
+extern int fpsLastUpdateTime;                    ///< GLUT elapsed time of the last update, ms
+extern int lastMouseX;                           ///< mouse x at the last button event or rotation
+extern int lastMouseY;                           ///< mouse y at the last button event or rotation
+extern int leftButtonCount;                      ///< left presses minus releases
+extern int middleButtonCount;                    ///< middle presses minus releases
+extern int rightButtonCount;                     ///< right presses minus releases
+extern float panAnchorX;                         ///< previous x sum of a pan drag; 0 = none yet
+extern float panAnchorY;                         ///< previous y sum of a pan drag; 0 = none yet
+extern float zoomAnchor;                         ///< previous x sum of a zoom drag; 0 = none yet
+extern long frameLimit;                          ///< swaps after which the program ends; 0 = never
+extern long framesSwapped;                       ///< frames swapped so far
 
 /// Attribute mask of every offscreen pass and caption block: the twenty attribute groups of
 /// OpenGL 1.1, GL_CURRENT_BIT through GL_SCISSOR_BIT (GL_MULTISAMPLE_BIT is not among them).
@@ -70,8 +74,9 @@ constexpr GLbitfield allAttributeGroups = 0xFFFFF;
 void printTitleAndUsage();
 /// Prints the OpenGL version, vendor and renderer of the current context.
 void printOpenGlStrings();
-/// Initialises GLUT with a copy of the argument count (unless the command line was read, which
-/// needed GLUT first), opens the window, initialises GLEW and registers the callbacks.
+/// Initialises GLUT with a copy of the argument count (unless a test did so already), opens the
+/// window (at the size and position a -geometry argument gives, else 640 x 480 at 200, 100),
+/// initialises GLEW and registers the callbacks.
 void setUpWindow(int argc, char** argv);
 /// Creates the object's GL objects on the first call, when the context is surely current.
 void prepareFramebuffer();
@@ -122,29 +127,46 @@ void drawFrameRateOverlay();
 // ---------------------------------------------------------------------------------------------
 // Command line (the report and the tour are in Report.h)
 
-/// What the command line asked for beyond GLUT's own options.
+/// What the command line asked for, GLUT's options included.
 struct ViewerOptions {
-    const char* mode = nullptr;          ///< --mode: the layout to start with
-    long frames = 0;                     ///< --frames: end after this many swaps; 0 = never
-    bool report = false;                 ///< --report: print the capability report and end
-    const char* tourDirectory = nullptr; ///< --tour: save every layout's pictures here and end
+    const char* mode = nullptr;           ///< --mode: the layout to start with
+    long frames = 0;                      ///< --frames: end after this many swaps; 0 = never
+    bool report = false;                  ///< --report: print the capability report and end
+    const char* tourDirectory = nullptr;  ///< --tour: save every layout's pictures here and end
     const char* probeDirectory = nullptr; ///< --probe: try every layout, write the matrix here
     const char* explainString = nullptr;  ///< --explain: say how this mode string is read
     ContextProfile profile = ContextProfile::compatibility; ///< --profile, for report and probe
+    bool help = false;                    ///< --help, -h: print the usage and end
+    bool version = false;                 ///< --version: print the version and end
+    const char* display = nullptr;        ///< -display: the X display instead of DISPLAY
+    /// argv[0] and GLUT's options with their values, null-terminated: what glutInit gets.
+    std::vector<char*> glutArguments;
 };
 
 /// Exit code of a bad command line.
 constexpr int usageExitCode = 2;
 
-/// Before any GLUT call: answers --help, -h and --version, and, unless the command line asks
-/// only for what needs no window (--report, --probe, --explain), makes sure the X display opens
-/// (GLUT would end the program with a bare line of its own). Returns the exit code when the
-/// program should end now.
-std::optional<int> answerBeforeGlut(int argc, char** argv);
-/// Whether the X display glutInit would open (its -display argument, else DISPLAY) answers.
-bool displayAnswers(int argc, char** argv);
-/// Reads the arguments glutInit left. A bad one gets one line on standard error; false then.
+/// The text --help prints: every option, GLUT's too.
+std::string usageText();
+/// Reads the whole command line before any GLUT call: the program's options and GLUT's fixed
+/// set (-display, -geometry, -iconic, -indirect, -direct, -gldebug, -sync), each value checked.
+/// A usage error gets one line on standard error and false, unless --help or --version was
+/// asked for too. `--profile core` without --report or --probe is one.
 bool readOptions(int argc, char** argv, ViewerOptions& options);
+/// Opens the X display GLUT will open (-display, else DISPLAY), or says on standard error why
+/// it cannot and returns null. Keep the connection open until GLUT has connected: a server
+/// started without -noreset resets when its last client leaves, and refuses GLUT meanwhile.
+Display* openCheckedDisplay(const ViewerOptions& options);
+/// Opens the X display GLUT would open, saying nothing: null when none is named or it does not
+/// answer. The report and the probe then build in an EGL context with no window.
+Display* openAnsweringDisplay(const ViewerOptions& options);
+/// Closes what openCheckedDisplay or openAnsweringDisplay opened, once GLUT is connected.
+void closeCheckedDisplay(Display* display);
+/// Prints the usage for --help, else the version.
+void printHelpOrVersion(const ViewerOptions& options);
+/// The line that says which attachments of a layout are renderbuffers, which the window
+/// cannot show; "" when all are textures.
+std::string unshownAttachments(const char* modeString);
 /// Replaces the global framebuffer with a never-initialized one built from `modeString`, as if
 /// it had been constructed from it, so that the next frame creates its GL objects. If the old
 /// object holds GL names, a GL context must be current: its destructor deletes them.

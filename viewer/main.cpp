@@ -6,37 +6,36 @@
 
 #include <GL/freeglut.h>
 
+#include <optional>
+
 int main(int argc, char** argv) {
     reopenClosedStandardDescriptors();
-    if (const std::optional<int> exitCode = answerBeforeGlut(argc, argv)) {
-        return *exitCode;
-    }
-    // Only the report and the probe run without X; everything else found a display above.
-    const bool hasDisplay = displayAnswers(argc, argv);
     ViewerOptions options;
-    if (argc > 1) {
-        // GLUT takes its own options out of the arguments before the viewer reads the rest;
-        // without arguments GLUT starts in setUpWindow, after the start-up text.
-        if (hasDisplay) {
-            glutInit(&argc, argv);
-        }
-        if (!readOptions(argc, argv, options)) {
-            return usageExitCode;
-        }
-        applyOptions(options);
+    if (!readOptions(argc, argv, options)) {
+        return usageExitCode;
     }
-
-    // The report, the probe and the tour print only what they are for.
+    if (options.help || options.version) {
+        printHelpOrVersion(options);
+        return 0;
+    }
+    // Reading a string needs no GL at all.
     if (options.explainString != nullptr) {
         return runExplain(options.explainString);
     }
-    if (options.tourDirectory != nullptr) {
-        setUpWindow(argc, argv);
-        return runTour(options.tourDirectory);
-    }
-    if (options.report || options.probeDirectory != nullptr) {
-        const std::optional<ToolContext> context =
-            openToolContext(argc, argv, options.profile, hasDisplay);
+    int glutArgumentCount = static_cast<int>(options.glutArguments.size()) - 1;
+    char** glutArguments = options.glutArguments.data();
+
+    // The report and the probe build layouts and read them back: GLUT's window where an X
+    // display answers, else an EGL context with no window at all. They print only what they
+    // are for.
+    if (options.tourDirectory == nullptr && (options.report || options.probeDirectory != nullptr)) {
+        Display* answeringDisplay = openAnsweringDisplay(options);
+        applyOptions(options);
+        const std::optional<ToolContext> context = openToolContext(
+            glutArgumentCount, glutArguments, options.profile, answeringDisplay != nullptr);
+        if (answeringDisplay != nullptr) {
+            closeCheckedDisplay(answeringDisplay);
+        }
         if (!context) {
             return 1;
         }
@@ -44,8 +43,22 @@ int main(int argc, char** argv) {
                    ? runProbe(options.probeDirectory, context->windowSystem)
                    : runReport(context->windowSystem, options.mode);
     }
+
+    Display* checkedDisplay = openCheckedDisplay(options);
+    if (checkedDisplay == nullptr) {
+        return 1;
+    }
+    applyOptions(options);
+    // The tour prints only what it is for.
+    if (options.tourDirectory != nullptr) {
+        setUpWindow(glutArgumentCount, glutArguments);
+        closeCheckedDisplay(checkedDisplay);
+        return runTour(options.tourDirectory);
+    }
     printTitleAndUsage();
-    setUpWindow(argc, argv);
+    setUpWindow(glutArgumentCount, glutArguments);
+    // GLUT's own connection now keeps the server from resetting.
+    closeCheckedDisplay(checkedDisplay);
     printOpenGlStrings();
     glutMainLoop();
     return 0;

@@ -1,7 +1,10 @@
 // The quorlith binary pressed hard: a thousand presses of space, a hundred rounds of the ten
-// layouts, with the viewer's resident memory read from /proc before and after. After a warm-up
-// round (Mesa's shader caches, the first build of each layout) it must stay flat: a rebuild
-// that leaks its textures' storage would add megabytes per round at 1024 x 768.
+// layouts, with the viewer's resident memory read from /proc. Resident memory after a rebuild
+// depends on which layout is current and on how the allocator reuses what the last layout freed,
+// so like is compared with like: the first layout, at the end of each whole round, the median of
+// ten rounds after a warm-up (Mesa's shader caches, the first build of each layout) against the
+// median of the last ten. The growth per round between them must stay far below one attachment's
+// storage (3 MB at 1024 x 768 in RGBA8), so a rebuild that leaks a single attachment fails it.
 #include "ViewerFixture.h"
 
 #include <algorithm>
@@ -9,15 +12,18 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace e2e {
 namespace {
 
-constexpr int warmUpPresses = 50;
-constexpr int totalPresses = 1000;
-// A leaked set of attachments is 3 MB to 50 MB; llvmpipe's own growth after warm-up (its
-// allocator's fragmentation) is far below this.
-constexpr long growthBoundKilobytes = 32 * 1024;
+constexpr int layouts = 10; // the viewer's mode list: each round ends on its first layout
+constexpr int rounds = 100;
+constexpr int warmUpRounds = 5;
+constexpr int roundsPerSample = 10;
+// Rounds between the middles of the two samples.
+constexpr int roundsBetweenSamples = rounds - warmUpRounds - roundsPerSample;
+constexpr double growthPerRoundBoundKilobytes = 256;
 
 // VmRSS of the process, in kB; -1 if it cannot be read.
 long residentKilobytes(pid_t pid) {
@@ -34,31 +40,42 @@ long residentKilobytes(pid_t pid) {
     return -1;
 }
 
+long median(std::vector<long> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 using SoakTest = ViewerTest;
 
 TEST_F(SoakTest, ResidentMemoryStaysFlatOverAThousandPressesOfSpace) {
-    long warm = -1;
-    long highest = 0;
-    for (int press = 1; press <= totalPresses; ++press) {
-        ASSERT_TRUE(pressSpace()) << "press " << press;
-        const long now = residentKilobytes(viewer->pid());
-        ASSERT_GT(now, 0);
-        if (press == warmUpPresses) {
-            warm = now;
+    std::vector<long> resident; // at the end of each round
+    std::string firstLayout;
+    for (int round = 1; round <= rounds; ++round) {
+        std::optional<std::string> announced;
+        for (int press = 1; press <= layouts; ++press) {
+            announced = pressSpace();
+            ASSERT_TRUE(announced) << "round " << round << ", press " << press;
         }
-        highest = std::max(highest, now);
+        if (round == 1) {
+            firstLayout = *announced;
+        }
+        ASSERT_EQ(*announced, firstLayout) << "round " << round << " ended on another layout";
+        // The line comes before the rebuild; a frame of the first layout (single-target, after
+        // a multiple-target one) comes after it.
+        waitForPicture(showsSingleTargetCaptions, "round-end");
+        resident.push_back(residentKilobytes(viewer->pid()));
+        ASSERT_GT(resident.back(), 0);
     }
-    // The last press's rebuild has been announced; the frame after it shows it was done.
-    waitForPicture(showsSingleTargetCaptions, "after-presses");
-    const long end = residentKilobytes(viewer->pid());
-    std::cout << "resident memory: " << end << " kB at the end, " << warm << " kB after "
-              << warmUpPresses << " presses, " << highest << " kB at most over " << totalPresses
-              << " presses\n";
-    RecordProperty("resident_kB_after_warm_up", static_cast<int>(warm));
-    RecordProperty("resident_kB_at_end", static_cast<int>(end));
-    RecordProperty("resident_kB_highest", static_cast<int>(highest));
-    EXPECT_LT(end - warm, growthBoundKilobytes);
-    EXPECT_LT(highest - warm, growthBoundKilobytes);
+    const long early = median(
+        {resident.begin() + warmUpRounds, resident.begin() + warmUpRounds + roundsPerSample});
+    const long late = median({resident.end() - roundsPerSample, resident.end()});
+    const double growthPerRound = static_cast<double>(late - early) / roundsBetweenSamples;
+    std::cout << "resident memory at the first layout: median " << early << " kB after round "
+              << warmUpRounds << ", " << late << " kB at the end; " << growthPerRound
+              << " kB per round\n";
+    RecordProperty("resident_kB_early", static_cast<int>(early));
+    RecordProperty("resident_kB_late", static_cast<int>(late));
+    EXPECT_LT(growthPerRound, growthPerRoundBoundKilobytes);
 }
 
 } // namespace

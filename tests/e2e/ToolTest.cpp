@@ -1,10 +1,14 @@
 // The quorlith binary as a command-line tool: what --help, --version and bad arguments print
 // and return, the line it gives when there is no display, --frames ending it, --mode choosing
 // the frame, and the report and the tour, whose files are read back and probed.
-#include "Json.h"
-#include "Png.h"
 #include "ViewerFixture.h"
 
+#include "GlContext.h"
+#include "Json.h"
+#include "Png.h"
+#include "TemporaryDirectory.h"
+
+#include <GL/freeglut.h>
 #include <X11/keysym.h>
 
 #include <unistd.h>
@@ -48,8 +52,8 @@ const Layout layouts[] = {
     {"rgba=4x32t depth=24t stencil=t", "0x8814", "0x84F9", showsMultipleTargetFrame},
 };
 
-// What DISPLAY the program gets.
-enum class DisplayChoice { test, unset, dead };
+// What DISPLAY the program gets: the test display's, none, one nobody answers, or `name`.
+enum class DisplayChoice { test, unset, dead, named };
 // Nothing listens here: the test display comes from -displayfd, which picks low numbers.
 constexpr char deadDisplay[] = ":1999";
 
@@ -66,12 +70,12 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
-// Runs the binary to its end. Standard error goes to a file, through a shell, so that it can be
-// told apart from standard output; `env` sets or removes DISPLAY.
+// Runs the binary to its end. Standard error goes to a file in a private directory, through a
+// shell, so that it can be told apart from standard output; `env` sets or removes DISPLAY.
 Finished runViewer(const std::vector<std::string>& arguments, DisplayChoice display,
-                   Seconds timeout = startTimeout) {
-    const fs::path errorFile =
-        fs::temp_directory_path() / ("quorlith-stderr-" + std::to_string(getpid()));
+                   Seconds timeout = startTimeout, const std::string& name = "") {
+    const testsupport::TemporaryDirectory scratch("quorlith-stderr-");
+    const fs::path errorFile = scratch / "stderr";
     std::vector<std::string> command = {"-c", "f=$1; shift; exec \"$@\" 2>\"$f\"", "sh",
                                         errorFile.string(), "env"};
     if (display == DisplayChoice::unset) {
@@ -79,6 +83,8 @@ Finished runViewer(const std::vector<std::string>& arguments, DisplayChoice disp
         command.push_back("DISPLAY");
     } else if (display == DisplayChoice::dead) {
         command.push_back(std::string("DISPLAY=") + deadDisplay);
+    } else if (display == DisplayChoice::named) {
+        command.push_back("DISPLAY=" + name);
     }
     command.push_back(QUORLITH_BINARY);
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -87,7 +93,6 @@ Finished runViewer(const std::vector<std::string>& arguments, DisplayChoice disp
     finished.status = child.waitForExit(timeout);
     finished.output = child.output();
     finished.errors = readFile(errorFile);
-    fs::remove(errorFile);
     return finished;
 }
 
@@ -197,7 +202,8 @@ TEST(CommandLineEndToEndTest, AnswersHelpVersionBadArgumentsAndNoDisplay) {
         DisplayChoice display;
         int exitCode;
         const char* outputStart;           // standard output begins with this ("" = is empty)
-        std::vector<std::string> errorHas; // one line on standard error holding these
+        std::vector<std::string> errorHas; // lines on standard error holding these
+        int errorLines = 1;                // how many, when errorHas is not empty
     } cases[] = {
         // Help and version need no display.
         {{"--help"}, DisplayChoice::unset, 0, "usage: quorlith [GLUT options] [options]\n", {}},
@@ -206,8 +212,46 @@ TEST(CommandLineEndToEndTest, AnswersHelpVersionBadArgumentsAndNoDisplay) {
         {{"--bogus"}, DisplayChoice::test, 2, "", {"\"--bogus\"", "quorlith --help"}},
         {{"--frames", "ten"}, DisplayChoice::test, 2, "", {"--frames", "\"ten\"", "--help"}},
         {{"--frames", "0"}, DisplayChoice::test, 2, "", {"--frames", "\"0\"", "--help"}},
-        {{}, DisplayChoice::unset, 1, "", {"DISPLAY is not set", "scripts/run"}},
-        {{}, DisplayChoice::dead, 1, "", {std::string("\"") + deadDisplay + "\"", "scripts/run"}},
+        // A usage error is one whatever the display: the whole line is read before GLUT starts.
+        {{"--bogus"}, DisplayChoice::unset, 2, "", {"\"--bogus\"", "quorlith --help"}},
+        {{"--frames", "0"}, DisplayChoice::dead, 2, "", {"--frames", "\"0\""}},
+        {{"-geometry"}, DisplayChoice::test, 2, "", {"-geometry needs a value", "--help"}},
+        {{"-display"}, DisplayChoice::unset, 2, "", {"-display needs a value", "--help"}},
+        {{"-geometry", "big"}, DisplayChoice::test, 2, "", {"-geometry", "\"big\""}},
+        {{"--mode", "-geometry", "300x200", "--frames", "2"},
+         DisplayChoice::test,
+         2,
+         "",
+         {"--mode", "\"-geometry\""}},
+        {{"-display", ""}, DisplayChoice::test, 2, "", {"-display", "\"\""}},
+        {{"--mode", ""}, DisplayChoice::test, 2, "", {"--mode", "\"\"", "color or a depth"}},
+        {{"--mode", "garbage"}, DisplayChoice::unset, 2, "", {"--mode", "\"garbage\""}},
+        // A layout whose attachments the window cannot show says so, once; the canonical
+        // string of what --mode builds is the other line.
+        {{"--mode", "rgba=2x16 depth=16", "--frames", "3"},
+         DisplayChoice::test,
+         0,
+         "Quorlith\n",
+         {"\"rgba=2x16 depth=16\" are renderbuffers",
+          "\nquorlith: --mode \"rgba=2x16 depth=16\" builds rgba=2x16 depth=16\n"},
+         2},
+        // What --mode builds is said in the canonical form, whatever the string's.
+        {{"--mode", "rgba=16x8t", "--frames", "1"},
+         DisplayChoice::test,
+         0,
+         "Quorlith\n",
+         {"quorlith: --mode \"rgba=16x8t\" builds rgba=16x16t\n"}},
+        {{}, DisplayChoice::unset, 1, "", {"DISPLAY is not set", "xvfb-run quorlith --tour DIR"}},
+        {{},
+         DisplayChoice::dead,
+         1,
+         "",
+         {std::string("\"") + deadDisplay + "\"", "xvfb-run quorlith --tour DIR"}},
+        {{"-display", deadDisplay},
+         DisplayChoice::test,
+         1,
+         "",
+         {std::string("\"") + deadDisplay + "\"", "xvfb-run"}},
     };
     for (const auto& c : cases) {
         const std::string label = c.arguments.empty() ? "(no arguments)" : c.arguments.front();
@@ -222,7 +266,7 @@ TEST(CommandLineEndToEndTest, AnswersHelpVersionBadArgumentsAndNoDisplay) {
         if (c.errorHas.empty()) {
             EXPECT_EQ(finished.errors, "");
         } else {
-            EXPECT_EQ(lineCount(finished.errors), 1) << finished.errors;
+            EXPECT_EQ(lineCount(finished.errors), c.errorLines) << finished.errors;
             EXPECT_EQ(finished.errors.rfind("quorlith: ", 0), 0u) << finished.errors;
             for (const std::string& part : c.errorHas) {
                 EXPECT_TRUE(contains(finished.errors, part)) << finished.errors;
@@ -233,8 +277,10 @@ TEST(CommandLineEndToEndTest, AnswersHelpVersionBadArgumentsAndNoDisplay) {
 
 TEST(CommandLineEndToEndTest, HelpListsEveryOption) {
     const Finished finished = runViewer({"--help"}, DisplayChoice::unset);
-    for (const char* option : {"--mode STRING", "--frames N", "--report", "--tour DIR", "--version",
-                               "-h, --help", "scripts/run"}) {
+    for (const char* option :
+         {"--mode STRING", "--frames N", "--report", "--tour DIR", "--version", "-h, --help",
+          "-display NAME", "-geometry WxH+X+Y", "-iconic", "-indirect", "-direct", "-gldebug",
+          "-sync", "xvfb-run quorlith --tour DIR"}) {
         EXPECT_TRUE(contains(finished.output, option)) << option;
     }
 }
@@ -245,6 +291,84 @@ TEST(CommandLineEndToEndTest, FramesEndsTheViewerWithStatusZeroAfterItsStartUp) 
     // It started as it always does: the whole start-up text, then nothing went wrong.
     EXPECT_TRUE(contains(finished.output, "\nOpenGL renderer: ")) << finished.output;
     EXPECT_EQ(finished.errors, "");
+}
+
+// The files a test keeps are in a private directory: a link planted at a predictable name in
+// the shared temporary directory is never written through.
+TEST(CommandLineEndToEndTest, WritesThroughNoLinkPlantedInTheTemporaryDirectory) {
+    const testsupport::TemporaryDirectory victim;
+    const fs::path target = victim / "precious";
+    std::ofstream(target) << "keep me\n";
+    const fs::path planted =
+        fs::temp_directory_path() / ("quorlith-stderr-" + std::to_string(getpid()));
+    fs::remove(planted);
+    fs::create_symlink(target, planted);
+    const Finished finished = runViewer({"--bogus"}, DisplayChoice::test);
+    fs::remove(planted);
+    EXPECT_TRUE(exitedWith(finished.status, 2)) << describe(finished.status);
+    EXPECT_EQ(readFile(target), "keep me\n");
+}
+
+// -geometry sets what it names; the rest is the specified 640 x 480 at 200, 100.
+struct GeometryCase {
+    std::vector<std::string> arguments;
+    x11test::Rectangle window;
+    const char* name;
+};
+
+void PrintTo(const GeometryCase& geometryCase, std::ostream* out) {
+    *out << geometryCase.name;
+}
+
+class GeometryOptionTest : public ViewerTest, public testing::WithParamInterface<GeometryCase> {
+  protected:
+    void SetUp() override {
+        arguments = GetParam().arguments;
+        ViewerTest::SetUp();
+    }
+};
+
+TEST_P(GeometryOptionTest, OpensTheWindowWhereAndAsLargeAsItSays) {
+    const std::optional<x11test::Rectangle> geometry = driver->geometry(window);
+    ASSERT_TRUE(geometry);
+    const x11test::Rectangle& expected = GetParam().window;
+    EXPECT_EQ(geometry->width, expected.width);
+    EXPECT_EQ(geometry->height, expected.height);
+    EXPECT_EQ(geometry->x, expected.x);
+    EXPECT_EQ(geometry->y, expected.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometries, GeometryOptionTest,
+    testing::Values(GeometryCase{{}, {200, 100, 640, 480}, "None"},
+                    GeometryCase{{"-geometry", "320x240+30+40"}, {30, 40, 320, 240}, "Whole"},
+                    GeometryCase{{"-geometry", "300x200"}, {200, 100, 300, 200}, "SizeOnly"},
+                    GeometryCase{{"-geometry", "+50+60"}, {50, 60, 640, 480}, "PositionOnly"}),
+    [](const testing::TestParamInfo<GeometryCase>& info) { return std::string(info.param.name); });
+
+// An X server started without -noreset (as xvfb-run starts it) resets whenever its last client
+// leaves, and refuses connections for a moment while it does. The viewer's display check must
+// not be that last client just before GLUT connects: every one of many starts opens its window.
+TEST(ResettingServerTest, EveryStartOpensItsWindow) {
+    x11test::ChildProcess server(
+        "/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+    const std::optional<std::string> number =
+        server.waitForLine([](const std::string&) { return true; }, startTimeout);
+    ASSERT_TRUE(number) << "Xvfb did not start";
+    const std::string display = ":" + *number;
+    constexpr int starts = 100;
+    int failed = 0;
+    std::string firstErrors;
+    for (int start = 0; start < starts; ++start) {
+        const Finished finished =
+            runViewer({"--frames", "1"}, DisplayChoice::named, startTimeout, display);
+        if (!exitedWith(finished.status, 0)) {
+            if (failed++ == 0) {
+                firstErrors = describe(finished.status) + ": " + finished.errors;
+            }
+        }
+    }
+    EXPECT_EQ(failed, 0) << "of " << starts << " starts; the first: " << firstErrors;
 }
 
 // --mode: the frame follows the layout; the space key still goes on from entry 0.
@@ -321,15 +445,56 @@ TEST(ReportEndToEndTest, ListsTheGlAndEveryLayoutCompleteWithTheFormatsTheGlRepo
 // ---------------------------------------------------------------------------------------------
 // Tour
 
+// A contact-sheet label as the tour must draw it: `text` in GLUT's 9 x 15 font, white on black,
+// its baseline 6 pixels above the strip's bottom and 4 pixels in, drawn in this test's own GL
+// window and read back with rows from the top.
+Image expectedLabel(const std::string& text, int width, int height) {
+    testgl::openWindow();
+    testgl::resetState();
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(0.0, testgl::windowWidth, 0.0, testgl::windowHeight, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glRasterPos2i(4, 6);
+    glutBitmapString(GLUT_BITMAP_9_BY_15, reinterpret_cast<const unsigned char*>(text.c_str()));
+    const std::vector<testgl::Rgba> pixels = testgl::readPixels(0, 0, width, height);
+    testgl::resetState();
+    Image label;
+    label.width = width;
+    label.height = height;
+    label.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const testgl::Rgba& pixel =
+                pixels[static_cast<std::size_t>(height - 1 - y) * width + x];
+            for (int c = 0; c < 3; ++c) {
+                label.rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c] =
+                    static_cast<std::uint8_t>(std::lround(pixel[c] * 255.0f));
+            }
+        }
+    }
+    return label;
+}
+
+// Pixels of the block of `sheet` from (left, top) that are text in one of it and `label` and
+// not in the other. A bitmap font is drawn exactly, so only a different text (a wrong digit,
+// another mode string) or a moved one differs.
+int pixelsUnlikeLabel(const Image& sheet, int left, int top, const Image& label) {
+    int unlike = 0;
+    for (int y = 0; y < label.height; ++y) {
+        for (int x = 0; x < label.width; ++x) {
+            unlike += isWhite(sheet.pixel(left + x, top + y)) != isWhite(label.pixel(x, y));
+        }
+    }
+    return unlike;
+}
+
 class TourTest : public testing::Test {
   protected:
-    void SetUp() override {
-        directory = fs::temp_directory_path() / ("quorlith-tour-" + std::to_string(getpid()));
-        fs::remove_all(directory);
-    }
-    void TearDown() override { fs::remove_all(directory); }
-
-    fs::path directory;
+    const testsupport::TemporaryDirectory scratch{"quorlith-tour-"};
+    const fs::path directory = scratch / "tour";
 };
 
 TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheReport) {
@@ -469,10 +634,16 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
         EXPECT_NEAR(tile.r, whole.r, 0.01);
         EXPECT_NEAR(tile.g, whole.g, 0.01);
         EXPECT_NEAR(tile.b, whole.b, 0.01);
-        // The label: white text on black, longer for longer mode strings.
+        // The label: white text on black, longer for longer mode strings; its text the entry's
+        // number and mode string.
         const int textPixels =
             sheet->countPixels(left, top + tileHeight, tileWidth, labelHeight, isWhite);
         EXPECT_GT(textPixels, 15 * static_cast<int>(std::strlen(layouts[index].mode)));
+        const std::string text = std::to_string(index) + "  " + layouts[index].mode;
+        EXPECT_EQ(pixelsUnlikeLabel(*sheet, left, top + tileHeight,
+                                    expectedLabel(text, tileWidth, labelHeight)),
+                  0)
+            << "the label does not read \"" << text << "\"";
     }
 }
 

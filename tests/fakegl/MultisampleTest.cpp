@@ -1,6 +1,6 @@
 // Multisampled layouts on the fake GL: what a build without the "samples" key leaves alone, the
 // second framebuffer a samples key adds, the sample limit, the missing extensions, an incomplete
-// multisample framebuffer, the resolve at the end of rendering and the teardown.
+// multisample framebuffer, the resolve on use and the teardown.
 #include "FakeGlTest.h"
 
 #include <algorithm>
@@ -24,7 +24,7 @@ fakegl::Extensions multisampleExtensions(bool multisample, bool blit) {
 // The calls that only multisampling makes.
 bool isMultisampleCall(const fakegl::Call& call) {
     if (call.name == "glRenderbufferStorageMultisampleEXT" || call.name == "glBlitFramebufferEXT" ||
-        call.name == "glDrawBuffer") {
+        call.name == "glDrawBuffer" || call.name == "glIsEnabled") {
         return true;
     }
     if (call.name == "glGetIntegerv") {
@@ -390,73 +390,225 @@ TEST_F(Multisampled, IncompleteLayoutGetsNoMultisampling) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Rendering: drawing goes to the mirror, endRendering resolves it attachment by attachment.
+// Rendering: drawing goes to the mirror, and endRendering only binds the window again.
 
-struct ResolveCase {
-    const char* modeString;
-    int colorCount;
-    GLbitfield depthMask; ///< 0 without depth
-};
-
-std::ostream& operator<<(std::ostream& out, const ResolveCase& c) {
-    return out << c.modeString;
-}
-
-class Resolve : public Multisampled, public testing::WithParamInterface<ResolveCase> {};
-
-TEST_P(Resolve, EveryAttachmentIsBlitBeforeTheWindowIsBound) {
-    const ResolveCase& c = GetParam();
-    build(c.modeString);
+TEST_F(Multisampled, RenderingDrawsIntoTheMirrorAndEndRenderingResolvesNothing) {
+    build("rgba=4x8t depth=24t stencil=t samples=4");
     ASSERT_TRUE(fbo->isMultisampled());
-    const GLuint mirror = fbo->multisampleFramebufferId;
-    const GLuint layout = fbo->framebufferId;
     fakegl::clearLog();
-
     // Without the pass-through program, so that binding the window is endRendering's last call.
     fbo->beginRendering(false);
-    EXPECT_EQ(loggedCalls()[2], call("glBindFramebufferEXT", GL_FRAMEBUFFER_EXT, mirror));
-    EXPECT_EQ(fakegl::countOf("glBlitFramebufferEXT"), 0u);
-
+    EXPECT_EQ(loggedCalls()[2],
+              call("glBindFramebufferEXT", GL_FRAMEBUFFER_EXT, fbo->multisampleFramebufferId));
     fbo->endRendering(false);
-    std::vector<Blit> expected;
-    for (int index = 0; index < c.colorCount; ++index) {
-        const GLenum point = FramebufferObject::colorAttachmentEnum(index);
-        expected.push_back({mirror, layout, point, point, GL_COLOR_BUFFER_BIT});
-    }
-    if (c.depthMask != 0) {
-        expected.push_back({mirror, layout, GL_NONE, GL_NONE, c.depthMask});
-    }
-    EXPECT_EQ(blitsMade(), expected);
-    // The window's framebuffer is bound last, after every blit.
-    const std::vector<NamedCall> logged = loggedCalls();
-    EXPECT_EQ(logged.back(), call("glBindFramebufferEXT", GL_FRAMEBUFFER_EXT, 0));
-    EXPECT_LT(fakegl::positionOf("glBlitFramebufferEXT", expected.size() - 1), logged.size() - 1);
+    EXPECT_EQ(fakegl::countOf("glBlitFramebufferEXT"), 0u);
+    EXPECT_EQ(loggedCalls().back(), call("glBindFramebufferEXT", GL_FRAMEBUFFER_EXT, 0));
+    EXPECT_EQ(multisampleCallCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, Resolve,
-    testing::Values(ResolveCase{"rgba=4x8t depth=24t stencil=t samples=4", 4,
-                                GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT},
-                    ResolveCase{"rgba=8t depth=24t samples=4", 1, GL_DEPTH_BUFFER_BIT},
-                    ResolveCase{"rgba=3x16 samples=2", 3, 0},
-                    ResolveCase{"depth=24 samples=2", 0, GL_DEPTH_BUFFER_BIT}));
+// ---------------------------------------------------------------------------------------------
+// Resolving on use: each access resolves what it uses when something was drawn into it since its
+// last resolve, and nothing else.
 
-// The caller's draw buffers are those of the mirror while it is bound, and its read buffer too:
-// the resolve leaves both, and the layout's own draw buffer, as they were.
-TEST_F(Multisampled, ResolveLeavesTheCallersBuffersAsTheyWere) {
-    build("rgba=4x8t depth=24t stencil=t samples=4");
+// One thing a caller does with the object.
+struct Step {
+    enum Kind { pass, bindColor, bindDepth, readColor, readDepth, resolveAll, rebuild } kind;
+    int index; ///< color attachment of bindColor and readColor
+};
+
+// What a blit resolved: color attachment 0..15, or the depth (and stencil) attachment.
+constexpr int depthStencil = -1;
+
+struct UseCase {
+    const char* name;
+    const char* modeString;
+    std::vector<Step> steps;
+    std::vector<int> resolved; ///< in order
+};
+
+void PrintTo(const UseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+void perform(FramebufferObject& fbo, const Step& step, const char* modeString) {
+    std::vector<float> pixels(static_cast<std::size_t>(width) * height * 4);
+    switch (step.kind) {
+    case Step::pass:
+        fbo.beginRendering(true);
+        fbo.endRendering(true);
+        break;
+    case Step::bindColor:
+        fbo.bindColorTexture(step.index);
+        break;
+    case Step::bindDepth:
+        fbo.bindDepthTexture();
+        break;
+    case Step::readColor:
+        EXPECT_TRUE(fbo.readColorAttachment(step.index, GL_RGBA, GL_FLOAT, pixels.data()));
+        break;
+    case Step::readDepth:
+        EXPECT_TRUE(fbo.readDepthAttachment(GL_FLOAT, pixels.data()));
+        break;
+    case Step::resolveAll:
+        fbo.resolveMultisample();
+        break;
+    case Step::rebuild:
+        fbo.reinitialize(width, height, modeString);
+        break;
+    }
+}
+
+class ResolveOnUse : public Multisampled, public testing::WithParamInterface<UseCase> {};
+
+TEST_P(ResolveOnUse, ResolvesWhatIsUsedOnceAfterEachDrawing) {
+    const UseCase& c = GetParam();
+    build(c.modeString);
+    ASSERT_TRUE(fbo->isMultisampled());
+    fakegl::clearLog();
+    for (const Step& step : c.steps) {
+        perform(*fbo, step, c.modeString);
+    }
+    // A rebuild makes new names: the blits go from the mirror to the layout of the time.
     const GLuint mirror = fbo->multisampleFramebufferId;
+    const GLuint layout = fbo->framebufferId;
+    std::vector<Blit> expected;
+    for (const int image : c.resolved) {
+        const GLenum point = FramebufferObject::colorAttachmentEnum(image);
+        const GLbitfield depthMask =
+            GL_DEPTH_BUFFER_BIT | (fbo->hasStencil ? GL_STENCIL_BUFFER_BIT : 0);
+        expected.push_back(image == depthStencil
+                               ? Blit{mirror, layout, GL_NONE, GL_NONE, depthMask}
+                               : Blit{mirror, layout, point, point, GL_COLOR_BUFFER_BIT});
+    }
+    EXPECT_EQ(blitsMade(), expected);
+}
+
+constexpr const char* fourTargets = "rgba=4x8t depth=24t stencil=t samples=4";
+
+Step bindColor(int index) {
+    return {Step::bindColor, index};
+}
+Step readColor(int index) {
+    return {Step::readColor, index};
+}
+const Step pass{Step::pass, 0};
+const Step bindDepth{Step::bindDepth, 0};
+const Step readDepth{Step::readDepth, 0};
+const Step resolveAll{Step::resolveAll, 0};
+const Step rebuild{Step::rebuild, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ResolveOnUse,
+    testing::Values(
+        // The single-target frame of a four-attachment layout.
+        UseCase{"OnePassShowsColor0AndDepth",
+                fourTargets,
+                {pass, bindColor(0), bindDepth},
+                {0, depthStencil}},
+        // The multiple-target frame: its second pass redraws attachment 3 before anything is
+        // shown.
+        UseCase{"TwoPassesShowEveryAttachment",
+                fourTargets,
+                {pass, pass, bindColor(0), bindColor(1), bindColor(2), bindColor(3), bindDepth},
+                {0, 1, 2, 3, depthStencil}},
+        UseCase{"SecondBindWithoutDrawing",
+                fourTargets,
+                {pass, bindColor(1), bindDepth, bindColor(1), bindDepth, readColor(1), readDepth},
+                {1, depthStencil}},
+        UseCase{"DrawingAgain",
+                fourTargets,
+                {pass, bindColor(0), bindDepth, pass, bindColor(0), bindDepth},
+                {0, depthStencil, 0, depthStencil}},
+        UseCase{"ReadsAfterEndRendering",
+                fourTargets,
+                {pass, readColor(2), readDepth, readColor(2), bindColor(2)},
+                {2, depthStencil}},
+        UseCase{"ResolveMultisampleResolvesWhatIsLeft",
+                fourTargets,
+                {pass, bindColor(2), resolveAll, bindColor(0), bindDepth, resolveAll},
+                {2, 0, 1, 3, depthStencil}},
+        UseCase{"NothingBeforeTheFirstDrawing",
+                fourTargets,
+                {bindColor(0), bindDepth, readColor(3), readDepth, resolveAll},
+                {}},
+        UseCase{"ReinitializeDropsTheMarks",
+                fourTargets,
+                {pass, rebuild, bindColor(0), bindDepth, readColor(3), resolveAll},
+                {}},
+        UseCase{"IndexOfNoAttachment",
+                fourTargets,
+                {pass, bindColor(4), bindColor(-1), bindColor(16), resolveAll},
+                {0, 1, 2, 3, depthStencil}},
+        UseCase{"OneColorAttachment",
+                "rgba=8t depth=24t samples=4",
+                {pass, bindColor(0), bindDepth, bindColor(0)},
+                {0, depthStencil}},
+        UseCase{"DepthOnly", "depth=24 samples=2", {pass, bindColor(0), bindDepth}, {depthStencil}},
+        UseCase{"ColorOnly",
+                "rgba=3x16 samples=2",
+                {pass, bindDepth, readColor(1), resolveAll},
+                {1, 0, 2}}),
+    [](const testing::TestParamInfo<UseCase>& info) { return std::string(info.param.name); });
+
+// Without samples nothing is ever marked: no access makes a call that only multisampling makes,
+// and resolveMultisample makes none at all.
+TEST_F(FakeGlTest, WithoutSamplesAccessesResolveNothing) {
+    FramebufferObject object("rgba=4x8t depth=24t stencil=t");
+    object.initialize(width, height);
+    fakegl::clearLog();
+    for (const Step& step :
+         {pass, bindColor(0), bindDepth, readColor(3), readDepth, resolveAll, pass}) {
+        perform(object, step, nullptr);
+    }
+    EXPECT_EQ(multisampleCallCount(), 0u);
+    EXPECT_EQ(fakegl::countOf("glIsEnabled"), 0u);
+    fakegl::clearLog();
+    object.resolveMultisample();
+    EXPECT_TRUE(fakegl::calls().empty());
+}
+
+// A resolve may come while the caller has its own framebuffers bound and a scissor set: it
+// resolves the whole attachment, and leaves the bindings, the buffers and the scissor test as
+// they were. The caller's draw buffers are those of the mirror while it is bound, and its read
+// buffer too.
+TEST_F(Multisampled, ResolveLeavesTheCallersBindingsBuffersAndScissorAsTheyWere) {
+    build(fourTargets);
+    const GLuint mirror = fbo->multisampleFramebufferId;
+    constexpr GLuint callerRead = 900;
+    constexpr GLuint callerDraw = 901;
     for (const GLenum callerBuffer : {GL_COLOR_ATTACHMENT3_EXT, GL_COLOR_ATTACHMENT1_EXT}) {
         fbo->beginRendering(true);
         glDrawBuffer(callerBuffer);
         glReadBuffer(GL_COLOR_ATTACHMENT2_EXT);
         fbo->endRendering(true);
+        glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, callerRead);
+        glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, callerDraw);
+        glEnable(GL_SCISSOR_TEST);
+        fakegl::clearLog();
+
+        fbo->bindColorTexture(1);
+        fbo->bindDepthTexture();
+
+        ASSERT_EQ(fakegl::countOf("glBlitFramebufferEXT"), 2u);
+        // Each blit runs with the scissor test off, and it is on again after each resolve.
+        for (std::size_t blit = 0; blit < 2; ++blit) {
+            const std::size_t at = fakegl::positionOf("glBlitFramebufferEXT", blit);
+            EXPECT_LT(fakegl::positionOf("glDisable", blit), at);
+            EXPECT_EQ(fakegl::argsOf("glDisable", blit), fakegl::args(GL_SCISSOR_TEST));
+            EXPECT_GT(fakegl::positionOf("glEnable", blit * 2), at);
+            EXPECT_EQ(fakegl::argsOf("glEnable", blit * 2), fakegl::args(GL_SCISSOR_TEST));
+        }
+        EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_TRUE);
+        EXPECT_EQ(fakegl::readFramebuffer(), callerRead);
+        EXPECT_EQ(fakegl::drawFramebuffer(), callerDraw);
         EXPECT_EQ(fakegl::drawBufferOf(mirror), callerBuffer);
         EXPECT_EQ(fakegl::readBufferOf(mirror), static_cast<GLenum>(GL_COLOR_ATTACHMENT2_EXT));
         EXPECT_EQ(fakegl::drawBufferOf(fbo->framebufferId),
                   static_cast<GLenum>(GL_COLOR_ATTACHMENT0_EXT));
         EXPECT_EQ(fakegl::drawBufferOf(0), static_cast<GLenum>(GL_BACK));
         EXPECT_EQ(fakegl::readBufferOf(0), static_cast<GLenum>(GL_BACK));
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     }
 }
 

@@ -397,57 +397,71 @@ TEST_F(FrameTest, ProgramIsBuiltOnceAcrossFramesAndModeChanges) {
 }
 
 // On a GL older than 2.0, GLEW leaves the GLSL and draw-buffer entry points null. Here they are
-// nulled by hand, as GLEW would: the frame must report that once and still draw what the fixed
-// pipeline can, the shaded teapot into color attachment 0.
-class WithoutOpenGl20Test : public FrameTest {
+// nulled by hand, as GLEW would, all of them or each one alone (a GL may export only some): the
+// frame must report that once and still draw what the fixed pipeline can, the shaded teapot into
+// color attachment 0, calling none of them.
+struct EntryPoint {
+    const char* name;
+    void** slot;
+};
+
+template <typename Function> void** slotOf(Function* entry) {
+    return reinterpret_cast<void**>(entry);
+}
+
+// Every entry point the frame reaches through GLEW that came with OpenGL 2.0.
+const EntryPoint openGl20EntryPoints[] = {
+    {"glCreateProgram", slotOf(&__glewCreateProgram)},
+    {"glCreateShader", slotOf(&__glewCreateShader)},
+    {"glShaderSource", slotOf(&__glewShaderSource)},
+    {"glCompileShader", slotOf(&__glewCompileShader)},
+    {"glAttachShader", slotOf(&__glewAttachShader)},
+    {"glLinkProgram", slotOf(&__glewLinkProgram)},
+    {"glGetShaderiv", slotOf(&__glewGetShaderiv)},
+    {"glGetProgramiv", slotOf(&__glewGetProgramiv)},
+    {"glGetShaderInfoLog", slotOf(&__glewGetShaderInfoLog)},
+    {"glGetProgramInfoLog", slotOf(&__glewGetProgramInfoLog)},
+    {"glUseProgram", slotOf(&__glewUseProgram)},
+    {"glDrawBuffers", slotOf(&__glewDrawBuffers)},
+};
+
+struct MissingEntryPoints {
+    std::string name;
+    std::vector<EntryPoint> missing;
+};
+
+void PrintTo(const MissingEntryPoints& missing, std::ostream* out) {
+    *out << missing.name;
+}
+
+std::vector<MissingEntryPoints> missingEntryPointCases() {
+    std::vector<MissingEntryPoints> cases{
+        {"all", {std::begin(openGl20EntryPoints), std::end(openGl20EntryPoints)}}};
+    for (const EntryPoint& entry : openGl20EntryPoints) {
+        cases.push_back({entry.name, {entry}});
+    }
+    return cases;
+}
+
+class WithoutOpenGl20Test : public FrameTestWithParam<MissingEntryPoints> {
   protected:
     void SetUp() override {
         prepare(startMode, true);
-        saved = entryPoints();
-        for (void** entry : saved.slots) {
-            *entry = nullptr;
+        for (const EntryPoint& entry : GetParam().missing) {
+            saved.push_back(*entry.slot);
+            *entry.slot = nullptr;
         }
     }
     void TearDown() override {
-        saved.restore();
-        FrameTest::TearDown();
-    }
-
-    // Every entry point the frame reaches through GLEW that came with OpenGL 2.0.
-    struct EntryPoints {
-        std::vector<void**> slots;
-        std::vector<void*> values;
-        void restore() const {
-            for (std::size_t i = 0; i < slots.size(); ++i) {
-                *slots[i] = values[i];
-            }
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            *GetParam().missing[i].slot = saved[i];
         }
-    };
-    static EntryPoints entryPoints() {
-        EntryPoints points;
-        points.slots = {
-            reinterpret_cast<void**>(&__glewCreateProgram),
-            reinterpret_cast<void**>(&__glewCreateShader),
-            reinterpret_cast<void**>(&__glewShaderSource),
-            reinterpret_cast<void**>(&__glewCompileShader),
-            reinterpret_cast<void**>(&__glewAttachShader),
-            reinterpret_cast<void**>(&__glewLinkProgram),
-            reinterpret_cast<void**>(&__glewGetShaderiv),
-            reinterpret_cast<void**>(&__glewGetProgramiv),
-            reinterpret_cast<void**>(&__glewGetShaderInfoLog),
-            reinterpret_cast<void**>(&__glewGetProgramInfoLog),
-            reinterpret_cast<void**>(&__glewUseProgram),
-            reinterpret_cast<void**>(&__glewDrawBuffers),
-        };
-        for (void** slot : points.slots) {
-            points.values.push_back(*slot);
-        }
-        return points;
+        FrameTestWithParam::TearDown();
     }
-    EntryPoints saved;
+    std::vector<void*> saved;
 };
 
-TEST_F(WithoutOpenGl20Test, ReportsOnceAndDrawsTheTeapotIntoAttachmentZero) {
+TEST_P(WithoutOpenGl20Test, ReportsOnceAndDrawsTheTeapotIntoAttachmentZero) {
     mrtProgramBuilt = false;
     mrtProgram = 0;
     quorlith::StdoutCapture output;
@@ -455,8 +469,7 @@ TEST_F(WithoutOpenGl20Test, ReportsOnceAndDrawsTheTeapotIntoAttachmentZero) {
     for (int frame = 0; frame < 3; ++frame) {
         window = drawAndReadWindow();
     }
-    EXPECT_EQ(output.finish(),
-              "ERROR: OpenGL 2.0 not supported: GLSL programs and draw buffers\n");
+    EXPECT_EQ(output.finish(), "ERROR: OpenGL 2.0 not supported: GLSL programs and draw buffers\n");
     EXPECT_EQ(mrtProgram, 0u);
     EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_TRUE(isLit(window, cellRegion(window, color0Cell, 0.2f)));
@@ -465,6 +478,12 @@ TEST_F(WithoutOpenGl20Test, ReportsOnceAndDrawsTheTeapotIntoAttachmentZero) {
     EXPECT_GT(countPixels(planes, planes.whole(), isPlaneRed), 1000);
     EXPECT_GT(countPixels(planes, planes.whole(), isPlaneBlue), 1000);
 }
+
+INSTANTIATE_TEST_SUITE_P(MissingEntryPoints, WithoutOpenGl20Test,
+                         testing::ValuesIn(missingEntryPointCases()),
+                         [](const testing::TestParamInfo<MissingEntryPoints>& info) {
+                             return info.param.name;
+                         });
 
 struct CallerState {
     const char* name;

@@ -1,7 +1,7 @@
-// The viewer's options as the program reads them after glutInit: which arguments are taken and
-// which refused, which layouts get the multiple-render-target frame, and --frames ending the
-// program after exactly that many swaps. No GL context: the forked children of the death tests
-// exit with a framebuffer that made no GL call.
+// The viewer's options as the program reads them, before glutInit: which arguments are taken,
+// which are handed on to GLUT and which refused, which layouts get the multiple-render-target
+// frame, and --frames ending the program after exactly that many swaps. No GL context: the forked
+// children of the death tests exit with a framebuffer that made no GL call.
 #include "ViewerState.h"
 
 #include "Viewer.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-// An argument list as main receives it after glutInit, kept alive for the options that point
+// An argument list as main receives it, kept alive for the options that point
 // into it.
 struct Arguments {
     explicit Arguments(std::vector<std::string> list) : strings(std::move(list)) {
@@ -75,6 +75,21 @@ TEST(CommandLineTest, RefusesUnknownArgumentsAndBadValuesWithOneLineNamingThem) 
         {{"--frames", "abc"}, "\"abc\""},
         {{"--frames", "1.5"}, "\"1.5\""},
         {{"--frames", "99999999999999999999"}, "\"99999999999999999999\""},
+        // GLUT's options are checked here too, so that glutInit never ends the program itself.
+        {{"-geometry"}, "-geometry needs a value"},
+        {{"-display"}, "-display needs a value"},
+        {{"-geometry", "abc"}, "\"abc\""},
+        {{"-geometry", "300x200+"}, "\"300x200+\""},
+        {{"-display", ""}, "-display needs the name of an X display"},
+        {{"-displayed"}, "\"-displayed\""},
+        // A layout with neither a color nor a depth attachment: stencil alone needs depth.
+        {{"--mode", ""}, "--mode needs a layout with a color or a depth attachment, not \"\""},
+        {{"--mode", "garbage"}, "\"garbage\""},
+        {{"--mode", "stencil=t"}, "\"stencil=t\""},
+        // GLUT would have taken -geometry out of --mode's value.
+        {{"--mode", "-geometry", "300x200", "--frames", "2"}, "\"-geometry\""},
+        // The first error is the one named.
+        {{"--bogus", "--frames", "x"}, "\"--bogus\""},
     };
     for (const auto& c : refused) {
         Arguments arguments(c.arguments);
@@ -89,6 +104,89 @@ TEST(CommandLineTest, RefusesUnknownArgumentsAndBadValuesWithOneLineNamingThem) 
         EXPECT_EQ(error.back(), '\n') << error;
         EXPECT_NE(error.find(c.named), std::string::npos) << error;
         EXPECT_NE(error.find("see quorlith --help"), std::string::npos) << error;
+    }
+}
+
+TEST(CommandLineTest, HandsGlutItsOwnOptionsWithTheirValuesAndNothingElse) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> glut; // what glutInit gets after argv[0]
+    } cases[] = {
+        {{}, {}},
+        {{"-display", ":3", "--mode", "rgba=8t", "-geometry", "300x200+1+2", "-sync", "--frames",
+          "3", "-iconic", "-indirect", "-direct", "-gldebug"},
+         {"-display", ":3", "-geometry", "300x200+1+2", "-sync", "-iconic", "-indirect", "-direct",
+          "-gldebug"}},
+        // A value that looks like GLUT's option is the value.
+        {{"--tour", "-geometry", "--report"}, {}},
+        {{"-geometry", "+5-7"}, {"-geometry", "+5-7"}},
+    };
+    for (const auto& c : cases) {
+        Arguments arguments(c.arguments);
+        ViewerOptions options;
+        ASSERT_TRUE(arguments.read(options)) << testing::PrintToString(c.arguments);
+        ASSERT_EQ(options.glutArguments.size(), c.glut.size() + 2);
+        EXPECT_EQ(options.glutArguments.front(), arguments.argv.front());
+        EXPECT_EQ(options.glutArguments.back(), nullptr);
+        for (std::size_t i = 0; i < c.glut.size(); ++i) {
+            EXPECT_STREQ(options.glutArguments[i + 1], c.glut[i].c_str()) << i;
+        }
+    }
+    Arguments display({"-display", ":7", "--tour", "-geometry"});
+    ViewerOptions options;
+    ASSERT_TRUE(display.read(options));
+    EXPECT_STREQ(options.display, ":7");
+    EXPECT_STREQ(options.tourDirectory, "-geometry");
+}
+
+TEST(CommandLineTest, HelpAndVersionAnswerWhateverElseTheLineHolds) {
+    for (const std::vector<std::string>& list : {std::vector<std::string>{"--bogus", "--help"},
+                                                 {"-h", "--frames", "0"},
+                                                 {"--mode", "", "--version"}}) {
+        Arguments arguments(list);
+        ViewerOptions options;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(arguments.read(options)) << testing::PrintToString(list);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(options.help || options.version);
+    }
+}
+
+TEST(CommandLineTest, TakesEveryLayoutWithAColorOrADepthAttachment) {
+    for (const char* mode : {"rgba=8t", "depth=24t", "rgb=8 depth=16", "depth=24 stencil=t",
+                             "rgba=8t depth=24t samples=4", "rgba=4x32t depth=24t stencil=t"}) {
+        Arguments arguments({"--mode", mode});
+        ViewerOptions options;
+        EXPECT_TRUE(arguments.read(options)) << mode;
+        EXPECT_STREQ(options.mode, mode);
+    }
+}
+
+TEST(CommandLineTest, NamesTheAttachmentsThatAreRenderbuffers) {
+    const struct {
+        const char* mode;
+        const char* line; // "" = nothing to say
+    } cases[] = {
+        {"rgba=8t depth=24t", ""},
+        {"rgba=4x8t depth=24t stencil=t", ""},
+        {"rgba=2x16 depth=16",
+         "quorlith: the color and depth attachments of \"rgba=2x16 depth=16\" are renderbuffers: "
+         "the window cannot show them"},
+        {"rgba=4x8 depth=24 stencil=t",
+         "quorlith: the color and depth attachments of \"rgba=4x8 depth=24 stencil=t\" are "
+         "renderbuffers: the window cannot show them"},
+        {"rgba=8 depth=24t",
+         "quorlith: the color attachment of \"rgba=8 depth=24t\" is a renderbuffer: the window "
+         "cannot show it"},
+        {"rgba=3x8 depth=24t",
+         "quorlith: the color attachments of \"rgba=3x8 depth=24t\" are renderbuffers: the "
+         "window cannot show them"},
+        {"rgba=8t depth=16",
+         "quorlith: the depth attachment of \"rgba=8t depth=16\" is a renderbuffer: the window "
+         "cannot show it"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unshownAttachments(c.mode), c.line) << c.mode;
     }
 }
 

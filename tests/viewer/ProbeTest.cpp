@@ -135,8 +135,7 @@ TEST(ProbeReadback, APlantedWrongValueMakesACompleteLayoutCompleteButWrong) {
         SCOPED_TRACE(c.mode);
         const PlannedLayout layout{c.mode, {}};
         probeReadbackFault = nullptr;
-        ASSERT_EQ(probeLayout(layout, wholeProbe().gl.profile == "core").verdict,
-                  Verdict::working);
+        ASSERT_EQ(probeLayout(layout, wholeProbe().gl.profile == "core").verdict, Verdict::working);
 
         plantedAttachment = c.attachment;
         probeReadbackFault = plantWrongValue;

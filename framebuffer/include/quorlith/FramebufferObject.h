@@ -17,8 +17,14 @@
 //
 // Multisampling: a "samples" key (as in "samples=4") asks for that many samples per pixel. The
 // layout is then built as without it, and a second framebuffer of multisample renderbuffers of
-// the same formats becomes the render target; endRendering resolves it into the attachments
-// (EXT_framebuffer_multisample, EXT_framebuffer_blit).
+// the same formats becomes the render target (EXT_framebuffer_multisample, EXT_framebuffer_blit).
+// Its images are resolved into the attachments on use, once: `endRendering` resolves nothing and
+// marks every attachment as drawn; `bindColorTexture`, `bindDepthTexture`, `readColorAttachment`
+// and `readDepthAttachment` resolve the attachment they use when it is marked. So after
+// `endRendering` every access through the class sees resolved images, and a frame resolves only
+// what it uses, however many passes drew it. Raw names (`colorAttachmentIds`, `depthStencilId`),
+// whether sampled, read, written or handed to other code, need `resolveMultisample()` first: a
+// pending resolve would also overwrite what is written into them directly.
 //
 // Contract with the caller:
 // - A compatibility-profile context must be current on the calling thread for every call that
@@ -84,10 +90,12 @@ class FramebufferObject {
     /// `usePassThroughProgram`, enables the pass-through fragment program (ARB_fragment_program).
     void beginRendering(bool usePassThroughProgram);
     /// Undoes `beginRendering`: restores the saved viewport, binds the window's framebuffer and
-    /// disables the pass-through program when `beginRendering` enabled it.
+    /// disables the pass-through program when `beginRendering` enabled it. A multisampled object
+    /// marks its attachments for resolving on use.
     void endRendering(bool usePassThroughProgram);
     /// Enables `textureTarget` and binds color attachment `index` with the object's sampling
-    /// parameters and GL_REPLACE. An index that names no attachment binds texture 0.
+    /// parameters and GL_REPLACE. An index that names no attachment binds texture 0. Resolves
+    /// the attachment first when it is marked.
     void bindColorTexture(int index);
     /// Enables `textureTarget` and binds the depth attachment, like `bindColorTexture`.
     void bindDepthTexture();
@@ -150,7 +158,8 @@ class FramebufferObject {
     /// alignment 1), into client memory even while a pixel-pack buffer is bound. Leaves the
     /// caller's framebuffer bindings, read buffer, pack buffer, pixel-pack state and texture
     /// bindings as they were. Returns false and writes nothing when the object is not
-    /// initialized, `index` names no attachment or the framebuffer is not complete.
+    /// initialized, `index` names no attachment or the framebuffer is not complete. Resolves
+    /// the attachment first when it is marked.
     bool readColorAttachment(int index, GLenum format, GLenum type, void* pixels) const;
     /// Reads the depth attachment as GL_DEPTH_COMPONENT of `type`, like `readColorAttachment`;
     /// false when there is no depth attachment.
@@ -173,16 +182,22 @@ class FramebufferObject {
     /// 0). `initialize` lowers it to `maxSamples` and sets it to 0 when it builds no
     /// multisample framebuffer.
     std::int32_t sampleCount = 0;
-    std::int32_t maxSamples = 0;              ///< GL_MAX_SAMPLES_EXT as queried by initialize
-    GLuint multisampleFramebufferId = 0;      ///< the multisample framebuffer; 0 while none
+    std::int32_t maxSamples = 0;         ///< GL_MAX_SAMPLES_EXT as queried by initialize
+    GLuint multisampleFramebufferId = 0; ///< the multisample framebuffer; 0 while none
     GLuint multisampleColorIds[maxColorAttachments] = {}; ///< its color renderbuffers
-    GLuint multisampleDepthStencilId = 0;     ///< its depth (and stencil) renderbuffer, or 0
+    GLuint multisampleDepthStencilId = 0; ///< its depth (and stencil) renderbuffer, or 0
 
-    /// Whether rendering goes to the multisample framebuffer, which `endRendering` resolves
-    /// into the attachments that `bindColorTexture` and the reads see. `initialize` makes none
-    /// for an incomplete layout, and drops an incomplete one after printing its status line;
-    /// `status()` then stays the layout's.
+    /// Whether rendering goes to the multisample framebuffer, whose images the binds and the
+    /// reads resolve into the attachments they use. `initialize` makes none for an incomplete
+    /// layout, and drops an incomplete one after printing its status line; `status()` then
+    /// stays the layout's.
     bool isMultisampled() const { return multisampleFramebufferId != 0; }
+
+    /// Resolves every attachment drawn since its last resolve into the layout, for a caller that
+    /// uses the raw names itself. Leaves the caller's framebuffer bindings, read and draw buffers
+    /// and scissor test as they were. Makes no GL call when nothing is pending, and so none on
+    /// an object without samples.
+    void resolveMultisample();
 
     // -----------------------------------------------------------------------------------------
     // The layout in words
@@ -219,11 +234,20 @@ class FramebufferObject {
     void parseSamplesToken(const char* value);
     void createMultisampleFramebuffer();
     bool limitSampleCount();
-    void attachMultisampleRenderbuffer(GLenum attachmentPoint, GLuint name,
-                                       GLenum internalFormat);
+    void attachMultisampleRenderbuffer(GLenum attachmentPoint, GLuint name, GLenum internalFormat);
     void deleteMultisampleObjects();
-    void resolveMultisampleFramebuffer();
+    void markUnresolved();
+    void resolveColorAttachment(int index) const;
+    void resolveDepthStencil() const;
+    void resolveMarked(std::uint32_t colorAttachments, bool depthStencil) const;
 
     GLenum framebufferStatus = 0; ///< see status()
+    /// What `endRendering` drew into the multisample framebuffer and no resolve has copied yet:
+    /// bit i for color attachment i, and the depth (and stencil) attachment. Mutable because the
+    /// const reads resolve what they read: the images a caller can see through the object do
+    /// not change, only the moment the copy is made, and every GL state the copy touches is put
+    /// back.
+    mutable std::uint32_t unresolvedColorAttachments = 0;
+    mutable bool depthStencilUnresolved = false;
     const quorlith::detail::ContextPath* contextPath = nullptr; ///< chosen by initialize
 };

@@ -18,7 +18,8 @@ namespace {
 
 // What the fake keeps of the GL objects: the internal format of every texture and renderbuffer
 // image, the sample count of every multisample renderbuffer, the current bindings, the object on
-// each attachment point of each framebuffer and each framebuffer's read and draw buffer.
+// each attachment point of each framebuffer, each framebuffer's read and draw buffer, and the
+// capabilities enabled.
 struct Attached {
     bool isTexture;
     GLuint name;
@@ -38,6 +39,7 @@ struct State {
     std::map<GLuint, std::map<GLenum, Attached>> attachments;
     std::map<GLuint, GLenum> readBuffers;
     std::map<GLuint, GLenum> drawBuffers;
+    std::set<GLenum> enabled; ///< what glEnable turned on and no glDisable off since
 };
 
 State& state() {
@@ -295,9 +297,15 @@ extern "C" {
 
 void GLAPIENTRY glEnable(GLenum cap) {
     record("glEnable", cap);
+    state().enabled.insert(cap);
 }
 void GLAPIENTRY glDisable(GLenum cap) {
     record("glDisable", cap);
+    state().enabled.erase(cap);
+}
+GLboolean GLAPIENTRY glIsEnabled(GLenum cap) {
+    record("glIsEnabled", cap);
+    return state().enabled.count(cap) != 0 ? GL_TRUE : GL_FALSE;
 }
 void GLAPIENTRY glPushAttrib(GLbitfield mask) {
     record("glPushAttrib", mask);
