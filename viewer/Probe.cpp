@@ -498,6 +498,7 @@ Probe runProbePlan(const char* windowSystem) {
     ProbeLimits limits;
     limits.maxDrawBuffers = limitOf(probe.gl, "GL_MAX_DRAW_BUFFERS");
     limits.maxSamples = limitOf(probe.gl, "GL_MAX_SAMPLES_EXT");
+    limits.hasTargetKey = modeStringHasTargetKey();
     const std::vector<PlannedLayout> plan = probePlan(limits);
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t index = 0; index < plan.size(); ++index) {

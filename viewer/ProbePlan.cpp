@@ -137,6 +137,10 @@ std::vector<std::string> probeColorFormats() {
     return formats;
 }
 
+bool modeStringHasTargetKey() {
+    return FramebufferObject("rgba=8t target=2d").textureTarget == GL_TEXTURE_2D;
+}
+
 std::vector<PlannedLayout> probePlan(const ProbeLimits& limits) {
     PlanBuilder plan;
     const std::vector<int> sampleCounts = probeSampleCounts(limits);

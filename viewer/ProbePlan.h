@@ -69,5 +69,9 @@ std::vector<int> probeSampleCounts(const ProbeLimits& limits);
 /// The twelve color formats as canonical one-attachment tokens ("rgb=8t", ..., "rgba=32").
 std::vector<std::string> probeColorFormats();
 
+/// Whether the mode string reads a `target` key: a parse of "target=2d" asks for 2D textures.
+/// Makes no GL call.
+bool modeStringHasTargetKey();
+
 /// Every layout the probe builds, in the order it builds them.
 std::vector<PlannedLayout> probePlan(const ProbeLimits& limits);
