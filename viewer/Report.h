@@ -104,5 +104,6 @@ std::string reportMarkdown(const Report& report);
 /// every layout of modeList as the space key builds them from the start layout, then the
 /// multisampled layouts, and prints the tables; the exit code.
 int runReport(const char* windowSystem, const char* givenMode);
-/// --tour DIR: see the file comment; the exit code.
-int runTour(const char* directory);
+/// --tour DIR: see the file comment. The --mode layout (`givenMode`, may be null) is toured
+/// first, built from its string alone; the list follows as without it. The exit code.
+int runTour(const char* directory, const char* givenMode);

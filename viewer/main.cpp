@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     if (options.tourDirectory != nullptr) {
         setUpWindow(glutArgumentCount, glutArguments);
         closeCheckedDisplay(checkedDisplay);
-        return runTour(options.tourDirectory);
+        return runTour(options.tourDirectory, options.mode);
     }
     printTitleAndUsage();
     setUpWindow(glutArgumentCount, glutArguments);

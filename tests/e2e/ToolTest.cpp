@@ -853,4 +853,62 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
     }
 }
 
+// --tour --mode: the given layout first, as mode-given.png and mode-given/, its tile labelled with
+// its canonical string; the ten follow as without it.
+TEST_F(TourTest, ToursTheModeLayoutFirstAndTheTenAsWithoutIt) {
+    const Finished finished =
+        runViewer({"--tour", directory.string(), "--mode", "depth=16t rgba=2x16t"},
+                  DisplayChoice::test, tourTimeout);
+    ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status) << finished.errors;
+    EXPECT_EQ(finished.errors,
+              "quorlith: --mode \"depth=16t rgba=2x16t\" builds rgba=2x16t depth=16t\n");
+    const std::size_t given = finished.output.find("[given] rgba=2x16t depth=16t\n");
+    ASSERT_NE(given, std::string::npos) << finished.output;
+    EXPECT_LT(given, finished.output.find("[1/10] "));
+
+    const std::optional<Image> window = readImage(directory / "mode-given.png");
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(showsSingleTargetFrameWithDepth(*window)) << describeLayout(*window);
+    for (const char* file : {"color-0.png", "color-1.png", "depth.png"}) {
+        const std::optional<Image> attachment = readImage(directory / "mode-given" / file);
+        ASSERT_TRUE(attachment) << file;
+        EXPECT_EQ(attachment->width, 1024) << file;
+    }
+    EXPECT_FALSE(fs::exists(directory / "mode-given" / "color-2.png"));
+
+    const std::optional<JsonValue> json =
+        testsupport::parseJson(readFile(directory / "report.json"));
+    ASSERT_TRUE(json && json->find("modes"));
+    const std::vector<JsonValue>& modes = json->find("modes")->array;
+    ASSERT_EQ(modes.size(), 11u);
+    ASSERT_TRUE(modes[0].find("given") && modes[0].find("mode"));
+    EXPECT_TRUE(modes[0].find("given")->boolean);
+    EXPECT_EQ(modes[0].find("mode")->string, "rgba=2x16t depth=16t");
+    EXPECT_EQ(modes[0].find("colorAttachments")->number, 2);
+    // Entry 0 is built from the start layout, as without --mode: it keeps its four attachments.
+    EXPECT_EQ(modes[1].find("mode")->string, layouts[0].mode);
+    EXPECT_FALSE(modes[1].find("given")->boolean);
+    EXPECT_EQ(modes[1].find("colorAttachments")->number, 4);
+
+    // Eleven tiles: the given layout's first, then entry 0's.
+    const std::optional<Image> sheet = readImage(directory / "contact-sheet.png");
+    ASSERT_TRUE(sheet);
+    constexpr int gap = 4;
+    constexpr int labelHeight = 20;
+    const int tileWidth = viewerWidth / 2;
+    const int tileHeight = viewerHeight / 2;
+    EXPECT_EQ(sheet->height, 3 * (tileHeight + labelHeight + gap) + gap);
+    const struct {
+        int tile;
+        std::string label;
+    } labels[] = {{0, "given  rgba=2x16t depth=16t"}, {1, std::string("0  ") + layouts[0].mode}};
+    for (const auto& l : labels) {
+        const int left = gap + l.tile * (tileWidth + gap);
+        EXPECT_EQ(pixelsUnlikeLabel(*sheet, left, gap + tileHeight,
+                                    expectedLabel(l.label, tileWidth, labelHeight)),
+                  0)
+            << "the label does not read \"" << l.label << "\"";
+    }
+}
+
 } // namespace e2e
