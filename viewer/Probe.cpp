@@ -449,14 +449,23 @@ const char* verdictCode(Verdict verdict) {
 }
 
 Verdict verdictOf(const ProbeRecord& record) {
-    if (!record.missingExtensions.empty()) {
+    const bool readsBack = std::all_of(record.readback.begin(), record.readback.end(),
+                                       [](const ReadbackCheck& check) { return check.matches; });
+    // The class saying an extension is missing means it built something else than asked (or
+    // nothing). An extension only the probe found missing decides unless the GL made the
+    // layout work all the same: the row says what the GL made.
+    const bool classNamedOne =
+        std::any_of(record.made.lines.begin(), record.made.lines.end(), [](const std::string& l) {
+            return lineStarts(l, "ERROR: FramebufferObject - ") &&
+                   l.find(" not supported!") != std::string::npos;
+        });
+    const bool works = record.made.complete() && readsBack;
+    if (!record.missingExtensions.empty() && (classNamedOne || !works)) {
         return Verdict::unsupported;
     }
     if (!record.made.complete()) {
         return Verdict::incomplete;
     }
-    const bool readsBack = std::all_of(record.readback.begin(), record.readback.end(),
-                                       [](const ReadbackCheck& check) { return check.matches; });
     if (!readsBack) {
         return Verdict::wrong;
     }

@@ -57,7 +57,9 @@ struct Probe {
     double seconds = 0.0; ///< the whole probe, wall clock
 };
 
-/// The verdict of a record from its status, missing extensions, readback and printed lines.
+/// The verdict of a record from its status, missing extensions, readback and printed lines. A
+/// missing extension decides when the class named it, or when the layout does not work; a
+/// layout the GL made complete and read back right is judged by that.
 Verdict verdictOf(const ProbeRecord& record);
 
 /// Test seam: when set, called with the pixels of each readback (floats, per channel) before

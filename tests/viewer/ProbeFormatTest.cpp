@@ -54,13 +54,19 @@ TEST(ProbeVerdictTest, FollowsStatusExtensionsReadbackAndLinesInThatOrder) {
          Verdict::incomplete},
         // Never built: no status at all.
         {record("stencil=t", 0, {}), Verdict::incomplete},
-        // A missing extension decides, whatever the GL then made.
+        // A missing extension decides where the layout does not work...
         {record("rgba=32t", unsupportedStatus, {}, {}, {"GL_ARB_texture_float"}),
          Verdict::unsupported},
+        {record("rgba=16t", complete, {check("color 0", false)}, {}, {"GL_ARB_texture_float"}),
+         Verdict::unsupported},
+        // ...and where the class named it: it built something else than asked.
         {record("rgba=8t samples=4", complete, {check("color 0", true)},
                 {"ERROR: FramebufferObject - GL_EXT_framebuffer_multisample not supported!"},
                 {"GL_EXT_framebuffer_multisample"}),
          Verdict::unsupported},
+        // The GL made it work without the extension the probe looked for: what it made decides.
+        {record("rgba=16t", complete, {check("color 0", true)}, {}, {"GL_ARB_texture_float"}),
+         Verdict::working},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(verdictOf(c.record), c.verdict) << c.record.made.mode;
@@ -78,7 +84,7 @@ Probe sampleProbe() {
                              Verdict::incomplete, Verdict::unsupported};
     const char* const modes[] = {"rgba=8t", "rgba=2x32t", "rgba=9x8t", "rgba=32", "rgba=16t"};
     for (int i = 0; i < 5; ++i) {
-        ProbeRecord r = record(modes[i], i == 3 ? unsupportedStatus : complete,
+        ProbeRecord r = record(modes[i], i >= 3 ? unsupportedStatus : complete,
                                {check("color 0", order[i] != Verdict::wrong)});
         if (order[i] == Verdict::adjusted) {
             r.made.lines = {lowered};
