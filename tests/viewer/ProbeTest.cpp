@@ -17,6 +17,9 @@
 
 namespace {
 
+// The context the probe runs in: --profile=core on the command line asks for a core profile.
+ContextProfile requestedProfile = ContextProfile::compatibility;
+
 // What the test's context lacks: the main test runs with nothing hidden, the others each in a
 // process of its own with MESA_EXTENSION_OVERRIDE set.
 struct Hidden {
@@ -77,6 +80,7 @@ void expectModelVerdicts(Hidden hidden) {
 TEST(ProbeOnThisGl, EveryLayoutGetsTheVerdictItsStringCallsFor) {
     expectModelVerdicts({});
     EXPECT_EQ(wholeProbe().gl.windowSystem, "EGL");
+    EXPECT_EQ(wholeProbe().gl.profile, profileName(requestedProfile));
 }
 
 TEST(ProbeOnThisGl, MultisampledLayoutsAreMadeWithTheirSamplesAndResolved) {
@@ -158,13 +162,12 @@ TEST(ProbeReadback, APlantedWrongValueMakesACompleteLayoutCompleteButWrong) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    ContextProfile profile = ContextProfile::compatibility;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--profile=core") == 0) {
-            profile = ContextProfile::core;
+            requestedProfile = ContextProfile::core;
         }
     }
-    if (!openToolContext(argc, argv, profile, false)) {
+    if (!openToolContext(argc, argv, requestedProfile, false)) {
         return 1;
     }
     return RUN_ALL_TESTS();
