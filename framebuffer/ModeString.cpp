@@ -4,6 +4,7 @@
 
 #include "Internal.h"
 
+#include <cstring>
 #include <string>
 
 using namespace quorlith::detail;
@@ -22,6 +23,16 @@ constexpr CountPattern countPatterns[] = {
     {"5x", 5},   {"6x", 6},   {"7x", 7},   {"8x", 8},   {"9x", 9},
 };
 
+// The values of the "target" key.
+struct TargetName {
+    const char* value;
+    GLenum target;
+};
+constexpr TargetName targetNames[] = {
+    {"rect", GL_TEXTURE_RECTANGLE_ARB},
+    {"2d", GL_TEXTURE_2D},
+};
+
 } // namespace
 
 void FramebufferObject::parseModeString(const char* modeString) {
@@ -33,6 +44,7 @@ void FramebufferObject::parseModeString(const char* modeString) {
     hasStencil = false;
     needsPassThroughProgram = false;
     sampleCount = 0;
+    textureTarget = GL_TEXTURE_RECTANGLE_ARB;
 
     // Tokens are separated by runs of spaces only; a tab belongs to its token.
     const std::string text(modeString);
@@ -53,6 +65,8 @@ void FramebufferObject::parseModeString(const char* modeString) {
             stencilIsTexture = contains(value.c_str(), "t");
         } else if (key == "samples") {
             parseSamplesToken(value.c_str());
+        } else if (key == "target") {
+            parseTargetToken(value.c_str());
         }
         start = text.find_first_not_of(' ', end);
     }
@@ -106,6 +120,15 @@ void FramebufferObject::parseDepthToken(const char* value) {
     }
 }
 
+void FramebufferObject::parseTargetToken(const char* value) {
+    // Whole values only; another value is skipped like an unknown key, leaving the default.
+    for (const TargetName& target : targetNames) {
+        if (std::strcmp(value, target.value) == 0) {
+            textureTarget = target.target;
+        }
+    }
+}
+
 void FramebufferObject::parseSamplesToken(const char* value) {
     // Leading decimal digits only. A count too large for the member is clamped, not wrapped:
     // initialize lowers it to what the GL offers anyway.
@@ -151,6 +174,12 @@ std::string FramebufferObject::describe() const {
     }
     if (sampleCount >= minSampleCount) {
         append("samples=" + std::to_string(sampleCount));
+    }
+    // Rectangle textures are what a string without the key gets.
+    for (const TargetName& target : targetNames) {
+        if (textureTarget == target.target && textureTarget != GL_TEXTURE_RECTANGLE_ARB) {
+            append(std::string("target=") + target.value);
+        }
     }
     return tokens;
 }

@@ -14,8 +14,8 @@
 
 namespace {
 
-const char* const keys[] = {"rgba", "rgb", "depth", "stencil", "samples"};
-constexpr char keyList[] = "rgba, rgb, depth, stencil, samples";
+const char* const keys[] = {"rgba", "rgb", "depth", "stencil", "samples", "target"};
+constexpr char keyList[] = "rgba, rgb, depth, stencil, samples, target";
 
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -39,6 +39,7 @@ struct LayoutWords {
     std::string depth;
     std::string stencil;
     std::string samples;
+    std::string target;
 };
 
 std::string kindWord(bool texture, int count) {
@@ -47,7 +48,8 @@ std::string kindWord(bool texture, int count) {
 
 LayoutWords wordsOf(const std::string& modeString) {
     const FramebufferObject layout(modeString.c_str());
-    LayoutWords words{"none", "none", "none", "none"};
+    LayoutWords words{"none", "none", "none", "none",
+                      layout.textureTarget == GL_TEXTURE_2D ? "2D textures" : "rectangle textures"};
     if (layout.hasColor) {
         const char* const precisions[] = {"8-bit", "half-float", "float"};
         const bool withAlpha = layout.colorFormatClass >= 3;
@@ -100,8 +102,8 @@ std::string skippedReason(const std::string& key) {
     }
     for (const char* known : keys) {
         if (editDistance(lower, known) <= 2) {
-            return "\"" + key + "\" is no key; did you mean \"" + known + "\"? (the keys: " +
-                   keyList + ")";
+            return "\"" + key + "\" is no key; did you mean \"" + known +
+                   "\"? (the keys: " + keyList + ")";
         }
     }
     return "\"" + key + "\" is no key (the keys: " + std::string(keyList) + ")";
@@ -121,8 +123,7 @@ void colorNotes(const std::string& value, const FramebufferObject& before,
     if (at != std::string::npos && at > 0 &&
         std::isdigit(static_cast<unsigned char>(value[at - 1])) != 0) {
         notes.push_back("the count is read from \"" + countText + "\" inside \"" +
-                        value.substr(at - 1, countText.size() + 1) +
-                        "\": counts go from 2 to 16");
+                        value.substr(at - 1, countText.size() + 1) + "\": counts go from 2 to 16");
     }
     // Digits before an "x" that set no count: 1, or more than 16.
     const std::string::size_type x = value.find('x');
@@ -146,8 +147,8 @@ void colorNotes(const std::string& value, const FramebufferObject& before,
 }
 
 void depthNotes(const std::string& value, std::vector<std::string>& notes) {
-    const int found = (has(value, "16") ? 1 : 0) + (has(value, "24") ? 1 : 0) +
-                      (has(value, "32") ? 1 : 0);
+    const int found =
+        (has(value, "16") ? 1 : 0) + (has(value, "24") ? 1 : 0) + (has(value, "32") ? 1 : 0);
     if (found == 0) {
         notes.push_back("no 16, 24 or 32 in the value: 24 bits");
     } else if (found > 1) {
@@ -212,6 +213,7 @@ std::string explainModeString(const std::string& modeString) {
             appendChange(out, "depth", before.depth, after.depth, changed);
             appendChange(out, "stencil", before.stencil, after.stencil, changed);
             appendChange(out, "samples", before.samples, after.samples, changed);
+            appendChange(out, "texture target", before.target, after.target, changed);
             if (!changed) {
                 out << "    changes nothing: the tokens before it asked for the same\n";
             }
@@ -222,6 +224,9 @@ std::string explainModeString(const std::string& modeString) {
                 depthNotes(value, notes);
             } else if (key == "samples" && after.samples == "none") {
                 notes.push_back("fewer than 2 samples, or no leading digits: no multisampling");
+            } else if (key == "target" && value != "rect" && value != "2d") {
+                notes.push_back("target takes rect or 2d, lower case and whole: the value is "
+                                "skipped");
             }
             readSoFar = withToken;
         }

@@ -13,12 +13,11 @@ namespace {
 // The members that make the layout: what attachments exist, their kinds, formats and count, and
 // the samples.
 auto layoutOf(const FramebufferObject& fbo) {
-    return std::make_tuple(fbo.hasColor, fbo.hasColor ? fbo.colorFormatClass : -1,
-                           fbo.hasColor && fbo.colorIsTexture,
-                           fbo.hasColor ? fbo.colorAttachmentCount : 0, fbo.hasDepth,
-                           fbo.hasDepth ? fbo.depthInternalFormat : 0u,
-                           fbo.hasDepth && fbo.depthIsTexture, fbo.hasStencil,
-                           fbo.hasStencil && fbo.stencilIsTexture, fbo.sampleCount);
+    return std::make_tuple(
+        fbo.hasColor, fbo.hasColor ? fbo.colorFormatClass : -1, fbo.hasColor && fbo.colorIsTexture,
+        fbo.hasColor ? fbo.colorAttachmentCount : 0, fbo.hasDepth,
+        fbo.hasDepth ? fbo.depthInternalFormat : 0u, fbo.hasDepth && fbo.depthIsTexture,
+        fbo.hasStencil, fbo.hasStencil && fbo.stencilIsTexture, fbo.sampleCount, fbo.textureTarget);
 }
 
 struct DescribeCase {
@@ -64,10 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"depth=t", "depth=24t"}, DescribeCase{"depth=8", "depth=24"},
         DescribeCase{"rgba", "rgba=8"}, DescribeCase{"stencil", "stencil"},
         DescribeCase{"depth=32t16 stencil=t", "depth=32t stencil=t"},
-        // Later tokens win; the order is always color, depth, stencil, samples.
-        DescribeCase{"samples=8 stencil=t depth=16 rgb=32t", "rgb=32t depth=16 stencil=t samples=8"},
+        // Later tokens win; the order is always color, depth, stencil, samples, target.
+        DescribeCase{"samples=8 stencil=t depth=16 rgb=32t",
+                     "rgb=32t depth=16 stencil=t samples=8"},
         DescribeCase{"rgba=4x8t rgba=16t", "rgba=4x16t"},
         DescribeCase{"samples=1 rgba=8", "rgba=8"}, DescribeCase{"samples=008", "samples=8"},
+        // The target key: 2D is said last, rectangle (the default) and unknown values not at all.
+        DescribeCase{"target=2d rgba=8t depth=24t samples=4",
+                     "rgba=8t depth=24t samples=4 target=2d"},
+        DescribeCase{"rgba=8t target=rect", "rgba=8t"},
+        DescribeCase{"rgba=8t target=2d target=rect", "rgba=8t"},
+        DescribeCase{"rgba=8t target=2D", "rgba=8t"}, DescribeCase{"target=2d", "target=2d"},
         DescribeCase{"", ""}));
 
 // What initialize leaves in the members is described too: a packed depth-stencil object is 24

@@ -54,6 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "canonical: rgba=4x32t depth=16t\n"}},
         ExplainCase{"depth=16t32", {"depth: none -> 32-bit texture", "the largest found decides"}},
         ExplainCase{"rgba=1x8t", {"\"1x\" is no count the parse knows", "count stays 1"}},
+        ExplainCase{"rgba=8t target=2d target=3d",
+                    {"token 2  target=2d", "key \"target\", value \"2d\"",
+                     "texture target: rectangle textures -> 2D textures", "token 3",
+                     "changes nothing", "target takes rect or 2d",
+                     "canonical: rgba=8t target=2d\n"}},
+        ExplainCase{"traget=2d", {"did you mean \"target\"?"}},
         ExplainCase{"   ", {"no tokens: the string changes nothing"}}));
 
 } // namespace
