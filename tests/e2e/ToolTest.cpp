@@ -540,6 +540,42 @@ TEST(ReportEndToEndTest, ReportsTheModeLayoutFirstAndTheTenAsWithoutIt) {
     }
 }
 
+// --report --profile core: the same layouts in a core-profile context (freeglut's where a
+// display answers, else EGL's), every one complete, no build printing a line, the profile named.
+TEST(ReportEndToEndTest, InACoreProfileEveryLayoutIsCompleteAndNoBuildPrintsALine) {
+    for (const ToolContextCase& context : {toolContexts[0], toolContexts[1]}) {
+        SCOPED_TRACE(context.name);
+        const Finished finished = runViewer({"--report", "--profile", "core"}, context.display);
+        ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status) << finished.errors;
+        EXPECT_EQ(finished.errors, "");
+        const std::string& report = finished.output;
+        EXPECT_EQ(report.rfind("Quorlith " QUORLITH_VERSION " capability report\n", 0), 0u)
+            << report;
+        EXPECT_EQ(headerValue(report, "OpenGL profile"), "core");
+        EXPECT_TRUE(contains(headerValue(report, "OpenGL version"), "Core Profile")) << report;
+        EXPECT_EQ(headerValue(report, "window system"), context.windowSystem);
+        for (int index = 0; index < 10; ++index) {
+            const std::string row = reportRow(report, index, layouts[index].mode);
+            ASSERT_NE(row, "") << layouts[index].mode << "\n" << report;
+            EXPECT_TRUE(contains(row, " complete ")) << row;
+            EXPECT_TRUE(contains(row, std::string(" ") + layouts[index].colorFormat + " GL_"))
+                << row;
+        }
+        const std::size_t multisampled = report.find("\nmultisampled layouts");
+        ASSERT_NE(multisampled, std::string::npos) << report;
+        int multisampledRows = 0;
+        for (const std::string& line : linesOf(report.substr(multisampled))) {
+            if (contains(line, " samples=")) {
+                ++multisampledRows;
+                EXPECT_TRUE(contains(line, " complete ")) << line;
+            }
+        }
+        EXPECT_GE(multisampledRows, 2);
+        // Any line a build printed is shown under its row, after a bar.
+        EXPECT_FALSE(contains(report, "    | ")) << report;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Probe
 
@@ -633,6 +669,36 @@ TEST_F(ProbeEndToEndTest, PrintsTheMatrixWritesProbeJsonAndMdAndShowsProgressOnS
         EXPECT_TRUE(contains(table, "\nprobe: " + (directory / "probe.json").string() + ", " +
                                         (directory / "probe.md").string() + "\n"));
     }
+}
+
+// --probe --profile core: the plan in a core-profile context with no X at all; on llvmpipe
+// nothing reads back wrong and nothing is missing there either.
+TEST_F(ProbeEndToEndTest, InACoreProfileWithoutXEveryLayoutIsWhatItIsInCompatibility) {
+    const fs::path compatibility = scratch / "compatibility";
+    const fs::path core = scratch / "core";
+    const Finished plain = runViewer({"--probe", compatibility.string()}, DisplayChoice::unset);
+    const Finished finished =
+        runViewer({"--probe", core.string(), "--profile", "core"}, DisplayChoice::unset);
+    ASSERT_TRUE(exitedWith(plain.status, 0)) << describe(plain.status);
+    ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status);
+    EXPECT_EQ(headerValue(finished.output, "OpenGL profile"), "core");
+    EXPECT_EQ(headerValue(finished.output, "window system"), "EGL");
+    const std::optional<JsonValue> expected =
+        testsupport::parseJson(readFile(compatibility / "probe.json"));
+    const std::optional<JsonValue> json = testsupport::parseJson(readFile(core / "probe.json"));
+    ASSERT_TRUE(expected && json && expected->find("layouts") && json->find("layouts"));
+    const std::vector<JsonValue>& compatibilityLayouts = expected->find("layouts")->array;
+    const std::vector<JsonValue>& coreLayouts = json->find("layouts")->array;
+    ASSERT_EQ(coreLayouts.size(), compatibilityLayouts.size());
+    for (std::size_t i = 0; i < coreLayouts.size(); ++i) {
+        const std::string& mode = coreLayouts[i].find("mode")->string;
+        ASSERT_EQ(mode, compatibilityLayouts[i].find("mode")->string);
+        EXPECT_EQ(coreLayouts[i].find("verdict")->string,
+                  compatibilityLayouts[i].find("verdict")->string)
+            << mode;
+    }
+    EXPECT_EQ(json->find("summary")->find("complete but wrong")->number, 0);
+    EXPECT_EQ(json->find("summary")->find("not supported: extension missing")->number, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
