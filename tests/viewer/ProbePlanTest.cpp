@@ -22,25 +22,26 @@ struct LimitsCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const LimitsCase& c) {
-    return out << "draw buffers " << c.limits.maxDrawBuffers << ", samples "
-               << c.limits.maxSamples;
+    return out << "draw buffers " << c.limits.maxDrawBuffers << ", samples " << c.limits.maxSamples
+               << (c.limits.hasTargetKey ? ", target key" : "");
 }
 
 // What one layout's string builds, as the parse reads it.
 struct Built {
-    int colorClass;   // -1: no color
+    int colorClass; // -1: no color
     bool colorTexture;
     int count;
-    int depthBits;    // 0: no depth
+    int depthBits; // 0: no depth
     bool depthTexture;
     bool stencil;
     bool stencilTexture;
     int samples;
+    bool target2d; // texture attachments are 2D textures, not rectangles
 };
 
 Built builtBy(const std::string& mode) {
     const FramebufferObject layout(mode.c_str());
-    const int bits = !layout.hasDepth                                        ? 0
+    const int bits = !layout.hasDepth                                     ? 0
                      : layout.depthInternalFormat == GL_DEPTH_COMPONENT16 ? 16
                      : layout.depthInternalFormat == GL_DEPTH_COMPONENT32 ? 32
                                                                           : 24;
@@ -51,7 +52,8 @@ Built builtBy(const std::string& mode) {
             layout.hasDepth && layout.depthIsTexture,
             layout.hasStencil,
             layout.hasStencil && layout.stencilIsTexture,
-            layout.sampleCount};
+            layout.sampleCount,
+            layout.textureTarget == GL_TEXTURE_2D};
 }
 
 class ProbePlanTest : public testing::TestWithParam<LimitsCase> {
@@ -101,8 +103,8 @@ TEST_P(ProbePlanTest, EveryColorFormatAtEveryCount) {
                 EXPECT_TRUE(someLayout([&](const Built& b) {
                     return b.colorClass == colorClass && b.colorTexture == texture &&
                            b.count == count && b.depthBits == 0 && b.samples == 0;
-                })) << "class " << colorClass << (texture ? " texture" : " renderbuffer")
-                    << " x" << count;
+                })) << "class "
+                    << colorClass << (texture ? " texture" : " renderbuffer") << " x" << count;
             }
         }
     }
@@ -121,8 +123,9 @@ TEST_P(ProbePlanTest, EveryColorFormatWithEverySampleCount) {
                 EXPECT_TRUE(someLayout([&](const Built& b) {
                     return b.colorClass == colorClass && b.colorTexture == texture &&
                            b.count == 1 && b.samples == count;
-                })) << "class " << colorClass << (texture ? " texture" : " renderbuffer")
-                    << " samples " << count;
+                })) << "class "
+                    << colorClass << (texture ? " texture" : " renderbuffer") << " samples "
+                    << count;
             }
         }
     }
@@ -142,13 +145,13 @@ TEST_P(ProbePlanTest, EveryDepthWithAndWithoutStencilOfBothKindsBesideColorAndAl
                         continue; // no attachment at all
                     }
                     EXPECT_TRUE(someLayout([&](const Built& b) {
-                        const bool kindMatches = bits != 0 ? b.depthTexture == texture
-                                                           : b.stencilTexture == texture;
+                        const bool kindMatches =
+                            bits != 0 ? b.depthTexture == texture : b.stencilTexture == texture;
                         return (b.colorClass >= 0) == withColor && b.depthBits == bits &&
                                b.stencil == stencil && ((bits == 0 && !stencil) || kindMatches) &&
                                b.samples == 0;
-                    })) << (withColor ? "with color, " : "alone, ") << "depth " << bits
-                        << (texture ? " texture" : " renderbuffer")
+                    })) << (withColor ? "with color, " : "alone, ")
+                        << "depth " << bits << (texture ? " texture" : " renderbuffer")
                         << (stencil ? " stencil" : "");
                 }
             }
@@ -170,12 +173,54 @@ TEST_P(ProbePlanTest, EverySampleCountWithEveryDepthAndDepthStencil) {
                         return b.colorClass >= 0 && b.depthBits == bits &&
                                b.depthTexture == texture && b.stencil == stencil &&
                                b.samples == count;
-                    })) << "samples " << count << ", depth " << bits
-                        << (texture ? " texture" : " renderbuffer") << (stencil ? " stencil" : "");
+                    })) << "samples "
+                        << count << ", depth " << bits << (texture ? " texture" : " renderbuffer")
+                        << (stencil ? " stencil" : "");
                 }
             }
         }
     }
+}
+
+// Where the mode string reads a target key, every texture attachment is tried as a rectangle
+// and as a 2D texture: each texture color format, each depth texture, the packed depth-stencil
+// texture and a multisampled one. Without the key no string names a target.
+TEST_P(ProbePlanTest, EveryTextureLayoutAsRectangleAndAs2dWhereTheKeyExists) {
+    const bool hasKey = GetParam().limits.hasTargetKey;
+    for (const bool target2d : {false, true}) {
+        const auto tried = [&](const auto& test) {
+            return someLayout([&](const Built& b) { return b.target2d == target2d && test(b); });
+        };
+        const bool expected = hasKey || !target2d;
+        for (int colorClass = 0; colorClass < 6; ++colorClass) {
+            EXPECT_EQ(tried([&](const Built& b) {
+                          return b.colorClass == colorClass && b.colorTexture && b.count == 1 &&
+                                 b.depthBits == 0;
+                      }),
+                      expected)
+                << "color class " << colorClass << (target2d ? " 2d" : " rect");
+        }
+        for (const int bits : {16, 24, 32}) {
+            EXPECT_EQ(tried([&](const Built& b) {
+                          return b.colorTexture && b.depthBits == bits && b.depthTexture &&
+                                 !b.stencil && b.samples == 0;
+                      }),
+                      expected)
+                << "depth " << bits << (target2d ? " 2d" : " rect");
+        }
+        EXPECT_EQ(tried([](const Built& b) {
+                      return b.colorTexture && b.depthTexture && b.stencilTexture && b.samples == 0;
+                  }),
+                  expected);
+        EXPECT_EQ(tried([](const Built& b) {
+                      return b.colorTexture && b.depthTexture && b.stencilTexture && b.samples > 0;
+                  }),
+                  expected);
+    }
+}
+
+TEST(ProbePlanTargetKeyTest, TheParseReadsTheTargetKey) {
+    EXPECT_TRUE(modeStringHasTargetKey());
 }
 
 TEST_P(ProbePlanTest, EachMatrixCellHoldsOneLayout) {
@@ -197,6 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, ProbePlanTest,
     testing::Values(
         // llvmpipe.
+        LimitsCase{{8, 4, true}, {1, 2, 4, 8, 9}, {2, 4, 5}},
+        // A parse without the target key.
         LimitsCase{{8, 4, false}, {1, 2, 4, 8, 9}, {2, 4, 5}},
         // A limit below the fixed counts, many samples.
         LimitsCase{{4, 8, false}, {1, 2, 4, 5, 8}, {2, 4, 8, 9}},
