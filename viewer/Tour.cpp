@@ -5,6 +5,7 @@
 //   DIR/mode-N.png               the window, N = entry 0..9
 //   DIR/mode-N/color-K.png       color attachment K, float values clamped to 0..1 as on screen
 //   DIR/mode-N/depth.png         the depth attachment as grey (layouts with one)
+//   DIR/mode-given.png, DIR/mode-given/   the same for the --mode layout, toured first
 //   DIR/contact-sheet.png        the window images at half size, each labelled with its mode
 //   DIR/report.json, report.md   the report of the builds the tour made, with the multisampled
 //                                layouts as --report has them
@@ -175,8 +176,8 @@ RgbImage contactSheet(const std::vector<RgbImage>& windows, const Report& report
         const int top = sheetGap + (i / sheetColumns) * (tileHeight + labelHeight + sheetGap);
         paste(sheet, halfSize(windows[i]), left, top);
         const ModeRecord& mode = report.modes[i];
-        paste(sheet, renderLabel(std::to_string(mode.index) + "  " + mode.mode, tileWidth), left,
-              top + tileHeight);
+        const std::string number = mode.given ? "given" : std::to_string(mode.index);
+        paste(sheet, renderLabel(number + "  " + mode.mode, tileWidth), left, top + tileHeight);
     }
     return sheet;
 }
@@ -251,7 +252,7 @@ bool saveAttachments(const quorlith::OutputDirectory& directory) {
 
 } // namespace
 
-int runTour(const char* directory) {
+int runTour(const char* directory, const char* givenMode) {
     // Refused before the run, not after it: a directory that cannot take the files.
     std::string error;
     const std::unique_ptr<quorlith::OutputDirectory> root =
@@ -264,20 +265,13 @@ int runTour(const char* directory) {
     quorlith::removeTemporaryFileOnSignal();
 
     Report report;
-    report.gl = queryGlCapabilities();
+    report.gl = queryGlCapabilities("GLX");
     std::vector<RgbImage> windows;
     bool saved = true;
-    // The list the space key cycles through; the files are named by the index in this list.
-    for (int index = 0; index < modeCount; ++index) {
-        const char* mode = modeList[index];
-        printLine("[%d/%d] %s\n", index + 1, modeCount, mode);
-        modeIndex = index;
-        multipleTargetMode = usesMultipleTargetFrame(mode);
-        report.modes.push_back(recordMode(index, mode));
+    // Shows the layout the object now holds, then saves its window and attachments as `name`.
+    const auto showAndSave = [&](const std::string& name) {
         showFor(showMilliseconds);
         windows.push_back(captureFrame());
-
-        const std::string name = "mode-" + std::to_string(index);
         saved = savePicture(*root, name + ".png", windows.back()) && saved;
         const std::unique_ptr<quorlith::OutputDirectory> attachments =
             root->subdirectory(name, error);
@@ -288,6 +282,23 @@ int runTour(const char* directory) {
         } else {
             saved = saveAttachments(*attachments) && saved;
         }
+    };
+    if (givenMode != nullptr) {
+        printLine("[given] %s\n", FramebufferObject(givenMode).describe().c_str());
+        report.modes.push_back(recordGivenMode(givenMode));
+        multipleTargetMode = usesMultipleTargetFrame(givenMode);
+        showAndSave("mode-given");
+        // The list is toured as without --mode: from the start layout, as the space key does.
+        resetFramebuffer(startModeString);
+    }
+    // The list the space key cycles through; the files are named by the index in this list.
+    for (int index = 0; index < modeCount; ++index) {
+        const char* mode = modeList[index];
+        printLine("[%d/%d] %s\n", index + 1, modeCount, mode);
+        modeIndex = index;
+        multipleTargetMode = usesMultipleTargetFrame(mode);
+        report.modes.push_back(recordMode(index, mode));
+        showAndSave("mode-" + std::to_string(index));
     }
     report.multisampleModes = recordModes(multisampleReportModes, multisampleReportModeCount);
 
