@@ -296,12 +296,14 @@ Display* openAnsweringDisplay(const ViewerOptions& options) {
 Display* openCheckedDisplay(const ViewerOptions& options) {
     const char* name = displayName(options);
     if (name == nullptr || *name == '\0') {
-        std::fprintf(stderr, "quorlith: no X display (DISPLAY is not set); %s\n", headlessHint);
+        std::fprintf(stderr, "quorlith: no X display (DISPLAY is not set); %s; %s\n", headlessHint,
+                     windowlessHint);
         return nullptr;
     }
     Display* display = XOpenDisplay(name);
     if (display == nullptr) {
-        std::fprintf(stderr, "quorlith: cannot open X display \"%s\"; %s\n", name, headlessHint);
+        std::fprintf(stderr, "quorlith: cannot open X display \"%s\"; %s; %s\n", name, headlessHint,
+                     windowlessHint);
     }
     return display;
 }
