@@ -238,6 +238,14 @@ std::string OutputDirectory::removeFile(const std::string& name) const {
     return "";
 }
 
+std::string OutputDirectory::removeEmptySubdirectory(const std::string& name) const {
+    if (unlinkat(descriptor, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT &&
+        errno != ENOTEMPTY) {
+        return errnoText(errno);
+    }
+    return "";
+}
+
 std::string OutputDirectory::pathOf(const std::string& name) const {
     return (std::filesystem::path(directoryPath) / name).string();
 }

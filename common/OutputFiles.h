@@ -60,6 +60,9 @@ class OutputDirectory {
     std::string writeFile(const std::string& name, const WriteContents& contents) const;
     /// Removes the file `name` if there is one (never a directory); "" or why it could not.
     std::string removeFile(const std::string& name) const;
+    /// Removes the subdirectory `name` if there is one and it is empty (one that holds files
+    /// stays); "" or why it could not.
+    std::string removeEmptySubdirectory(const std::string& name) const;
     /// The directory's path joined with `name`, for messages.
     std::string pathOf(const std::string& name) const;
     const std::string& path() const { return directoryPath; }

@@ -12,8 +12,8 @@
 //
 // Every file is written whole or not at all, through a directory opened without following
 // links and locked for the run (OutputFiles.h); a picture an earlier tour left that this one
-// does not make is removed. Each failure is named with its reason, and the paths printed at
-// the end are those of the files written.
+// does not make is removed (the --mode layout's too, when this tour has none). Each failure is
+// named with its reason, and the paths printed at the end are those of the files written.
 #include "Report.h"
 
 #include "OutputFiles.h"
@@ -250,6 +250,31 @@ bool saveAttachments(const quorlith::OutputDirectory& directory) {
     return saved;
 }
 
+// An earlier tour's pictures of its --mode layout, when this tour has none: mode-given.png and
+// the attachments in mode-given/, which goes once empty; true if none is left.
+bool removeStaleGivenLayout(const quorlith::OutputDirectory& root) {
+    bool removed = removeStale(root, "mode-given.png");
+    std::string error;
+    const std::unique_ptr<quorlith::OutputDirectory> attachments =
+        root.subdirectory("mode-given", error);
+    if (attachments == nullptr) {
+        std::fprintf(stderr, "quorlith: cannot remove the earlier %s: %s\n",
+                     root.pathOf("mode-given").c_str(), error.c_str());
+        return false;
+    }
+    for (int index = 0; index < FramebufferObject::maxColorAttachments; ++index) {
+        removed = removeStale(*attachments, "color-" + std::to_string(index) + ".png") && removed;
+    }
+    removed = removeStale(*attachments, "depth.png") && removed;
+    error = root.removeEmptySubdirectory("mode-given");
+    if (!error.empty()) {
+        std::fprintf(stderr, "quorlith: cannot remove the earlier %s: %s\n",
+                     root.pathOf("mode-given").c_str(), error.c_str());
+        return false;
+    }
+    return removed;
+}
+
 } // namespace
 
 int runTour(const char* directory, const char* givenMode) {
@@ -283,7 +308,9 @@ int runTour(const char* directory, const char* givenMode) {
             saved = saveAttachments(*attachments) && saved;
         }
     };
-    if (givenMode != nullptr) {
+    if (givenMode == nullptr) {
+        saved = removeStaleGivenLayout(*root) && saved;
+    } else {
         printLine("[given] %s\n", FramebufferObject(givenMode).describe().c_str());
         report.modes.push_back(recordGivenMode(givenMode));
         multipleTargetMode = usesMultipleTargetFrame(givenMode);

@@ -1309,6 +1309,21 @@ TEST_F(TourTest, RemovesAnEarlierToursPicturesOfLayoutsItCannotBuild) {
     EXPECT_EQ(incomplete, 6);
 }
 
+// A tour without --mode after one with it: the earlier given layout's pictures go, since the
+// report no longer describes them.
+TEST_F(TourTest, RemovesAnEarlierToursGivenLayoutWhenItHasNone) {
+    ASSERT_TRUE(exitedWith(runViewer({"--tour", directory.string(), "--mode", "rgba=2x8t"},
+                                     DisplayChoice::test, tourTimeout)
+                               .status,
+                           0));
+    ASSERT_TRUE(fs::exists(directory / "mode-given" / "color-1.png"));
+    const Finished rerun = tour(directory);
+    EXPECT_TRUE(exitedWith(rerun.status, 0)) << describe(rerun.status) << rerun.errors;
+    EXPECT_FALSE(fs::exists(directory / "mode-given.png"));
+    EXPECT_FALSE(fs::exists(directory / "mode-given"));
+    EXPECT_TRUE(fs::exists(directory / "mode-0.png"));
+}
+
 // --tour --mode: the given layout first, as mode-given.png and mode-given/, its tile labelled with
 // its canonical string; the ten follow as without it.
 TEST_F(TourTest, ToursTheModeLayoutFirstAndTheTenAsWithoutIt) {
