@@ -1,8 +1,8 @@
 // What the sources of FramebufferObject share and no caller sees: the console printer, the color
-// format table that both the parse and the build read, and the test for a current context.
+// format table that both the parse and the build read, and which context is current.
 #pragma once
 
-#include <GL/glew.h>
+#include <quorlith/FramebufferObject.h>
 
 namespace quorlith::detail {
 
@@ -58,6 +58,9 @@ void printLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /// Whether `text` occurs anywhere in `value`.
 bool contains(const char* value, const char* text);
+
+/// The context current on this thread, made current through GLX or EGL.
+ContextIdentity currentContext();
 
 /// Whether a context is current on this thread, made current through GLX or EGL.
 bool contextIsCurrent();

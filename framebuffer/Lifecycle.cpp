@@ -9,6 +9,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <iterator>
 
 using namespace quorlith::detail;
 
@@ -57,18 +58,19 @@ FramebufferObject::FramebufferObject(const char* modeString)
 FramebufferObject::~FramebufferObject() {
     // GLUT ends the process from its window-close handling after it has destroyed the window's
     // context, and a global object is destroyed after that: its GL objects died with the context,
-    // and GL calls would have no context to go to.
-    const bool ownsGlObjects = initialized || passThroughProgramCreated;
-    if (!ownsGlObjects || !contextIsCurrent()) {
+    // and GL calls would have no context to go to. In another context the same names belong to
+    // that context's objects.
+    if (!ownsGlObjects() || !contextIsCurrent() || !inOwnContext("~FramebufferObject")) {
         return;
     }
     if (initialized) {
         deleteAttachments();
-        gl().deleteFramebuffers(1, &framebufferId);
+        deleteFramebuffer();
         deleteMultisampleObjects();
     }
     if (passThroughProgramCreated) {
         gl().deletePassThroughProgram(&passThroughProgramId);
+        passThroughProgramId = 0;
     }
 }
 
@@ -80,6 +82,9 @@ const ContextPath& FramebufferObject::gl() const {
 // Creation
 
 bool FramebufferObject::initialize(int width, int height) {
+    if (!inOwnContext("initialize")) {
+        return false;
+    }
     if (initialized) {
         return reinitialize(width, height, reinitializeModeString);
     }
@@ -89,6 +94,7 @@ bool FramebufferObject::initialize(int width, int height) {
     // report the previous layout's result.
     framebufferStatus = 0;
     contextPath = &contextPathForCurrentContext();
+    ownContext = currentContext();
 
     // Without EXT_framebuffer_object its entry points are null: calling one would crash, so stop
     // here and stay uninitialized.
@@ -117,6 +123,7 @@ bool FramebufferObject::initialize(int width, int height) {
     if (hasStencil) {
         createStencilAttachment();
     }
+    recordLayoutObjects();
 
     // Restore: drawing goes back to the window, texture state as the caller had it.
     gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
@@ -256,12 +263,16 @@ void FramebufferObject::attachDepthStencilObject(GLenum attachmentPoint) {
 // Teardown and rebuild
 
 bool FramebufferObject::reinitialize(int width, int height, const char* modeString) {
+    if (!inOwnContext("reinitialize")) {
+        return false;
+    }
     if (!initialized) {
         return initialize(width, height);
     }
-    // The flags and count of the configuration being torn down decide what is deleted, so the
-    // new mode string is read only afterwards. The pass-through program survives.
-    gl().deleteFramebuffers(1, &framebufferId);
+    // The record of the build being torn down decides what is deleted, not the configuration,
+    // which a parse may have changed since; the new mode string is read only afterwards. The
+    // pass-through program survives.
+    deleteFramebuffer();
     deleteAttachments();
     deleteMultisampleObjects();
     initialized = false;
@@ -270,23 +281,44 @@ bool FramebufferObject::reinitialize(int width, int height, const char* modeStri
     return true;
 }
 
+void FramebufferObject::recordLayoutObjects() {
+    built.framebuffer = framebufferId;
+    built.colorIsTexture = colorIsTexture;
+    built.colorCount = hasColor ? colorAttachmentCount : 0;
+    std::copy_n(colorAttachmentIds, built.colorCount, built.colors);
+    built.depthIsTexture = depthIsTexture;
+    built.depthStencil = hasDepth ? depthStencilId : 0;
+}
+
+// Each deletion zeroes the names it deleted, in the record and in the members: a later bind or
+// read of an attachment that is gone then names no object at all, rather than a name the driver
+// may since have given to another object.
 void FramebufferObject::deleteAttachments() {
-    if (hasColor) {
-        for (int index = 0; index < colorAttachmentCount; ++index) {
-            if (colorIsTexture) {
-                glDeleteTextures(1, &colorAttachmentIds[index]);
-            } else {
-                gl().deleteRenderbuffers(1, &colorAttachmentIds[index]);
-            }
-        }
-    }
-    if (hasDepth) {
-        if (depthIsTexture) {
-            glDeleteTextures(1, &depthStencilId);
+    for (int index = 0; index < built.colorCount; ++index) {
+        if (built.colorIsTexture) {
+            glDeleteTextures(1, &built.colors[index]);
         } else {
-            gl().deleteRenderbuffers(1, &depthStencilId);
+            gl().deleteRenderbuffers(1, &built.colors[index]);
         }
     }
+    if (built.depthStencil != 0) {
+        if (built.depthIsTexture) {
+            glDeleteTextures(1, &built.depthStencil);
+        } else {
+            gl().deleteRenderbuffers(1, &built.depthStencil);
+        }
+    }
+    built.colorCount = 0;
+    std::fill(std::begin(built.colors), std::end(built.colors), 0u);
+    built.depthStencil = 0;
+    std::fill(std::begin(colorAttachmentIds), std::end(colorAttachmentIds), 0u);
+    depthStencilId = 0;
+}
+
+void FramebufferObject::deleteFramebuffer() {
+    gl().deleteFramebuffers(1, &built.framebuffer);
+    built.framebuffer = 0;
+    framebufferId = 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -37,6 +37,7 @@ void FramebufferObject::createMultisampleFramebuffer() {
                                          GL_RENDERBUFFER_EXT, multisampleDepthStencilId);
         }
     }
+    recordMultisampleObjects();
     // The layout's status stays this object's status when the multisample framebuffer is
     // dropped: the object then renders into the complete layout as if no samples were asked.
     const GLenum layoutStatus = framebufferStatus;
@@ -69,19 +70,31 @@ void FramebufferObject::attachMultisampleRenderbuffer(GLenum attachmentPoint, GL
     gl().framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, attachmentPoint, GL_RENDERBUFFER_EXT, name);
 }
 
+void FramebufferObject::recordMultisampleObjects() {
+    built.multisampleFramebuffer = multisampleFramebufferId;
+    built.multisampleColorCount = hasColor ? colorAttachmentCount : 0;
+    std::copy_n(multisampleColorIds, built.multisampleColorCount, built.multisampleColors);
+    built.multisampleDepthStencil = multisampleDepthStencilId;
+    built.multisampleStencil = hasDepth && hasStencil;
+}
+
 void FramebufferObject::deleteMultisampleObjects() {
-    if (!isMultisampled()) {
+    if (built.multisampleFramebuffer == 0) {
         return;
     }
-    gl().deleteFramebuffers(1, &multisampleFramebufferId);
-    if (hasColor) {
-        gl().deleteRenderbuffers(colorAttachmentCount, multisampleColorIds);
+    gl().deleteFramebuffers(1, &built.multisampleFramebuffer);
+    if (built.multisampleColorCount > 0) {
+        gl().deleteRenderbuffers(built.multisampleColorCount, built.multisampleColors);
     }
-    if (hasDepth) {
-        gl().deleteRenderbuffers(1, &multisampleDepthStencilId);
+    if (built.multisampleDepthStencil != 0) {
+        gl().deleteRenderbuffers(1, &built.multisampleDepthStencil);
     }
     // Zero names and drop the marks: nothing multisampled exists until the next build makes it
     // again, and nothing is left to resolve from it.
+    built.multisampleFramebuffer = 0;
+    built.multisampleColorCount = 0;
+    std::fill(std::begin(built.multisampleColors), std::end(built.multisampleColors), 0u);
+    built.multisampleDepthStencil = 0;
     multisampleFramebufferId = 0;
     std::fill(std::begin(multisampleColorIds), std::end(multisampleColorIds), 0u);
     multisampleDepthStencilId = 0;
@@ -102,12 +115,16 @@ constexpr std::uint32_t colorBit(int index) {
 
 } // namespace
 
+// What is marked and resolved is what the build made, whatever a parse has said since.
 void FramebufferObject::markUnresolved() {
-    unresolvedColorAttachments = hasColor ? colorBit(colorAttachmentCount) - 1 : 0;
-    depthStencilUnresolved = hasDepth;
+    unresolvedColorAttachments = colorBit(built.multisampleColorCount) - 1;
+    depthStencilUnresolved = built.multisampleDepthStencil != 0;
 }
 
 void FramebufferObject::resolveMultisample() {
+    if (!inOwnContext("resolveMultisample")) {
+        return;
+    }
     resolveMarked(unresolvedColorAttachments, depthStencilUnresolved);
 }
 
@@ -141,8 +158,8 @@ void FramebufferObject::resolveMarked(std::uint32_t colorAttachments, bool depth
     const bool scissorTest = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
 
     // Set up: read the multisample framebuffer, draw into the layout's, no scissor.
-    gl().bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, multisampleFramebufferId);
-    gl().bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, framebufferId);
+    gl().bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, built.multisampleFramebuffer);
+    gl().bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, built.framebuffer);
     GLint savedReadBuffer = GL_NONE;
     GLint savedDrawBuffer = GL_NONE;
     glGetIntegerv(GL_READ_BUFFER, &savedReadBuffer);
@@ -153,7 +170,7 @@ void FramebufferObject::resolveMarked(std::uint32_t colorAttachments, bool depth
 
     // A color blit writes every draw buffer: each attachment is resolved on its own, read and
     // draw buffer naming the same attachment point.
-    for (int index = 0; index < colorAttachmentCount; ++index) {
+    for (int index = 0; index < built.multisampleColorCount; ++index) {
         if ((colorAttachments & colorBit(index)) != 0) {
             glReadBuffer(colorAttachmentEnum(index));
             glDrawBuffer(colorAttachmentEnum(index));
@@ -162,7 +179,8 @@ void FramebufferObject::resolveMarked(std::uint32_t colorAttachments, bool depth
         }
     }
     if (depthStencil) {
-        const GLbitfield mask = GL_DEPTH_BUFFER_BIT | (hasStencil ? GL_STENCIL_BUFFER_BIT : 0);
+        const GLbitfield mask =
+            GL_DEPTH_BUFFER_BIT | (built.multisampleStencil ? GL_STENCIL_BUFFER_BIT : 0);
         gl().blitFramebuffer(0, 0, attachmentWidth, attachmentHeight, 0, 0, attachmentWidth,
                              attachmentHeight, mask, GL_NEAREST);
     }

@@ -8,7 +8,9 @@ using namespace quorlith::detail;
 
 bool FramebufferObject::readColorAttachment(int index, GLenum format, GLenum type,
                                             void* pixels) const {
-    if (!initialized || !hasColor || index < 0 || index >= colorAttachmentCount) {
+    // The latest build decides what exists to be read, whatever a parse has said since.
+    if (pixels == nullptr || !initialized || index < 0 || index >= built.colorCount ||
+        !inOwnContext("readColorAttachment")) {
         return false;
     }
     resolveColorAttachment(index);
@@ -16,14 +18,15 @@ bool FramebufferObject::readColorAttachment(int index, GLenum format, GLenum typ
 }
 
 bool FramebufferObject::readDepthAttachment(GLenum type, void* pixels) const {
-    if (!initialized || !hasDepth) {
+    if (pixels == nullptr || !initialized || built.depthStencil == 0 ||
+        !inOwnContext("readDepthAttachment")) {
         return false;
     }
     resolveDepthStencil();
     // The read buffer must name an attachment that exists, or the framebuffer is incomplete for
     // reading even though only depth is read.
-    return readAttachment(hasColor ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE, GL_DEPTH_COMPONENT, type,
-                          pixels);
+    return readAttachment(built.colorCount > 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE,
+                          GL_DEPTH_COMPONENT, type, pixels);
 }
 
 bool FramebufferObject::readAttachment(GLenum readBuffer, GLenum format, GLenum type,

@@ -8,6 +8,9 @@
 using namespace quorlith::detail;
 
 void FramebufferObject::beginRendering(bool usePassThroughProgram) {
+    if (!inOwnContext("beginRendering")) {
+        return;
+    }
     // Backup: the caller's viewport, restored by endRendering.
     glGetIntegerv(GL_VIEWPORT, savedViewport);
 
@@ -25,6 +28,9 @@ void FramebufferObject::beginRendering(bool usePassThroughProgram) {
 }
 
 void FramebufferObject::endRendering(bool usePassThroughProgram) {
+    if (!inOwnContext("endRendering")) {
+        return;
+    }
     // Restore: exactly what beginRendering changed. The window's framebuffer is bound, not
     // whatever was bound before; the program stays bound, only disabled.
     glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
@@ -41,19 +47,29 @@ void FramebufferObject::endRendering(bool usePassThroughProgram) {
     }
 }
 
+// Only a texture the latest build made is bound. An index past its count, or a renderbuffer's
+// name used as a texture name, would bind whatever texture has that number (another object's,
+// or a new empty one that nothing deletes): such an attachment binds the empty texture 0.
 void FramebufferObject::bindColorTexture(int index) {
-    // Names past colorAttachmentCount belong to no attachment of this configuration (and past 15
-    // lie outside the array): such an index binds the empty texture 0.
-    const bool isAttachment = index >= 0 && index < colorAttachmentCount;
-    if (isAttachment) {
+    if (!inOwnContext("bindColorTexture")) {
+        return;
+    }
+    const bool isTexture = built.colorIsTexture && index >= 0 && index < built.colorCount;
+    if (isTexture) {
         resolveColorAttachment(index);
     }
-    bindAttachmentTexture(isAttachment ? colorAttachmentIds[index] : 0);
+    bindAttachmentTexture(isTexture ? built.colors[index] : 0);
 }
 
 void FramebufferObject::bindDepthTexture() {
-    resolveDepthStencil();
-    bindAttachmentTexture(depthStencilId);
+    if (!inOwnContext("bindDepthTexture")) {
+        return;
+    }
+    const bool isTexture = built.depthIsTexture && built.depthStencil != 0;
+    if (isTexture) {
+        resolveDepthStencil();
+    }
+    bindAttachmentTexture(isTexture ? built.depthStencil : 0);
 }
 
 void FramebufferObject::bindAttachmentTexture(GLuint name) {
@@ -63,6 +79,9 @@ void FramebufferObject::bindAttachmentTexture(GLuint name) {
 }
 
 void FramebufferObject::applyTextureParameters() {
+    if (!inOwnContext("applyTextureParameters")) {
+        return;
+    }
     glTexParameteri(textureTarget, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapS));
     glTexParameteri(textureTarget, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapT));
     glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));

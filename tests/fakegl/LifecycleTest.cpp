@@ -81,32 +81,36 @@ TEST_F(FakeGlTest, DestructorOfAnUnbuiltObjectMakesNoCall) {
 }
 
 // At exit after the window was closed there is no context any more: the destructor then makes
-// no GL call at all, while with a context current through GLX or through EGL (a headless
-// program) it deletes as usual.
+// no GL call at all, while with its own context current, made current through GLX or through EGL
+// (a headless program), it deletes as usual.
 TEST_F(FakeGlTest, DestructorWithoutCurrentContextMakesNoGlCall) {
     struct Case {
-        bool glx;
-        bool egl;
+        int glx; // the contexts current at the build; the same or none at the destructor
+        int egl;
+        bool currentAtDestruction;
     };
-    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
-        SCOPED_TRACE(std::string(c.glx ? "GLX" : "no GLX") + " context, " +
-                     (c.egl ? "EGL" : "no EGL") + " context");
+    for (const Case c :
+         {Case{1, 0, false}, Case{1, 0, true}, Case{0, 1, true}, Case{0, 1, false}}) {
+        SCOPED_TRACE(std::string(c.glx != 0 ? "GLX" : "EGL") + " context, " +
+                     (c.currentAtDestruction ? "current" : "gone") + " at destruction");
+        fakegl::script().glxContext = c.glx;
+        fakegl::script().eglContext = c.egl;
         {
             FramebufferObject fbo("rgba=4x8t depth=24t stencil=t");
             fbo.initialize(64, 64);
             fakegl::clearLog();
-            fakegl::script().contextCurrent = c.glx;
-            fakegl::script().eglContextCurrent = c.egl;
+            if (!c.currentAtDestruction) {
+                fakegl::script().glxContext = 0;
+                fakegl::script().eglContext = 0;
+            }
         }
         const std::size_t deletions = fakegl::countOf("glDeleteTextures") +
                                       fakegl::countOf("glDeleteFramebuffersEXT") +
                                       fakegl::countOf("glDeleteProgramsARB");
-        if (c.glx || c.egl) {
+        if (c.currentAtDestruction) {
             EXPECT_EQ(deletions, 4u + 1u + 1u + 1u);
         } else {
-            EXPECT_EQ(fakegl::calls().size(), fakegl::countOf("glXGetCurrentContext") +
-                                                  fakegl::countOf("eglGetCurrentContext"));
-            EXPECT_EQ(deletions, 0u);
+            EXPECT_EQ(fakegl::calls().size(), 0u);
         }
     }
 }
@@ -181,6 +185,105 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Teardown,
                          testing::Values(TeardownCase{"rgba=4x8t depth=24t stencil=t", true, 4},
                                          TeardownCase{"rgba=2x16 depth=16", false, 2}));
 
+// The whole stream of a rebuild with no parse in between, call by call: the teardown of the old
+// layout (framebuffer first, then its attachments one name a call) and the build of the new one.
+// Names are the fake's, counted from 1 by the first build: program 1, framebuffer 2, then the
+// attachments.
+std::vector<NamedCall> colorTextureCalls(GLuint name, int index) {
+    const GLenum target = GL_TEXTURE_RECTANGLE_ARB;
+    return {call("glBindTexture", target, name),
+            call("glTexParameteri", target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE),
+            call("glTexParameteri", target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE),
+            call("glTexParameteri", target, GL_TEXTURE_MIN_FILTER, GL_LINEAR),
+            call("glTexParameteri", target, GL_TEXTURE_MAG_FILTER, GL_LINEAR),
+            call("glTexEnvf", GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, 7681.0),
+            call("glTexImage2D", target, 0, GL_RGBA8, 64, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, 0),
+            call("glFramebufferTexture2DEXT", GL_FRAMEBUFFER_EXT,
+                 FramebufferObject::colorAttachmentEnum(index), target, name, 0),
+            call("glCheckFramebufferStatusEXT", GL_FRAMEBUFFER_EXT)};
+}
+
+// "rgba=8t" keeps the old count, so the new layout has as many color textures as the old one
+// had color attachments; each but the first is followed by one error query.
+std::vector<NamedCall> rebuildAsColorTextures(GLuint framebuffer, std::vector<GLuint> colors) {
+    std::vector<NamedCall> calls{call("glGetIntegerv", GL_MAX_DRAW_BUFFERS),
+                                 call("glPushAttrib", GL_TEXTURE_BIT),
+                                 call("glGenFramebuffersEXT", 1, framebuffer),
+                                 call("glBindFramebufferEXT", GL_FRAMEBUFFER_EXT, framebuffer),
+                                 call("glEnable", GL_TEXTURE_RECTANGLE_ARB)};
+    for (std::size_t index = 0; index < colors.size(); ++index) {
+        calls.push_back(call("glGenTextures", 1, colors[index]));
+        for (const NamedCall& attach : colorTextureCalls(colors[index], static_cast<int>(index))) {
+            calls.push_back(attach);
+        }
+        if (index > 0) {
+            calls.push_back(call("glGetError"));
+        }
+    }
+    calls.push_back(call("glBindFramebufferEXT", GL_FRAMEBUFFER_EXT, 0));
+    calls.push_back(call("glPopAttrib"));
+    return calls;
+}
+
+struct RebuildStreamCase {
+    const char* modeString;
+    std::vector<NamedCall> teardown;
+    GLuint firstNewName;
+};
+
+std::ostream& operator<<(std::ostream& out, const RebuildStreamCase& c) {
+    return out << c.modeString;
+}
+
+class RebuildStream : public FakeGlTest, public testing::WithParamInterface<RebuildStreamCase> {};
+
+TEST_P(RebuildStream, IsTheTeardownThenTheBuild) {
+    const RebuildStreamCase& c = GetParam();
+    FramebufferObject fbo(c.modeString);
+    fbo.initialize(64, 32);
+    fakegl::clearLog();
+
+    EXPECT_TRUE(fbo.reinitialize(64, 32, "rgba=8t"));
+
+    std::vector<NamedCall> expected = c.teardown;
+    std::vector<GLuint> colors;
+    for (std::int32_t index = 0; index < fbo.colorAttachmentCount; ++index) {
+        colors.push_back(c.firstNewName + 1 + static_cast<GLuint>(index));
+    }
+    for (const NamedCall& build : rebuildAsColorTextures(c.firstNewName, colors)) {
+        expected.push_back(build);
+    }
+    EXPECT_EQ(loggedCalls(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, RebuildStream,
+    testing::Values(
+        RebuildStreamCase{
+            "rgba=2x8 depth=24",
+            {call("glDeleteFramebuffersEXT", 1, 2), call("glDeleteRenderbuffersEXT", 1, 3),
+             call("glDeleteRenderbuffersEXT", 1, 4), call("glDeleteRenderbuffersEXT", 1, 5)},
+            6},
+        RebuildStreamCase{"rgba=4x8t depth=24t stencil=t",
+                          {call("glDeleteFramebuffersEXT", 1, 2), call("glDeleteTextures", 1, 3),
+                           call("glDeleteTextures", 1, 4), call("glDeleteTextures", 1, 5),
+                           call("glDeleteTextures", 1, 6), call("glDeleteTextures", 1, 7)},
+                          8}));
+
+// The destructor's stream: attachments first, then the framebuffer, then the program.
+TEST_F(FakeGlTest, DestructorStreamIsAttachmentsFramebufferProgram) {
+    {
+        FramebufferObject fbo("rgba=2x8t depth=24");
+        fbo.initialize(64, 32);
+        fakegl::clearLog();
+    }
+    EXPECT_EQ(loggedCalls(), (std::vector<NamedCall>{call("glDeleteTextures", 1, 3),
+                                                     call("glDeleteTextures", 1, 4),
+                                                     call("glDeleteRenderbuffersEXT", 1, 5),
+                                                     call("glDeleteFramebuffersEXT", 1, 2),
+                                                     call("glDeleteProgramsARB", 1, 1)}));
+}
+
 // Every name generated over a run of rebuilds is deleted exactly once by the end, also when the
 // GL answers 0 draw buffers (a GL without the query): attachment 0 is still made then.
 std::multiset<GLuint> namesOfCalls(const std::vector<std::string>& callNames) {
@@ -201,17 +304,17 @@ TEST_P(NoLeak, RebuildsAndDestructorDeleteEveryGeneratedName) {
         FramebufferObject fbo("rgba=8t depth=24t");
         quorlith::StdoutCapture quiet;
         fbo.initialize(64, 64);
-        for (const char* next : {"rgba=8 depth=16", "rgba=4x8t", "rgba=2x16", "rgba=8t depth=24t"}) {
+        for (const char* next :
+             {"rgba=8 depth=16", "rgba=4x8t", "rgba=2x16", "rgba=8t depth=24t"}) {
             fbo.reinitialize(64, 64, next);
         }
         EXPECT_GE(fbo.colorAttachmentCount, 1);
     }
     const std::multiset<GLuint> generated = namesOfCalls(
         {"glGenTextures", "glGenRenderbuffersEXT", "glGenFramebuffersEXT", "glGenProgramsARB"});
-    const std::multiset<GLuint> deleted = namesOfCalls({"glDeleteTextures",
-                                                        "glDeleteRenderbuffersEXT",
-                                                        "glDeleteFramebuffersEXT",
-                                                        "glDeleteProgramsARB"});
+    const std::multiset<GLuint> deleted =
+        namesOfCalls({"glDeleteTextures", "glDeleteRenderbuffersEXT", "glDeleteFramebuffersEXT",
+                      "glDeleteProgramsARB"});
     EXPECT_EQ(deleted, generated);
     EXPECT_GE(fakegl::countOf("glGenTextures"), 3u);
 }

@@ -543,7 +543,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "rgba=8t depth=24t samples=4",
                 {pass, bindColor(0), bindDepth, bindColor(0)},
                 {0, depthStencil}},
-        UseCase{"DepthOnly", "depth=24 samples=2", {pass, bindColor(0), bindDepth}, {depthStencil}},
+        UseCase{
+            "DepthOnly", "depth=24t samples=2", {pass, bindColor(0), bindDepth}, {depthStencil}},
         UseCase{"ColorOnly",
                 "rgba=3x16 samples=2",
                 {pass, bindDepth, readColor(1), resolveAll},

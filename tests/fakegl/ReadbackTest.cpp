@@ -73,5 +73,18 @@ TEST_F(FakeGlTest, ReadsThatNameNoAttachmentMakeNoCall) {
     EXPECT_EQ(fakegl::calls().size(), 0u);
 }
 
+// Nothing can be written through a null pointer: the read is refused before any GL call, even
+// on a complete framebuffer where the read would otherwise go ahead.
+TEST_F(FakeGlTest, ReadsIntoANullPointerAreRefused) {
+    FramebufferObject fbo("rgba=8t depth=24t");
+    fbo.initialize(4, 4);
+    fakegl::clearLog();
+    EXPECT_FALSE(fbo.readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+    EXPECT_FALSE(fbo.readDepthAttachment(GL_FLOAT, nullptr));
+    EXPECT_EQ(fakegl::calls().size(), 0u);
+    unsigned char pixels[4 * 4 * 4] = {};
+    EXPECT_TRUE(fbo.readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, pixels));
+}
+
 } // namespace
 } // namespace fakegltest

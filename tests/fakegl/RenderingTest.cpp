@@ -120,13 +120,13 @@ class BindColorTexture : public FakeGlTest, public testing::WithParamInterface<B
 
 TEST_P(BindColorTexture, BindsTheEntryOrTextureZero) {
     const BindCase& c = GetParam();
-    // Built with eight attachments first, so entries 4 to 7 still hold names of the old
-    // configuration: they are no attachment of this one.
+    // Built with eight attachments first: entries 4 to 7 held names of the old configuration,
+    // which the rebuild deleted and zeroed. They are no attachment of this one.
     FramebufferObject fbo("rgba=8x8t");
     fbo.initialize(1024, 768);
     fbo.reinitialize(1024, 768, "rgba=4x8t");
     ASSERT_EQ(fbo.colorAttachmentCount, 4);
-    ASSERT_NE(fbo.colorAttachmentIds[4], 0u);
+    ASSERT_EQ(fbo.colorAttachmentIds[4], 0u);
     fakegl::clearLog();
 
     fbo.bindColorTexture(c.index);

@@ -297,21 +297,25 @@ TEST_F(FrameTest, WithoutDepthAttachmentFreshObjectShowsTextureZero) {
     EXPECT_TRUE(isLit(window, quadCentre(window, colorQuad)));
 }
 
-TEST_F(FrameTest, WithoutDepthAttachmentAfterRebuildBindsTheDeletedDepthName) {
+// After a rebuild without depth the deleted depth texture's name is gone from the object too:
+// the depth quad binds texture 0, as on a fresh object, and the frame never makes the deleted
+// name into a new empty texture (binding a free name would) or shows what another object holds
+// under it.
+TEST_F(FrameTest, WithoutDepthAttachmentAfterRebuildBindsTextureZero) {
     prepare(singleTargetMode, false);
     const GLuint oldDepth = framebuffer.depthStencilId;
     ASSERT_NE(oldDepth, 0u);
     framebuffer.reinitialize(framebufferWidth, framebufferHeight, "rgba=8t");
     ASSERT_FALSE(framebuffer.hasDepth);
-    // The rebuild deleted the depth texture but kept its name in the member.
-    EXPECT_EQ(framebuffer.depthStencilId, oldDepth);
+    EXPECT_EQ(framebuffer.depthStencilId, 0u);
     EXPECT_EQ(glIsTexture(oldDepth), GL_FALSE);
 
     const Picture window = drawAndReadWindow();
     EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
-    GLint bound = 0;
+    GLint bound = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE_ARB, &bound);
-    EXPECT_EQ(static_cast<GLuint>(bound), oldDepth);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(glIsTexture(oldDepth), GL_FALSE) << "the frame made the deleted name a texture";
     EXPECT_TRUE(isLit(window, quadCentre(window, colorQuad)));
     const RegionStats depth = regionStats(window, quadRegion(window, depthQuad, 0.01f));
     EXPECT_LT(depth.luminanceDeviation, oneStep);

@@ -4,8 +4,10 @@
 #define EGL_NO_X11 // keep X11's macros (None, Bool) out of the gtest code below
 #include <quorlith/FramebufferObject.h>
 
+#include "EglContext.h"
+#include "OwnedNames.h"
+
 #include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,39 +18,21 @@ extern "C" struct __GLXcontextRec* glXGetCurrentContext();
 
 namespace {
 
+using realgl::OwnedNames;
+
 class EglTeardownTest : public testing::Test {
   protected:
     // One surfaceless compatibility context for the whole suite, made current here and left
     // current between tests.
     static void SetUpTestSuite() {
-        display =
-            eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        ASSERT_NE(display, EGL_NO_DISPLAY);
-        ASSERT_TRUE(eglInitialize(display, nullptr, nullptr));
-        ASSERT_TRUE(eglBindAPI(EGL_OPENGL_API));
-        const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                           EGL_OPENGL_BIT, EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint configCount = 0;
-        ASSERT_TRUE(eglChooseConfig(display, configAttributes, &config, 1, &configCount));
-        ASSERT_EQ(configCount, 1);
-        const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                            EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-        context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
-        ASSERT_NE(context, EGL_NO_CONTEXT);
-        ASSERT_TRUE(makeCurrent());
-        // GLEW built for GLX reports that there is no GLX display, yet loads the GL entry
-        // points and extension flags of the current context first.
-        const GLenum glew = glewInit();
-        ASSERT_TRUE(glew == GLEW_OK || glew == GLEW_ERROR_NO_GLX_DISPLAY) << glew;
+        context = std::make_unique<testgl::EglContext>();
+        ASSERT_TRUE(context->valid());
+        ASSERT_TRUE(context->makeCurrent());
+        ASSERT_TRUE(testgl::loadGlew());
         ASSERT_TRUE(GLEW_EXT_framebuffer_object);
     }
 
-    static void TearDownTestSuite() {
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglDestroyContext(display, context);
-        eglTerminate(display);
-    }
+    static void TearDownTestSuite() { context.reset(); }
 
     void SetUp() override {
         ASSERT_TRUE(makeCurrent());
@@ -56,51 +40,12 @@ class EglTeardownTest : public testing::Test {
         ASSERT_EQ(glXGetCurrentContext(), nullptr);
     }
 
-    static bool makeCurrent() {
-        return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE;
-    }
+    static bool makeCurrent() { return context->makeCurrent(); }
 
-    static EGLDisplay display;
-    static EGLContext context;
+    static std::unique_ptr<testgl::EglContext> context;
 };
 
-EGLDisplay EglTeardownTest::display = EGL_NO_DISPLAY;
-EGLContext EglTeardownTest::context = EGL_NO_CONTEXT;
-
-// The names of an object's textures, renderbuffers, framebuffer and program, and whether the
-// driver still knows each.
-struct OwnedNames {
-    explicit OwnedNames(const FramebufferObject& object) {
-        for (int index = 0; index < object.colorAttachmentCount; ++index) {
-            colors.push_back(object.colorAttachmentIds[index]);
-        }
-        framebuffer = object.framebufferId;
-        depthStencil = object.depthStencilId;
-        program = object.passThroughProgramId;
-        colorIsTexture = object.colorIsTexture;
-        depthIsTexture = object.depthIsTexture;
-    }
-
-    /// How many of the names the driver still knows as what they were made as.
-    int alive() const {
-        int count = 0;
-        for (const GLuint color : colors) {
-            count += colorIsTexture ? glIsTexture(color) : glIsRenderbufferEXT(color);
-        }
-        count += depthIsTexture ? glIsTexture(depthStencil) : glIsRenderbufferEXT(depthStencil);
-        count += glIsFramebufferEXT(framebuffer);
-        count += glIsProgramARB(program);
-        return count;
-    }
-    int total() const { return static_cast<int>(colors.size()) + 3; }
-
-    std::vector<GLuint> colors;
-    GLuint framebuffer = 0;
-    GLuint depthStencil = 0;
-    GLuint program = 0;
-    bool colorIsTexture = false;
-    bool depthIsTexture = false;
-};
+std::unique_ptr<testgl::EglContext> EglTeardownTest::context;
 
 const char* const layouts[] = {"rgba=4x8t depth=24t stencil=t", "rgba=2x16 depth=24"};
 
@@ -127,7 +72,7 @@ TEST_F(EglTeardownTest, DestructorWithNoContextCurrentLeavesTheNamesAlone) {
     ASSERT_TRUE(object->initialize(64, 32));
     const OwnedNames names(*object);
 
-    ASSERT_TRUE(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT));
+    ASSERT_TRUE(testgl::EglContext::releaseCurrent());
     ASSERT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
     object.reset();
     ASSERT_TRUE(makeCurrent());

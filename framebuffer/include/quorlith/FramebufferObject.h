@@ -12,8 +12,9 @@
 // Mode string: space-separated key=value tokens. Keys "rgba" and "rgb" ask for color
 // attachments ("4x" sets the count, "16" or "32" asks for half or full float), "depth" for a
 // depth attachment ("16", "24", "32" bits), "stencil" for a stencil attachment packed with the
-// depth one. A "t" in the value asks for a texture, its absence for a renderbuffer. Keys other
-// than these four are skipped. Members that a new string does not name keep their values.
+// depth one, "samples" for multisampling (below). A "t" in the value asks for a texture, its
+// absence for a renderbuffer. Keys other than these five are skipped. Members that a new string
+// does not name keep their values.
 //
 // Multisampling: a "samples" key (as in "samples=4") asks for that many samples per pixel. The
 // layout is then built as without it, and a second framebuffer of multisample renderbuffers of
@@ -25,6 +26,18 @@
 // what it uses, however many passes drew it. Raw names (`colorAttachmentIds`, `depthStencilId`),
 // whether sampled, read, written or handed to other code, need `resolveMultisample()` first: a
 // pending resolve would also overwrite what is written into them directly.
+//
+// Ownership: the object belongs to the context that is current (through GLX or EGL) when it is
+// first built, and touches GL only while that context is current. Names are per context, so the
+// same numbers name other objects in another context. A call that touches GL, made on a built
+// object while another context is current or none is, does nothing (false where it has a
+// result) and prints one "ERROR: FramebufferObject::" line, the first time only. The destructor
+// then deletes nothing: with no context current it stays silent (the objects went with their
+// context), with another one it prints that line, and the objects stay until their context is
+// destroyed. A context that shares objects with the object's own counts as another: whether
+// framebuffer objects are shared differs between EXT_framebuffer_object and OpenGL 3.0, and the
+// state that binds them is never shared. Teardown (reinitialize, the destructor) deletes what the
+// latest build made, whatever the members say since, and zeroes every name it deletes.
 //
 // Contract with the caller:
 // - A compatibility-profile context must be current on the calling thread for every call that
@@ -51,7 +64,18 @@
 
 namespace quorlith::detail {
 struct ContextPath;
-}
+
+/// A context as the window system that made it current names it; `none` when no context is.
+struct ContextIdentity {
+    enum class Api { none, glx, egl };
+    Api api = Api::none;
+    const void* handle = nullptr;
+    bool operator==(const ContextIdentity& other) const {
+        return api == other.api && handle == other.handle;
+    }
+    bool operator!=(const ContextIdentity& other) const { return !(*this == other); }
+};
+} // namespace quorlith::detail
 
 class FramebufferObject {
   public:
@@ -60,9 +84,10 @@ class FramebufferObject {
 
     /// Records the defaults, then reads `modeString` (may be null). Makes no OpenGL call.
     explicit FramebufferObject(const char* modeString);
-    /// Deletes every OpenGL object the object owns. Makes no GL call if it never made one, or
-    /// if no context is current any more (its objects then went with their context). A context
-    /// counts as current when GLX or EGL reports one.
+    /// Deletes every OpenGL object the object owns, in the context it built them in. Makes no GL
+    /// call if it never made one, or if that context is not current (with none current its
+    /// objects went with their context; with another one current the line of the ownership rule
+    /// above is printed).
     ~FramebufferObject();
 
     FramebufferObject(const FramebufferObject&) = delete;
@@ -74,11 +99,12 @@ class FramebufferObject {
 
     /// Creates the framebuffer object and its attachments at `width` x `height` (and, once per
     /// object, the pass-through fragment program). Needs a current context with GLEW
-    /// initialised. Returns false only when EXT_framebuffer_object is missing; incomplete
-    /// statuses are printed and still return true. On an initialized object it rebuilds the
-    /// object as "rgb=16t depth=24t".
+    /// initialised. Returns false only when EXT_framebuffer_object is missing or the object is
+    /// built and its context is not current; incomplete statuses are printed and still return
+    /// true. On an initialized object it rebuilds the object as "rgb=16t depth=24t".
     bool initialize(int width, int height);
-    /// Deletes the framebuffer object and its attachments, reads `modeString` and initializes
+    /// Deletes the framebuffer object and its attachments (those the latest build made, even
+    /// if a parse has changed the configuration since), reads `modeString` and initializes
     /// again. On an object that is not initialized it only initializes, ignoring `modeString`.
     bool reinitialize(int width, int height, const char* modeString);
     /// Prints the "FramebufferObject ERROR: " line naming `lastFramebufferStatus`.
@@ -93,10 +119,12 @@ class FramebufferObject {
     /// marks its attachments for resolving on use.
     void endRendering(bool usePassThroughProgram);
     /// Enables `textureTarget` and binds color attachment `index` with the object's sampling
-    /// parameters and GL_REPLACE. An index that names no attachment binds texture 0. Resolves
-    /// the attachment first when it is marked.
+    /// parameters and GL_REPLACE. An index that names no color texture of the latest build (past
+    /// its count, or a renderbuffer) binds texture 0. Resolves the attachment first when it is
+    /// marked.
     void bindColorTexture(int index);
-    /// Enables `textureTarget` and binds the depth attachment, like `bindColorTexture`.
+    /// Enables `textureTarget` and binds the depth attachment, like `bindColorTexture`: texture
+    /// 0 when the latest build made no depth texture.
     void bindDepthTexture();
     /// Attachment width in pixels: the far s coordinate of a rectangle texture.
     std::uint32_t width() const { return static_cast<std::uint32_t>(attachmentWidth); }
@@ -156,9 +184,9 @@ class FramebufferObject {
     /// x `height()` pixels of `format` and `type`, bottom row first, rows tightly packed (pack
     /// alignment 1), into client memory even while a pixel-pack buffer is bound. Leaves the
     /// caller's framebuffer bindings, read buffer, pack buffer, pixel-pack state and texture
-    /// bindings as they were. Returns false and writes nothing when the object is not
-    /// initialized, `index` names no attachment or the framebuffer is not complete. Resolves
-    /// the attachment first when it is marked.
+    /// bindings as they were. Returns false and writes nothing when `pixels` is null, the object
+    /// is not initialized, `index` names no attachment or the framebuffer is not complete.
+    /// Resolves the attachment first when it is marked.
     bool readColorAttachment(int index, GLenum format, GLenum type, void* pixels) const;
     /// Reads the depth attachment as GL_DEPTH_COMPONENT of `type`, like `readColorAttachment`;
     /// false when there is no depth attachment.
@@ -199,9 +227,31 @@ class FramebufferObject {
     void resolveMultisample();
 
   private:
+    /// What one build made, as its teardown deletes it: kinds, counts and names. Written by the
+    /// build once it has made them, read by teardown and the binds; a parse, or a caller writing
+    /// the public members, changes nothing here.
+    struct BuiltObjects {
+        GLuint framebuffer = 0;
+        bool colorIsTexture = false;
+        std::int32_t colorCount = 0;
+        GLuint colors[maxColorAttachments] = {};
+        bool depthIsTexture = false;
+        GLuint depthStencil = 0; ///< 0: no depth object
+        GLuint multisampleFramebuffer = 0;
+        std::int32_t multisampleColorCount = 0;
+        GLuint multisampleColors[maxColorAttachments] = {};
+        GLuint multisampleDepthStencil = 0;
+        bool multisampleStencil = false; ///< its depth renderbuffer is the stencil one too
+    };
+
     /// The OpenGL calls for the kind of context the object was last built in (the
     /// compatibility ones before its first build).
     const quorlith::detail::ContextPath& gl() const;
+    /// Whether the object owns GL objects, which then live in `ownContext`.
+    bool ownsGlObjects() const { return initialized || passThroughProgramCreated; }
+    /// Whether `operation` may make GL calls now: while the object owns nothing, or with its own
+    /// context current. Otherwise prints the ownership line, the first time only, and is false.
+    bool inOwnContext(const char* operation) const;
 
     void parseColorToken(const char* value, bool withAlpha);
     void parseDepthToken(const char* value);
@@ -213,7 +263,9 @@ class FramebufferObject {
     void createDepthAttachment();
     void createStencilAttachment();
     void attachDepthStencilObject(GLenum attachmentPoint);
+    void recordLayoutObjects();
     void deleteAttachments();
+    void deleteFramebuffer();
     void bindAttachmentTexture(GLuint name);
     bool checkFramebufferStatus();
     bool readAttachment(GLenum readBuffer, GLenum format, GLenum type, void* pixels) const;
@@ -222,6 +274,7 @@ class FramebufferObject {
     void createMultisampleFramebuffer();
     bool limitSampleCount();
     void attachMultisampleRenderbuffer(GLenum attachmentPoint, GLuint name, GLenum internalFormat);
+    void recordMultisampleObjects();
     void deleteMultisampleObjects();
     void markUnresolved();
     void resolveColorAttachment(int index) const;
@@ -237,4 +290,9 @@ class FramebufferObject {
     mutable std::uint32_t unresolvedColorAttachments = 0;
     mutable bool depthStencilUnresolved = false;
     const quorlith::detail::ContextPath* contextPath = nullptr; ///< chosen by initialize
+    /// The context current at the latest build, which owns the object's GL objects.
+    quorlith::detail::ContextIdentity ownContext;
+    /// Whether the line of a call outside that context has been printed.
+    mutable bool foreignContextReported = false;
+    BuiltObjects built; ///< what the latest build made, until its teardown
 };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 namespace fakegl {
@@ -29,6 +30,9 @@ struct State {
     Script script;
     std::vector<Call> log;
     GLuint nextName = 1;
+    /// Deleted names by kind ("Textures", "FramebuffersEXT", ...), handed out again when the
+    /// script asks for reuse.
+    std::map<std::string, std::set<GLuint>> freedNames;
     std::map<GLuint, GLint> textureFormats;
     std::map<GLuint, GLint> renderbufferFormats;
     std::map<GLuint, GLsizei> renderbufferSamples;
@@ -51,21 +55,37 @@ template <typename... Values> void record(const char* name, Values... values) {
     state().log.push_back({name, args(values...), {}});
 }
 
-// glGen*: writes fresh names and records them after the count.
+// The kind of object a glGen* or glDelete* call is about: its name without the verb.
+std::string kindOf(const std::string& name, const std::string& verb) {
+    return name.substr(verb.size());
+}
+
+// glGen*: writes names and records them after the count. A reusing driver takes the smallest
+// freed name of the kind first; otherwise every name is fresh.
 void generate(const char* name, GLsizei count, GLuint* names) {
     Call call{name, {static_cast<double>(count)}, {}};
+    std::set<GLuint>& freed = state().freedNames[kindOf(name, "glGen")];
     for (GLsizei i = 0; i < count; ++i) {
-        names[i] = state().nextName++;
+        if (state().script.reusesFreedNames && !freed.empty()) {
+            names[i] = *freed.begin();
+            freed.erase(freed.begin());
+        } else {
+            names[i] = state().nextName++;
+        }
         call.args.push_back(names[i]);
     }
     state().log.push_back(call);
 }
 
-// glDelete*: records the names after the count.
+// glDelete*: records the names after the count; the names become free for reuse (0 is no name).
 void remove(const char* name, GLsizei count, const GLuint* names) {
     Call call{name, {static_cast<double>(count)}, {}};
+    std::set<GLuint>& freed = state().freedNames[kindOf(name, "glDelete")];
     for (GLsizei i = 0; i < count; ++i) {
         call.args.push_back(names[i]);
+        if (names[i] != 0) {
+            freed.insert(names[i]);
+        }
     }
     state().log.push_back(call);
 }
@@ -343,20 +363,17 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
 // type is opaque, so its declaration is all the class and this fake need to agree on.
 typedef struct __GLXcontextRec* GLXContext;
 
+// The scripted number stands for the context's handle: the class only compares handles, it
+// never dereferences one.
 GLXContext glXGetCurrentContext() {
-    record("glXGetCurrentContext");
-    // Any non-null value will do: the class only asks whether there is a context.
-    static int context;
-    return state().script.contextCurrent ? reinterpret_cast<GLXContext>(&context) : nullptr;
+    return reinterpret_cast<GLXContext>(static_cast<std::uintptr_t>(state().script.glxContext));
 }
 
 // EGL's header is left out for the same reason; EGLContext is a plain pointer there too.
 typedef void* EGLContext;
 
 EGLContext eglGetCurrentContext() {
-    record("eglGetCurrentContext");
-    static int context;
-    return state().script.eglContextCurrent ? &context : nullptr;
+    return reinterpret_cast<EGLContext>(static_cast<std::uintptr_t>(state().script.eglContext));
 }
 
 GLenum GLAPIENTRY glGetError() {

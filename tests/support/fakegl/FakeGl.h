@@ -1,12 +1,15 @@
-// A scripted stand-in for the OpenGL 1.1, GLU, GLX, EGL and GLEW entry points that FramebufferObject
-// calls.
+// A scripted stand-in for the OpenGL 1.1, GLU, GLX, EGL and GLEW entry points that
+// FramebufferObject calls.
 //
-// A test binary links this library instead of libGL, libGLU and libGLEW. Every call is recorded
-// with its arguments, in order, and the answers the "driver" gives (extension flags,
+// A test binary links this library instead of libGL, libGLU and libGLEW. Every GL call is
+// recorded with its arguments, in order, and the answers the "driver" gives (extension flags,
 // GL_MAX_DRAW_BUFFERS, the viewport, pending errors, which internal formats leave the framebuffer
-// incomplete) come from a script that each test sets after reset(). It models only what the
-// class can observe: names, the format of each texture or renderbuffer, and what is attached
-// to each attachment point of the bound framebuffer. It draws nothing.
+// incomplete, which context is current, whether freed names come back) come from a script that
+// each test sets after reset(). The window-system queries (glXGetCurrentContext,
+// eglGetCurrentContext) are answered but not recorded: they are no GL calls, and the streams the
+// tests compare are the GL's. It models only what the class can observe: names, the format of
+// each texture or renderbuffer, and what is attached to each attachment point of the bound
+// framebuffer. It draws nothing.
 #pragma once
 
 #include <GL/glew.h>
@@ -47,10 +50,14 @@ struct Script {
     std::deque<GLenum> statuses;
     /// Codes for the next glGetError calls, front first; GL_NO_ERROR once empty.
     std::deque<GLenum> errors;
-    /// Whether glXGetCurrentContext reports a current context.
-    bool contextCurrent = true;
-    /// Whether eglGetCurrentContext reports a current context.
-    bool eglContextCurrent = false;
+    /// The context glXGetCurrentContext reports as current: 0 for none, any other number names
+    /// one context, so a test makes "another context" current by changing the number.
+    int glxContext = 1;
+    /// The same for eglGetCurrentContext.
+    int eglContext = 0;
+    /// Whether a glGen* call hands out the smallest name of its kind deleted earlier before a
+    /// fresh one, as most GPU drivers do (Mesa does not). Off, names never repeat.
+    bool reusesFreedNames = false;
 };
 
 /// The script of the current test. Change it after reset(), before the code under test runs.
@@ -71,7 +78,8 @@ struct Extensions {
 void setExtensions(const Extensions& extensions);
 
 /// Clears the call log and the fake objects, restores the default script, and restarts the
-/// generated names at 1 (one counter for every kind of object, so names never repeat).
+/// generated names at 1 (one counter for every kind of object, so names never repeat unless
+/// the script asks for freed names to be reused).
 void reset();
 
 /// Forgets the calls recorded so far but keeps the objects, names and script, so that a test
