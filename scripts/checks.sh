@@ -65,7 +65,9 @@ start_stage() {
                 exit 1
             fi
         done
+        started=$SECONDS
         "$@" || status=$?
+        echo "($title: $((SECONDS - started)) s, status $status)"
         echo "$status" >"$logs/$name.status"
         exit "$status"
     ) >"$logs/$name.log" 2>&1 &
