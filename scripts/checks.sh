@@ -41,15 +41,19 @@ init_stages() {
 }
 
 # Starts a stage in the background; it runs COMMAND once every stage named after --after has
-# succeeded, and not at all if one of them failed.
-# Usage: start_stage NAME TITLE [--after NAME ...] -- COMMAND [ARGUMENT ...]
+# succeeded, and not at all if one of them failed. With --nice, the stage and everything it
+# starts run at that scheduling priority (a higher number yields the processor to the others).
+# Usage: start_stage NAME TITLE [--after NAME ...] [--nice N] -- COMMAND [ARGUMENT ...]
 start_stage() {
     local name=$1 title=$2
     shift 2
-    local after=()
+    local after=() niceness=
     while [ "$1" != "--" ]; do
-        [ "$1" = "--after" ] || { echo "start_stage: --after or -- expected, not $1" >&2; return 2; }
-        after+=("$2")
+        case $1 in
+            --after) after+=("$2") ;;
+            --nice) niceness=$2 ;;
+            *) echo "start_stage: --after, --nice or -- expected, not $1" >&2; return 2 ;;
+        esac
         shift 2
     done
     shift
@@ -57,6 +61,7 @@ start_stage() {
     set -m
     (
         status=0
+        [ -z "$niceness" ] || renice -n "$niceness" -p "$BASHPID" >/dev/null
         for other in "${after[@]}"; do
             until [ -s "$logs/$other.status" ]; do sleep 0.2; done
             if [ "$(cat "$logs/$other.status")" != 0 ]; then
