@@ -3,13 +3,14 @@
 //                             the object built from the mode string alone as --mode builds it;
 //                             beside each of its frames the same frame as hand-written GL calls
 //                             (RawGlFrame) is timed too: counters rawGlFrame (ms) and
-//                             viewerOverRawGl (the ratio of the two times); its CPU column
-//                             covers both frames
+//                             viewerOverRawGl (the median over the frame pairs of the ratio of
+//                             the two times); its CPU column covers both frames
 //   wholeFrame/samples4/N     the same with "samples=4" added to the mode string; beside each
 //                             frame the raw-GL multisample frame and the raw-GL frame without
 //                             samples: counters rawGlFrame, viewerOverRawGl (viewer / raw
 //                             multisample), rawGlPlainFrame (ms) and samplesCost (raw
-//                             multisample / raw without samples: what the driver charges)
+//                             multisample / raw without samples: what the driver charges),
+//                             both ratios medians over the frames' pairs
 //   spaceKeyToFirstFrame/N    from the space key (the keyboard callback, called directly) that
 //                             selects layout N to the end of its first frame, in the order the
 //                             key cycles from the viewer's start-up object; the label names the
@@ -36,6 +37,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -177,16 +179,42 @@ class Reference {
     rawgl::Frame frame;
 };
 
+// The median over iterations of the ratio of two frames' times in the same iteration. One frame
+// that another process's burst slowed changes one ratio of many, not the whole figure.
+double medianPairedRatio(const std::vector<double>& numerators,
+                         const std::vector<double>& denominators) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < numerators.size() && i < denominators.size(); ++i) {
+        ratios.push_back(numerators[i] / denominators[i]);
+    }
+    if (ratios.empty()) {
+        return 0.0;
+    }
+    const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+    std::nth_element(ratios.begin(), middle, ratios.end());
+    if (ratios.size() % 2 != 0) {
+        return *middle;
+    }
+    return (*middle + *std::max_element(ratios.begin(), middle)) / 2.0;
+}
+
+double sum(const std::vector<double>& values) {
+    return std::accumulate(values.begin(), values.end(), 0.0);
+}
+
 // Times the viewer's frame in layout `layout` (built from `mode` alone) beside raw-GL reference
 // frames. The frames of one iteration run in one order, those of the next in the reverse order,
 // so that the machine's load and whatever one frame leaves in caches touch all alike: every
-// ratio is paired frame by frame. The first reference must draw the viewer's picture, region by
-// region, before anything is timed. The benchmark's own time is the viewer's frame; counter
-// `rawGlFrame` is the first reference's mean frame, `viewerOverRawGl` the viewer's time over
-// it; the other references' mean frames go to `counterNames`. False when a fault was reported.
-bool timeBesideReferences(benchmark::State& state, const std::string& mode,
-                          std::vector<Reference*> references,
-                          const std::vector<std::string>& counterNames) {
+// ratio is paired frame by frame, and reported as the median of the iterations' ratios. The
+// first reference must draw the viewer's picture, region by region, before anything is timed.
+// The benchmark's own time is the viewer's frame; counter `rawGlFrame` is the first reference's
+// mean frame, `viewerOverRawGl` the viewer's time over it; the other references' mean frames
+// go to `counterNames`. Returns each frame's seconds, iteration by iteration (the viewer's
+// first), or nothing when a fault was reported.
+std::vector<std::vector<double>>
+timeBesideReferences(benchmark::State& state, const std::string& mode,
+                     std::vector<Reference*> references,
+                     const std::vector<std::string>& counterNames) {
     buildFromModeString(mode);
     ConsoleWatch console;
     const std::vector<testgl::Rgba> viewerPicture = windowCells();
@@ -195,7 +223,7 @@ bool timeBesideReferences(benchmark::State& state, const std::string& mode,
     const std::string difference = pictureDifference(viewerPicture, windowCells());
     if (!difference.empty()) {
         console.finish(state, difference);
-        return false;
+        return {};
     }
 
     // The viewer first, then each reference; the next iteration backwards.
@@ -203,13 +231,13 @@ bool timeBesideReferences(benchmark::State& state, const std::string& mode,
     for (Reference* reference : references) {
         frames.emplace_back([reference] { reference->draw(); });
     }
-    std::vector<double> seconds(frames.size(), 0.0);
+    std::vector<std::vector<double>> seconds(frames.size());
     bool forwards = true;
     for (auto _ : state) {
         for (std::size_t i = 0; i < frames.size(); ++i) {
             const std::size_t frame = forwards ? i : frames.size() - 1 - i;
             const double took = timeFrame(frames[frame]);
-            seconds[frame] += took;
+            seconds[frame].push_back(took);
             if (frame == 0) {
                 state.SetIterationTime(took);
             }
@@ -222,17 +250,17 @@ bool timeBesideReferences(benchmark::State& state, const std::string& mode,
         fault = fault.empty() ? glErrorText(reference->error) : fault;
     }
     if (!console.finish(state, fault)) {
-        return false;
+        return {};
     }
     state.counters["rawGlFrame"] =
-        benchmark::Counter(seconds[1] * 1.0e3, benchmark::Counter::kAvgIterations);
-    state.counters["viewerOverRawGl"] = seconds[0] / seconds[1];
+        benchmark::Counter(sum(seconds[1]) * 1.0e3, benchmark::Counter::kAvgIterations);
+    state.counters["viewerOverRawGl"] = medianPairedRatio(seconds[0], seconds[1]);
     for (std::size_t i = 0; i < counterNames.size(); ++i) {
         state.counters[counterNames[i]] =
-            benchmark::Counter(seconds[i + 2] * 1.0e3, benchmark::Counter::kAvgIterations);
+            benchmark::Counter(sum(seconds[i + 2]) * 1.0e3, benchmark::Counter::kAvgIterations);
     }
     state.SetLabel(mode);
-    return true;
+    return seconds;
 }
 
 void wholeFrame(benchmark::State& state, int layout) {
@@ -250,7 +278,9 @@ void wholeFrameWithSamples(benchmark::State& state, int layout) {
     Reference plain(layout, 0);
     const std::string mode =
         std::string(modeList[layout]) + " samples=" + std::to_string(benchSamples);
-    if (!timeBesideReferences(state, mode, {&multisampled, &plain}, {"rawGlPlainFrame"})) {
+    const std::vector<std::vector<double>> seconds =
+        timeBesideReferences(state, mode, {&multisampled, &plain}, {"rawGlPlainFrame"});
+    if (seconds.empty()) {
         return;
     }
     if (!framebuffer.isMultisampled()) {
@@ -258,9 +288,7 @@ void wholeFrameWithSamples(benchmark::State& state, int layout) {
         anyFault = true;
         return;
     }
-    // Both counters are sums over the same iterations until the library divides them.
-    state.counters["samplesCost"] =
-        state.counters["rawGlFrame"].value / state.counters["rawGlPlainFrame"].value;
+    state.counters["samplesCost"] = medianPairedRatio(seconds[1], seconds[2]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -346,15 +374,19 @@ void parseModeString(benchmark::State& state, int layout) {
 // Registration and main
 
 // Frames and key presses are few milliseconds each and feel the other work on the machine: they
-// are repeated and reported by their median.
-constexpr int frameRepetitions = 5;
+// are repeated and reported by their median, five times unless --benchmark_repetitions asks for
+// another count (a count set here would override the option).
+constexpr int defaultFrameRepetitions = 5;
+
+bool repetitionsGiven = false;
 
 benchmark::internal::Benchmark*
 registerRepeated(const std::string& name, void (*function)(benchmark::State&, int), int layout) {
-    return benchmark::RegisterBenchmark(name.c_str(), function, layout)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(frameRepetitions)
-        ->ReportAggregatesOnly(true);
+    benchmark::internal::Benchmark* registered =
+        benchmark::RegisterBenchmark(name.c_str(), function, layout)
+            ->Unit(benchmark::kMillisecond)
+            ->ReportAggregatesOnly(true);
+    return repetitionsGiven ? registered : registered->Repetitions(defaultFrameRepetitions);
 }
 
 void registerBenchmarks() {
@@ -401,6 +433,11 @@ void registerBenchmarks() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string repetitionsOption = "--benchmark_repetitions=";
+    for (int i = 1; i < argc; ++i) {
+        repetitionsGiven =
+            repetitionsGiven || std::string(argv[i]).rfind(repetitionsOption, 0) == 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

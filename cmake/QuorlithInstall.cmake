@@ -1,7 +1,7 @@
 # Installation and packaging: the class's library and header, its CMake package (exported
-# targets, QuorlithConfig.cmake, QuorlithConfigVersion.cmake), its pkg-config file, the README
-# and LICENSE, and the Debian package that `cpack -G DEB` makes of all of it together with the
-# quorlith program (which viewer/ installs).
+# targets, QuorlithConfig.cmake, QuorlithConfigVersion.cmake), its pkg-config file, the README,
+# LICENSE and examples, and the Debian package that `cpack -G DEB` makes of all of it together
+# with the quorlith program (which viewer/ installs).
 include(CMakePackageConfigHelpers)
 
 set(QUORLITH_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quorlith)
@@ -13,6 +13,10 @@ install(TARGETS quorlith_framebuffer EXPORT QuorlithTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY framebuffer/include/quorlith DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The examples as sources a user copies, with the CMake file that builds them on their own.
+install(FILES examples/CMakeLists.txt examples/glut-window.cpp examples/egl-headless.cpp
+              examples/core-profile.cpp
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # ---------------------------------------------------------------------------------------------
 # CMake package

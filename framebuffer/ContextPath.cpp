@@ -4,15 +4,44 @@
 
 #include "Internal.h"
 
+#include <cstdio>
+#include <iterator>
+
 namespace quorlith::detail {
 namespace {
+
+// The float lists end with the ATI name of their first format, which has the same value: the
+// first format is tried twice.
+constexpr FallbackList compatibilityFallbackLists[6] = {
+    {1, {GL_RGB8}},
+    {3, {GL_RGB16F_ARB, GL_FLOAT_RGB16_NV, GL_RGB_FLOAT16_ATI}},
+    {3, {GL_RGB32F_ARB, GL_FLOAT_RGB32_NV, GL_RGB_FLOAT32_ATI}},
+    {1, {GL_RGBA8}},
+    {3, {GL_RGBA16F_ARB, GL_FLOAT_RGBA16_NV, GL_RGBA_FLOAT16_ATI}},
+    {3, {GL_RGBA32F_ARB, GL_FLOAT_RGBA32_NV, GL_RGBA_FLOAT32_ATI}},
+};
+
+// A core context knows only the ARB float formats (which are core), not the NV ones, and the
+// ATI names repeat the ARB values: each class has the one sized format.
+constexpr FallbackList coreFallbackLists[6] = {
+    {1, {GL_RGB8}},  {1, {GL_RGB16F}},  {1, {GL_RGB32F}},
+    {1, {GL_RGBA8}}, {1, {GL_RGBA16F}}, {1, {GL_RGBA32F}},
+};
+
+// The parameters a read sets with glPixelStorei, saved and restored in this order.
+constexpr GLenum packParameters[] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
+                                     GL_PACK_SKIP_PIXELS, GL_PACK_SWAP_BYTES};
+
+GLenum textureBindingOf(GLenum textureTarget) {
+    return textureTarget == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_RECTANGLE;
+}
 
 // Copies the primary color to the output. Enabled while rendering float color, where the
 // fixed-function path may clamp or convert differently than an explicit program does.
 constexpr char passThroughProgramText[] =
     "!!ARBfp1.0\nMOV result.color, fragment.color.primary;\nEND\n";
 
-bool checkCompatibilityExtensions() {
+bool checkCompatibilityExtensions(GLenum) {
     // Only a missing EXT_framebuffer_object stops the build; the others are reported.
     if (!GLEW_EXT_framebuffer_object) {
         printLine("ERROR: FramebufferObject - GL_EXT_framebuffer_object not supported!\n");
@@ -44,11 +73,39 @@ bool checkCompatibilityMultisampleExtensions() {
     return GLEW_EXT_framebuffer_multisample && GLEW_EXT_framebuffer_blit;
 }
 
+// Framebuffer objects, multisampling and blits are core from OpenGL 3.0 on, so no extension
+// flag is read for them: in a core context GLEW's flags may be false although the functionality
+// is there. What can be missing is an entry point GLEW did not load (glewExperimental unset).
+bool checkCoreEntryPoints(GLenum textureTarget) {
+    const bool loaded = glGenFramebuffers != nullptr && glDeleteFramebuffers != nullptr &&
+                        glBindFramebuffer != nullptr && glFramebufferTexture2D != nullptr &&
+                        glFramebufferRenderbuffer != nullptr &&
+                        glCheckFramebufferStatus != nullptr && glGenRenderbuffers != nullptr &&
+                        glDeleteRenderbuffers != nullptr && glBindRenderbuffer != nullptr &&
+                        glRenderbufferStorage != nullptr &&
+                        glRenderbufferStorageMultisample != nullptr &&
+                        glBlitFramebuffer != nullptr && glBindBuffer != nullptr;
+    if (!loaded) {
+        printLine("ERROR: FramebufferObject - GL_ARB_framebuffer_object not supported!\n");
+    }
+    // Rectangle textures are core from OpenGL 3.1: a forward-compatible 3.0 context has them only
+    // as the extension. Reported, and the build goes on, as in a compatibility context.
+    if (textureTarget == GL_TEXTURE_RECTANGLE && !GLEW_VERSION_3_1 && !GLEW_ARB_texture_rectangle) {
+        printLine("ERROR: FramebufferObject - GL_ARB_texture_rectangle not supported!\n");
+    }
+    return loaded;
+}
+
 } // namespace
 
 // GLEW's entry points are variables filled by glewInit, so each entry reads its pointer when it
 // is called, not when the table is made.
 const ContextPath compatibilityPath = {
+    compatibilityFallbackLists,
+    // The parse's depth upload format and type; the internal format is EXT_packed_depth_stencil's
+    // unsized one.
+    {GL_DEPTH_STENCIL_EXT, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE},
+
     [](GLsizei count, GLuint* names) { glGenFramebuffersEXT(count, names); },
     [](GLsizei count, const GLuint* names) { glDeleteFramebuffersEXT(count, names); },
     [](GLenum target, GLuint name) { glBindFramebufferEXT(target, name); },
@@ -81,6 +138,7 @@ const ContextPath compatibilityPath = {
     // The attribute stacks save and restore what the class changes.
     [](GLenum, SavedState&) { glPushAttrib(GL_TEXTURE_BIT); },
     [](GLenum, const SavedState&) { glPopAttrib(); },
+    [](GLuint name) { glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, name); },
     [](SavedState&) { glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT); },
     [](const SavedState&) { glPopClientAttrib(); },
     [](GLenum textureTarget) { glEnable(textureTarget); },
@@ -102,8 +160,91 @@ const ContextPath compatibilityPath = {
     [](const GLuint* name) { glDeleteProgramsARB(1, name); },
 };
 
+const ContextPath corePath = {
+    coreFallbackLists,
+    // Core wants the sized packed format, and an upload format and type that match it.
+    {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8},
+
+    [](GLsizei count, GLuint* names) { glGenFramebuffers(count, names); },
+    [](GLsizei count, const GLuint* names) { glDeleteFramebuffers(count, names); },
+    [](GLenum target, GLuint name) { glBindFramebuffer(target, name); },
+    [](GLenum target, GLenum attachmentPoint, GLenum textureTarget, GLuint texture, GLint level) {
+        glFramebufferTexture2D(target, attachmentPoint, textureTarget, texture, level);
+    },
+    [](GLenum target, GLenum attachmentPoint, GLenum renderbufferTarget, GLuint renderbuffer) {
+        glFramebufferRenderbuffer(target, attachmentPoint, renderbufferTarget, renderbuffer);
+    },
+    [](GLenum target) { return glCheckFramebufferStatus(target); },
+    [](GLsizei count, GLuint* names) { glGenRenderbuffers(count, names); },
+    [](GLsizei count, const GLuint* names) { glDeleteRenderbuffers(count, names); },
+    [](GLenum target, GLuint name) { glBindRenderbuffer(target, name); },
+    [](GLenum target, GLenum internalFormat, GLsizei width, GLsizei height) {
+        glRenderbufferStorage(target, internalFormat, width, height);
+    },
+    [](GLenum target, GLsizei samples, GLenum internalFormat, GLsizei width, GLsizei height) {
+        glRenderbufferStorageMultisample(target, samples, internalFormat, width, height);
+    },
+    [](GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, GLint dstX1,
+       GLint dstY1, GLbitfield mask, GLenum filter) {
+        glBlitFramebuffer(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter);
+    },
+
+    checkCoreEntryPoints,
+    [] { return true; }, // checked with the other framebuffer entry points
+    [] { return true; },
+    [] { return true; },
+
+    // No attribute stacks: what a build or a read changes is queried first and set back after.
+    // A build changes only the binding of its texture target on the active unit.
+    [](GLenum textureTarget, SavedState& saved) {
+        glGetIntegerv(textureBindingOf(textureTarget), &saved.values[0]);
+    },
+    [](GLenum textureTarget, const SavedState& saved) {
+        glBindTexture(textureTarget, static_cast<GLuint>(saved.values[0]));
+    },
+    [](GLuint name) { glBindBuffer(GL_PIXEL_PACK_BUFFER, name); },
+    [](SavedState& saved) {
+        for (std::size_t i = 0; i < std::size(packParameters); ++i) {
+            glGetIntegerv(packParameters[i], &saved.values[i]);
+        }
+    },
+    [](const SavedState& saved) {
+        for (std::size_t i = 0; i < std::size(packParameters); ++i) {
+            glPixelStorei(packParameters[i], saved.values[i]);
+        }
+    },
+    // Shaders sample textures without being told to; there is no texture environment.
+    [](GLenum) {},
+    [] {},
+
+    // A core context does not clamp the color a shader writes, so there is nothing to pass
+    // through: the caller's own program writes float color as it is.
+    [](GLuint*) { return false; },
+    [](GLuint) {},
+    [] {},
+    [](const GLuint*) {},
+};
+
 const ContextPath& contextPathForCurrentContext() {
-    return compatibilityPath;
+    // "major.minor" leads the version string of every desktop GL.
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    int minor = 0;
+    if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2) {
+        return compatibilityPath;
+    }
+    bool core = false;
+    if (major >= 3) {
+        GLint flags = 0;
+        glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+        core = (flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) != 0;
+    }
+    if (major > 3 || (major == 3 && minor >= 2)) {
+        GLint profile = 0;
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+        core = core || (profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
+    }
+    return core ? corePath : compatibilityPath;
 }
 
 } // namespace quorlith::detail

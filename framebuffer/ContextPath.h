@@ -5,7 +5,9 @@
 //
 // The compatibility table makes exactly the calls the class has always made (EXT_framebuffer_object
 // entry points, attribute stacks around state it changes, the fixed-function texture
-// environment, the ARB pass-through fragment program).
+// environment, the ARB pass-through fragment program). The core table makes OpenGL 3.x core calls
+// only: the core framebuffer entry points, sized formats, state saved and restored by query, and
+// nothing of the fixed-function pipeline.
 #pragma once
 
 #include <GL/glew.h>
@@ -18,7 +20,27 @@ struct SavedState {
     GLint values[8] = {};
 };
 
+/// The internal formats a texture color attachment of one color format class tries, in order,
+/// until the framebuffer is complete.
+struct FallbackList {
+    int count;
+    GLenum formats[3];
+};
+
+/// How a depth attachment that a stencil attachment shares is made: its internal format and the
+/// pixel format and type of its (empty) texture upload.
+struct DepthStencilFormat {
+    GLenum internalFormat;
+    GLenum format;
+    GLenum type;
+};
+
 struct ContextPath {
+    /// Format fallback lists, indexed by color format class.
+    const FallbackList* fallbackLists;
+    /// The packed depth-stencil object's formats.
+    DepthStencilFormat depthStencil;
+
     /// Framebuffer and renderbuffer objects.
     void (*genFramebuffers)(GLsizei count, GLuint* names);
     void (*deleteFramebuffers)(GLsizei count, const GLuint* names);
@@ -38,9 +60,9 @@ struct ContextPath {
     void (*blitFramebuffer)(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0,
                             GLint dstY0, GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter);
 
-    /// Prints a line for each extension the build relies on that the context lacks; false when
-    /// nothing can be built at all.
-    bool (*checkExtensions)();
+    /// Prints a line for each extension a build with texture attachments on `textureTarget`
+    /// relies on that the context lacks; false when nothing can be built at all.
+    bool (*checkExtensions)(GLenum textureTarget);
     /// The same for a multisample framebuffer; false when none can be built.
     bool (*checkMultisampleExtensions)();
     /// Whether reads can bind the object for reading only, leaving the draw binding alone.
@@ -52,6 +74,8 @@ struct ContextPath {
     /// bound to `textureTarget` changes.
     void (*saveTextureState)(GLenum textureTarget, SavedState& saved);
     void (*restoreTextureState)(GLenum textureTarget, const SavedState& saved);
+    /// Binds `name` as the pixel-pack buffer.
+    void (*bindPackBuffer)(GLuint name);
     /// Saves and restores the pixel-pack parameters a read sets.
     void (*savePackState)(SavedState& saved);
     void (*restorePackState)(const SavedState& saved);
@@ -69,10 +93,15 @@ struct ContextPath {
     void (*deletePassThroughProgram)(const GLuint* name);
 };
 
-/// The path of a compatibility-profile context (and of every GL before 3.2).
+/// The path of a compatibility-profile context (and of every GL before 3.0).
 extern const ContextPath compatibilityPath;
+/// The path of a core-profile (3.2 and later) or forward-compatible (3.0 and later) context.
+extern const ContextPath corePath;
 
-/// The path for the context current on this thread.
+/// The path for the context current on this thread: the core one when GL_VERSION is 3.0 or
+/// later and GL_CONTEXT_FLAGS has the forward-compatible bit, or it is 3.2 or later and
+/// GL_CONTEXT_PROFILE_MASK has the core bit; the compatibility one otherwise. Each query is made
+/// only where the version defines it, so an older GL never sees an enumerant it does not know.
 const ContextPath& contextPathForCurrentContext();
 
 } // namespace quorlith::detail

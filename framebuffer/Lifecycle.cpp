@@ -78,6 +78,10 @@ const ContextPath& FramebufferObject::gl() const {
     return contextPath != nullptr ? *contextPath : compatibilityPath;
 }
 
+bool FramebufferObject::usesCoreProfile() const {
+    return &gl() == &corePath;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Creation
 
@@ -96,9 +100,9 @@ bool FramebufferObject::initialize(int width, int height) {
     contextPath = &contextPathForCurrentContext();
     ownContext = currentContext();
 
-    // Without EXT_framebuffer_object its entry points are null: calling one would crash, so stop
-    // here and stay uninitialized.
-    if (!gl().checkExtensions()) {
+    // Without the framebuffer entry points (EXT_framebuffer_object's, or the core ones) they are
+    // null: calling one would crash, so stop here and stay uninitialized.
+    if (!gl().checkExtensions(textureTarget)) {
         return false;
     }
     createPassThroughProgram();
@@ -157,12 +161,12 @@ void FramebufferObject::limitColorAttachmentCount() {
 
 void FramebufferObject::createColorTextures() {
     // Only attachment 0 walks the fallback list; the others take the format it settled on.
-    const ColorFormatClass& formats = colorFormatClasses[colorFormatClass];
+    const FallbackList& formats = gl().fallbackLists[colorFormatClass];
     gl().enableTexturing(textureTarget);
     glGenTextures(1, &colorAttachmentIds[0]);
     bool complete = false;
-    for (int attempt = 0; attempt < formats.fallbackCount && !complete; ++attempt) {
-        colorInternalFormat = formats.fallbackFormats[attempt];
+    for (int attempt = 0; attempt < formats.count && !complete; ++attempt) {
+        colorInternalFormat = formats.formats[attempt];
         attachColorTexture(0);
         complete = checkFramebufferStatus();
     }
@@ -211,7 +215,10 @@ void FramebufferObject::createDepthAttachment() {
             printLine("WARNING: reset internal depth attachment format to 24 Bit "
                       "[GL_DEPTH_STENCIL_EXT], otherwise stencil attachment won't work!\n");
         }
-        depthInternalFormat = GL_DEPTH_STENCIL_EXT;
+        // The members say what is asked of the GL: the packed format of this kind of context.
+        depthInternalFormat = gl().depthStencil.internalFormat;
+        depthFormat = gl().depthStencil.format;
+        depthType = gl().depthStencil.type;
     }
     if (depthIsTexture) {
         glGenTextures(1, &depthStencilId);

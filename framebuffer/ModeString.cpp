@@ -4,6 +4,7 @@
 
 #include "Internal.h"
 
+#include <cstring>
 #include <string>
 
 using namespace quorlith::detail;
@@ -22,6 +23,16 @@ constexpr CountPattern countPatterns[] = {
     {"5x", 5},   {"6x", 6},   {"7x", 7},   {"8x", 8},   {"9x", 9},
 };
 
+// The values of the "target" key.
+struct TargetName {
+    const char* value;
+    GLenum target;
+};
+constexpr TargetName targetNames[] = {
+    {"rect", GL_TEXTURE_RECTANGLE_ARB},
+    {"2d", GL_TEXTURE_2D},
+};
+
 } // namespace
 
 void FramebufferObject::parseModeString(const char* modeString) {
@@ -33,6 +44,7 @@ void FramebufferObject::parseModeString(const char* modeString) {
     hasStencil = false;
     needsPassThroughProgram = false;
     sampleCount = 0;
+    textureTarget = GL_TEXTURE_RECTANGLE_ARB;
 
     // Tokens are separated by runs of spaces only; a tab belongs to its token.
     const std::string text(modeString);
@@ -53,6 +65,8 @@ void FramebufferObject::parseModeString(const char* modeString) {
             stencilIsTexture = contains(value.c_str(), "t");
         } else if (key == "samples") {
             parseSamplesToken(value.c_str());
+        } else if (key == "target") {
+            parseTargetToken(value.c_str());
         }
         start = text.find_first_not_of(' ', end);
     }
@@ -103,6 +117,15 @@ void FramebufferObject::parseDepthToken(const char* value) {
     }
     if (contains(value, "32")) {
         depthInternalFormat = GL_DEPTH_COMPONENT32;
+    }
+}
+
+void FramebufferObject::parseTargetToken(const char* value) {
+    // Whole values only; another value is skipped like an unknown key, leaving the default.
+    for (const TargetName& target : targetNames) {
+        if (std::strcmp(value, target.value) == 0) {
+            textureTarget = target.target;
+        }
     }
 }
 

@@ -61,7 +61,7 @@ bool FramebufferObject::readAttachment(GLenum readBuffer, GLenum format, GLenum 
     gl().bindFramebuffer(target, framebufferId);
     glReadBuffer(readBuffer);
     if (hasPackBuffers) {
-        glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+        gl().bindPackBuffer(0);
     }
     const bool complete = gl().checkFramebufferStatus(target) == GL_FRAMEBUFFER_COMPLETE_EXT;
     if (complete) {
@@ -76,7 +76,7 @@ bool FramebufferObject::readAttachment(GLenum readBuffer, GLenum format, GLenum 
     // Restore.
     gl().restorePackState(savedPackState);
     if (hasPackBuffers) {
-        glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, static_cast<GLuint>(savedPackBuffer));
+        gl().bindPackBuffer(static_cast<GLuint>(savedPackBuffer));
     }
     if (callerReadsThisObject) {
         glReadBuffer(static_cast<GLenum>(savedReadBuffer));

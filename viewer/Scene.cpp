@@ -43,9 +43,11 @@ void drawTeapotScene() {
 }
 
 void drawAttachmentQuad(float x0, float y0, float x1, float y1) {
-    // Rectangle textures are addressed in texels: the far corner is (width, height), not (1, 1).
-    const auto w = static_cast<float>(framebuffer.width());
-    const auto h = static_cast<float>(framebuffer.height());
+    // Rectangle textures are addressed in texels: the far corner is (width, height). A 2D
+    // attachment ("target=2d") takes normalised coordinates, so the same picture needs (1, 1).
+    const bool normalised = framebuffer.textureTarget == GL_TEXTURE_2D;
+    const float w = normalised ? 1.0f : static_cast<float>(framebuffer.width());
+    const float h = normalised ? 1.0f : static_cast<float>(framebuffer.height());
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
     glVertex2f(x0, y0);

@@ -5,6 +5,9 @@
 #   pkg-config    compile the consumer by hand with the staged pkg-config file and run it
 #   subproject    configure a parent project that adds the source tree (only the class may come
 #                 with it), then build and run it
+#   examples      build the installed examples against the staged package, as their CMake file
+#                 says, and run them: the EGL ones (one of them in a 3.3 core context) with no
+#                 DISPLAY, the GLUT one for three frames
 #   deb           make the Debian package and check what it holds and declares
 #   readme        check that the README quotes these files as they are
 # Usage: consumer.sh COMMAND SOURCE_DIR BUILD_DIR WORK_DIR VERSION. CXX names the compiler the
@@ -64,6 +67,17 @@ subproject)
     cmake --build "$build" >/dev/null
     "$build/consumer"
     ;;
+examples)
+    examples=$(find "$stage" -type d -path '*/doc/*/examples')
+    [ -n "$examples" ] || fail "the examples are not installed"
+    configure "$examples" "$work/examples-build" -DCMAKE_PREFIX_PATH="$stage"
+    cmake --build "$work/examples-build" >/dev/null
+    env -u DISPLAY "$work/examples-build/quorlith-example-egl-headless"
+    env -u DISPLAY "$work/examples-build/quorlith-example-core-profile"
+    centre=$("$work/examples-build/quorlith-example-glut-window" 3)
+    [[ $centre =~ ^centre:\ [0-9]+\ [0-9]+\ [0-9]+$ && $centre != "centre: 0 0 0" ]] ||
+        fail "the GLUT example showed: $centre"
+    ;;
 deb)
     rm -rf "$work/deb"
     (cd "$build_dir" && cpack -G DEB -B "$work/deb" >/dev/null)
@@ -76,7 +90,9 @@ deb)
                   '/usr/lib/.*cmake/Quorlith/QuorlithTargets\.cmake' \
                   '/usr/lib/.*pkgconfig/quorlith\.pc' \
                   '/usr/bin/quorlith' \
-                  '/usr/share/doc/.*/LICENSE'; do
+                  '/usr/share/doc/.*/LICENSE' \
+                  '/usr/share/doc/.*/examples/CMakeLists\.txt' \
+                  '/usr/share/doc/.*/examples/core-profile\.cpp'; do
         grep -E -q "^\.$wanted\$" <<<"$contents" || fail "the package holds no $wanted"
     done
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"

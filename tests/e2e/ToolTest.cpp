@@ -391,12 +391,16 @@ TEST_P(ModeOptionTest, StartsWithThatLayoutsFrameAndSpaceGoesOnThroughTheList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ModeOptionTest,
-    testing::Values(ModeCase{"rgba=16t depth=24t", showsSingleTargetFrameWithDepth, "HalfFloat"},
-                    ModeCase{"rgba=8t", showsSingleTargetFrameWithoutDepth, "NoDepth"},
-                    // Four color attachments but no stencil: still the single-target frame.
-                    ModeCase{"rgba=4x8t depth=24t", showsSingleTargetFrameWithDepth, "NoStencil"},
-                    ModeCase{"rgba=4x16t depth=24t stencil=t", showsMultipleTargetFrame,
-                             "MultipleTarget"}),
+    testing::Values(
+        ModeCase{"rgba=16t depth=24t", showsSingleTargetFrameWithDepth, "HalfFloat"},
+        ModeCase{"rgba=8t", showsSingleTargetFrameWithoutDepth, "NoDepth"},
+        // Four color attachments but no stencil: still the single-target frame.
+        ModeCase{"rgba=4x8t depth=24t", showsSingleTargetFrameWithDepth, "NoStencil"},
+        ModeCase{"rgba=4x16t depth=24t stencil=t", showsMultipleTargetFrame, "MultipleTarget"},
+        // 2D attachments, drawn with normalised coordinates: the same pictures.
+        ModeCase{"rgba=16t depth=24t target=2d", showsSingleTargetFrameWithDepth, "HalfFloat2d"},
+        ModeCase{"rgba=4x16t depth=24t stencil=t target=2d", showsMultipleTargetFrame,
+                 "MultipleTarget2d"}),
     [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------

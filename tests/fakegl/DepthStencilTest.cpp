@@ -204,9 +204,10 @@ TEST_P(ExtensionCheck, PrintsEachMissingExtensionInOrder) {
         EXPECT_EQ(fakegl::countOf("glGenTextures"), 5u);
         EXPECT_EQ(fakegl::countOf("glDeleteFramebuffersEXT"), 1u);
     } else {
-        // Not one call: the extension's entry points would be null, and the destructor of an
-        // object that built nothing has nothing to delete.
-        EXPECT_EQ(fakegl::calls().size(), 0u);
+        // Not one call but the version query that tells the kind of context (a 2.1 here): the
+        // extension's entry points would be null, and the destructor of an object that built
+        // nothing has nothing to delete.
+        EXPECT_EQ(loggedCalls(), std::vector<NamedCall>{call("glGetString", GL_VERSION)});
     }
 }
 
@@ -227,14 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
                       noPackedDepthStencil + noMultiDrawArrays,
                       true},
         // Reported, but the build goes on: the GL decides what it can make without them.
-        ExtensionCase{"no texture rectangle",
-                      {true, true, true, false, true},
-                      noTextureRectangle,
-                      true},
-        ExtensionCase{"no fragment program",
-                      {true, true, true, true, false},
-                      noFragmentProgram,
-                      true},
+        ExtensionCase{
+            "no texture rectangle", {true, true, true, false, true}, noTextureRectangle, true},
+        ExtensionCase{
+            "no fragment program", {true, true, true, true, false}, noFragmentProgram, true},
         ExtensionCase{"no multi draw arrays, texture rectangle or fragment program",
                       {true, true, false, false, false},
                       noMultiDrawArrays + noTextureRectangle + noFragmentProgram,

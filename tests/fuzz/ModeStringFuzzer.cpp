@@ -37,6 +37,7 @@ struct Configuration {
     int count = 1;
     bool needsPassThroughProgram = false;
     long long samples = 0;
+    GLenum textureTarget = GL_TEXTURE_RECTANGLE_ARB;
 };
 
 bool has(const std::string& value, const char* text) {
@@ -96,6 +97,13 @@ void applyToken(Configuration& model, const std::string& token) {
             count = std::min<long long>(count * 10 + (value[i] - '0'), 0x7FFFFFFF);
         }
         model.samples = count >= 2 ? count : 0;
+    } else if (key == "target") {
+        // Two whole values; any other is skipped.
+        if (value == "rect") {
+            model.textureTarget = GL_TEXTURE_RECTANGLE_ARB;
+        } else if (value == "2d") {
+            model.textureTarget = GL_TEXTURE_2D;
+        }
     }
 }
 
@@ -107,6 +115,7 @@ void applyModeString(Configuration& model, const char* modeString) {
     model.hasColor = model.hasDepth = model.hasStencil = false;
     model.needsPassThroughProgram = false;
     model.samples = 0;
+    model.textureTarget = GL_TEXTURE_RECTANGLE_ARB;
     std::string token;
     for (const char* c = modeString;; ++c) {
         if (*c == ' ' || *c == '\0') {
@@ -163,7 +172,7 @@ bool matchesModel(const FramebufferObject& object, const Configuration& model) {
            object.depthType == model.depthType && object.colorAttachmentCount == model.count &&
            object.needsPassThroughProgram == model.needsPassThroughProgram &&
            object.sampleCount == model.samples && !object.initialized &&
-           object.textureTarget == GL_TEXTURE_RECTANGLE_ARB && object.wrapS == GL_CLAMP_TO_EDGE &&
+           object.textureTarget == model.textureTarget && object.wrapS == GL_CLAMP_TO_EDGE &&
            object.wrapT == GL_CLAMP_TO_EDGE && object.attachmentWidth == 512 &&
            object.attachmentHeight == 512 && !object.passThroughProgramCreated;
 }

@@ -1,8 +1,8 @@
 // The mode-string parse of FramebufferObject: which configuration each string produces on a new
 // object, and what a second parse on the same object keeps. No GL context is needed; the
 // constructor and parseModeString make no OpenGL call.
-#include <quorlith/FramebufferObject.h>
 #include "StdoutCapture.h"
+#include <quorlith/FramebufferObject.h>
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ struct Config {
     bool stencilIsTexture;
     bool needsPassThroughProgram;
     int sampleCount;
-    // Never written by a parse.
     GLenum textureTarget;
+    // Never written by a parse.
     GLenum wrapS;
     GLenum wrapT;
     int attachmentWidth;
@@ -64,6 +64,10 @@ struct Config {
     }
     Config& samples(int n) {
         sampleCount = n;
+        return *this;
+    }
+    Config& target(GLenum t) {
+        textureTarget = t;
         return *this;
     }
 };
@@ -162,8 +166,7 @@ auto fields(const Config& c) {
         c.magFilter, c.hasColor, c.colorIsTexture, c.colorAttachmentCount, c.hasDepth,
         c.depthIsTexture, c.depthFormat, c.depthInternalFormat, c.depthType, c.hasStencil,
         c.stencilIsTexture, c.needsPassThroughProgram, c.sampleCount, c.textureTarget, c.wrapS,
-        c.wrapT,
-        c.attachmentWidth, c.attachmentHeight, c.initialized, c.passThroughProgramCreated);
+        c.wrapT, c.attachmentWidth, c.attachmentHeight, c.initialized, c.passThroughProgramCreated);
 }
 
 bool operator==(const Config& a, const Config& b) {
@@ -179,10 +182,10 @@ std::ostream& operator<<(std::ostream& out, const Config& c) {
                << ", depthIsTexture " << c.depthIsTexture << ", depth 0x" << c.depthFormat << "/0x"
                << c.depthInternalFormat << "/0x" << c.depthType << ", hasStencil " << c.hasStencil
                << ", stencilIsTexture " << c.stencilIsTexture << ", needsPassThroughProgram "
-               << c.needsPassThroughProgram << ", samples " << std::dec << c.sampleCount
-               << std::hex << ", target 0x" << c.textureTarget << ", wrap 0x"
-               << c.wrapS << "/0x" << c.wrapT << ", size " << std::dec << c.attachmentWidth << "x"
-               << c.attachmentHeight << ", initialized " << c.initialized << ", programCreated "
+               << c.needsPassThroughProgram << ", samples " << std::dec << c.sampleCount << std::hex
+               << ", target 0x" << c.textureTarget << ", wrap 0x" << c.wrapS << "/0x" << c.wrapT
+               << ", size " << std::dec << c.attachmentWidth << "x" << c.attachmentHeight
+               << ", initialized " << c.initialized << ", programCreated "
                << c.passThroughProgramCreated << "}";
 }
 
@@ -346,6 +349,39 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"samples=8 samples=1", constructed()},
         ParseCase{"samples=8 samples", constructed()}));
 
+// The "target" key: "rect" or "2d", whole values only; anything else is skipped like an
+// unknown key, and no other member is touched.
+INSTANTIATE_TEST_SUITE_P(
+    Target, NewObjectParse,
+    testing::Values(ParseCase{"target=2d", constructed().target(GL_TEXTURE_2D)},
+                    ParseCase{"target=rect", constructed()},
+                    ParseCase{"rgba=32t depth=24t target=2d",
+                              constructed()
+                                  .color(5, texture)
+                                  .depth(GL_DEPTH_COMPONENT24, texture)
+                                  .passThrough()
+                                  .target(GL_TEXTURE_2D)},
+                    ParseCase{"target=2d rgba=4x8t depth=24t stencil=t samples=4",
+                              constructed()
+                                  .color(3, texture)
+                                  .count(4)
+                                  .depth(GL_DEPTH_COMPONENT24, texture)
+                                  .stencil(texture)
+                                  .samples(4)
+                                  .target(GL_TEXTURE_2D)},
+                    // The latest token decides.
+                    ParseCase{"target=2d target=rect", constructed()},
+                    ParseCase{"target=rect target=2d", constructed().target(GL_TEXTURE_2D)},
+                    // Unknown values, and values that only contain a known one, are skipped.
+                    ParseCase{"target=2D", constructed()}, ParseCase{"target=3d", constructed()},
+                    ParseCase{"target=2d ", constructed().target(GL_TEXTURE_2D)},
+                    ParseCase{"target=2dt", constructed()},
+                    ParseCase{"target=rectangle", constructed()},
+                    ParseCase{"target=", constructed()}, ParseCase{"target", constructed()},
+                    ParseCase{"target=2d=", constructed()},
+                    // Keys match exactly.
+                    ParseCase{"Target=2d", constructed()}, ParseCase{"target2d", constructed()}));
+
 // ---------------------------------------------------------------------------------------------
 // A second parse on the same object starts from what the first one left.
 
@@ -406,6 +442,21 @@ INSTANTIATE_TEST_SUITE_P(
                         c.needsPassThroughProgram = false;
                         return c;
                     }},
+        // Every parse starts the texture target at rectangle, like the sample count.
+        ReparseCase{"rgba=8t target=2d samples=4", "depth=24t",
+                    [](Config c) {
+                        c.hasColor = false;
+                        c.sampleCount = 0;
+                        c.textureTarget = GL_TEXTURE_RECTANGLE_ARB;
+                        return c.depth(GL_DEPTH_COMPONENT24, texture);
+                    }},
+        ReparseCase{"rgba=8t target=2d", "   ",
+                    [](Config c) {
+                        c.hasColor = false;
+                        c.textureTarget = GL_TEXTURE_RECTANGLE_ARB;
+                        return c;
+                    }},
+        ReparseCase{"rgba=8t target=2d", "", [](Config c) { return c; }},
         // Null and empty strings change nothing, the four flags included.
         ReparseCase{"rgba=4x16t depth=16t stencil=t", nullptr, [](Config c) { return c; }},
         ReparseCase{"rgba=4x16t depth=16t stencil=t", "", [](Config c) { return c; }},
@@ -439,10 +490,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The first parse of every carry-over case must itself have asked for something, or "keeps" and
 // "clears" above would be comparing defaults with defaults.
 TEST(ReparseCases, FirstStringsAskForColor) {
-    for (const char* first :
-         {"rgba=4x8t depth=24t stencil=t", "rgba=32t depth=24t", "rgba=4x16t", "rgba=4x8t depth=16",
-          "rgba=16x8t", "rgba=4x16t depth=16t stencil=t", "rgba=8t depth=24t samples=4",
-          "rgba=8t samples=4"}) {
+    for (const char* first : {"rgba=4x8t depth=24t stencil=t", "rgba=32t depth=24t", "rgba=4x16t",
+                              "rgba=4x8t depth=16", "rgba=16x8t", "rgba=4x16t depth=16t stencil=t",
+                              "rgba=8t depth=24t samples=4", "rgba=8t samples=4"}) {
         const FramebufferObject fbo(first);
         EXPECT_TRUE(fbo.hasColor) << first;
     }
@@ -490,8 +540,7 @@ TEST(Status, BeforeAnyCheckIsUnidentified) {
     EXPECT_EQ(FramebufferObject::lastFramebufferStatus, 0u);
     quorlith::StdoutCapture capture;
     FramebufferObject::printFramebufferStatus();
-    EXPECT_EQ(capture.finish(),
-              "FramebufferObject ERROR: unidentified error!\n");
+    EXPECT_EQ(capture.finish(), "FramebufferObject ERROR: unidentified error!\n");
 }
 
 } // namespace

@@ -1,31 +1,58 @@
-// FramebufferObject: one OpenGL framebuffer object (EXT_framebuffer_object) with its
-// attachments, described by a short mode string such as "rgba=4x8t depth=24t stencil=t".
+// FramebufferObject: one OpenGL framebuffer object with its attachments, described by a short
+// mode string such as "rgba=4x8t depth=24t stencil=t".
 //
 // What it does: records an attachment layout without touching OpenGL, creates the framebuffer,
 // up to sixteen color attachments, a depth attachment and a packed depth-stencil attachment
-// (EXT_packed_depth_stencil) once a context exists, falls back through alternative float
-// formats until the framebuffer is complete, redirects drawing into itself and binds its
-// attachments as rectangle textures (ARB_texture_rectangle).
+// once a context exists, falls back through alternative float formats until the framebuffer is
+// complete, redirects drawing into itself and binds its attachments as rectangle textures (or 2D
+// ones, with "target=2d").
 // What it does not do: throw, return error codes, or own a GL context. Problems are printed to
 // standard output, one flushed line each, and the caller goes on.
 //
 // Mode string: space-separated key=value tokens. Keys "rgba" and "rgb" ask for color
 // attachments ("4x" sets the count, "16" or "32" asks for half or full float), "depth" for a
 // depth attachment ("16", "24", "32" bits), "stencil" for a stencil attachment packed with the
-// depth one, "samples" for multisampling (below). A "t" in the value asks for a texture, its
-// absence for a renderbuffer. Keys other than these five are skipped. Members that a new string
-// does not name keep their values.
+// depth one, "samples" for multisampling and "target" for the texture target (both below). A
+// "t" in the value asks for a texture, its absence for a renderbuffer. Keys other than these six
+// are skipped. Members that a new string does not name keep their values, except `sampleCount`
+// and `textureTarget`, which every parse starts at their defaults.
+//
+// Texture target: "target=rect" (the default) makes every texture attachment a rectangle texture
+// (GL_TEXTURE_RECTANGLE, sampled with texel coordinates 0..width(), 0..height()); "target=2d" a
+// GL_TEXTURE_2D (sampled with normalised coordinates 0..1). Another value is skipped.
 //
 // Multisampling: a "samples" key (as in "samples=4") asks for that many samples per pixel. The
 // layout is then built as without it, and a second framebuffer of multisample renderbuffers of
-// the same formats becomes the render target (EXT_framebuffer_multisample, EXT_framebuffer_blit).
-// Its images are resolved into the attachments on use, once: `endRendering` resolves nothing and
-// marks every attachment as drawn; `bindColorTexture`, `bindDepthTexture`, `readColorAttachment`
-// and `readDepthAttachment` resolve the attachment they use when it is marked. So after
-// `endRendering` every access through the class sees resolved images, and a frame resolves only
-// what it uses, however many passes drew it. Raw names (`colorAttachmentIds`, `depthStencilId`),
-// whether sampled, read, written or handed to other code, need `resolveMultisample()` first: a
-// pending resolve would also overwrite what is written into them directly.
+// the same formats becomes the render target (EXT_framebuffer_multisample, EXT_framebuffer_blit;
+// core in OpenGL 3.0). Its images are resolved into the attachments on use, once: `endRendering`
+// resolves nothing and marks every attachment as drawn; `bindColorTexture`, `bindDepthTexture`,
+// `readColorAttachment` and `readDepthAttachment` resolve the attachment they use when it is
+// marked. So after `endRendering` every access through the class sees resolved images, and a frame
+// resolves only what it uses, however many passes drew it. Raw names (`colorAttachmentIds`,
+// `depthStencilId`), whether sampled, read, written or handed to other code, need
+// `resolveMultisample()` first: a pending resolve would also overwrite what is written into them
+// directly.
+//
+// Two kinds of context. `initialize` looks at the context current when it builds and keeps the
+// choice until the next build (`usesCoreProfile()` tells which it took):
+// - Compatibility profile, or any GL before 3.0: EXT_framebuffer_object and
+//   EXT_framebuffer_multisample/blit entry points, glPushAttrib(GL_TEXTURE_BIT) around a build,
+//   glPushClientAttrib around a read, glEnable(textureTarget) and the GL_REPLACE texture
+//   environment when binding, the ARB pass-through fragment program for float color.
+// - Core profile (3.2 and later) or forward-compatible (3.0 and later): the core entry points
+//   (glGenFramebuffers, glBindFramebuffer, glFramebufferTexture2D, glRenderbufferStorage,
+//   glRenderbufferStorageMultisample, glBlitFramebuffer, ...), sized formats (GL_DEPTH24_STENCIL8
+//   for depth with stencil), and no fixed-function call: the texture binding a build changes and
+//   the pack state a read sets are queried and set back, binding a texture sets only its
+//   parameters, and there is no pass-through program, since a core context does not clamp the
+//   float color a shader writes. `beginRendering(true)` is `beginRendering(false)` there.
+//   The three EXT extension lines are not printed (what they provide is core); a missing
+//   framebuffer entry point is reported as "ERROR: FramebufferObject - GL_ARB_framebuffer_object
+//   not supported!" and nothing is built; rectangle textures in a 3.0 context without
+//   ARB_texture_rectangle as "... GL_ARB_texture_rectangle not supported!", and the build goes
+//   on.
+// To tell the kind, `initialize` reads GL_VERSION, then GL_CONTEXT_FLAGS from 3.0 on and
+// GL_CONTEXT_PROFILE_MASK from 3.2 on: those queries are its only calls beyond the path's own.
 //
 // Ownership: the object belongs to the context that is current (through GLX or EGL) when it is
 // first built, and touches GL only while that context is current. Names are per context, so the
@@ -40,20 +67,25 @@
 // latest build made, whatever the members say since, and zeroes every name it deletes.
 //
 // Contract with the caller:
-// - A compatibility-profile context must be current on the calling thread for every call that
-//   touches OpenGL (initialize onwards): the class uses the fixed-function texture environment,
-//   ARB fragment programs and rectangle textures, none of which a core profile has. GLX or EGL
-//   may have made it current.
+// - A context must be current on the calling thread for every call that touches OpenGL
+//   (initialize onwards), the one the object was built in. GLX or EGL may have made it current.
 // - GLEW must be initialised (glewInit) in that context before `initialize`. This header
-//   includes <GL/glew.h> itself, so it must come before any other OpenGL header.
-// - Extensions: every operation needs EXT_framebuffer_object (without it `initialize` prints a
-//   line and returns false, and the object stays a no-op) and ARB_texture_rectangle for texture
-//   attachments; stencil needs EXT_packed_depth_stencil, half and full float color
-//   ARB_texture_float and ARB_fragment_program; GL_MAX_DRAW_BUFFERS (OpenGL 2.0 or
-//   ARB_draw_buffers) limits how many color attachments are made; a "samples" key needs
-//   EXT_framebuffer_multisample and EXT_framebuffer_blit. The readback uses
-//   EXT_framebuffer_blit and ARB_pixel_buffer_object when present, to leave more of the caller's
-//   state alone.
+//   includes <GL/glew.h> itself, so it must come before any other OpenGL header. In a core
+//   context set `glewExperimental = GL_TRUE` before glewInit (GLEW's own rule there: without
+//   it GLEW may leave the entry points of extensions it did not find unloaded). Under EGL, a
+//   GLEW built for GLX (Debian's) returns GLEW_ERROR_NO_GLX_DISPLAY (4), since no GLX context is
+//   current, yet it has loaded every GL entry point and extension flag by then: under EGL treat
+//   4 as success.
+//   The core path reads no GLEW extension flag for what core provides; only in a 3.0 context,
+//   where rectangle textures are not core yet, does it ask for ARB_texture_rectangle.
+// - Extensions in a compatibility context: every operation needs EXT_framebuffer_object (without
+//   it `initialize` prints a line and returns false, and the object stays a no-op) and
+//   ARB_texture_rectangle for rectangle texture attachments; stencil needs
+//   EXT_packed_depth_stencil, half and full float color ARB_texture_float and
+//   ARB_fragment_program; GL_MAX_DRAW_BUFFERS (OpenGL 2.0 or ARB_draw_buffers) limits how many
+//   color attachments are made; a "samples" key needs EXT_framebuffer_multisample and
+//   EXT_framebuffer_blit. The readback uses EXT_framebuffer_blit and ARB_pixel_buffer_object
+//   when present, to leave more of the caller's state alone.
 // - `initialize` returns true for a framebuffer the driver found incomplete (it prints the
 //   status): check `isComplete()`, or `status()` for the reason, before rendering into it.
 #pragma once
@@ -98,10 +130,12 @@ class FramebufferObject {
     void parseModeString(const char* modeString);
 
     /// Creates the framebuffer object and its attachments at `width` x `height` (and, once per
-    /// object, the pass-through fragment program). Needs a current context with GLEW
-    /// initialised. Returns false only when EXT_framebuffer_object is missing or the object is
-    /// built and its context is not current; incomplete statuses are printed and still return
-    /// true. On an initialized object it rebuilds the object as "rgb=16t depth=24t".
+    /// object in a compatibility context, the pass-through fragment program). Needs a current
+    /// context with GLEW initialised. Returns false only when the framebuffer entry points are
+    /// missing (EXT_framebuffer_object in a compatibility context, the core ones in a core
+    /// context) or the object is built and its context is not current; incomplete statuses are
+    /// printed and still return true. On an initialized object it rebuilds the object as
+    /// "rgb=16t depth=24t".
     bool initialize(int width, int height);
     /// Deletes the framebuffer object and its attachments (those the latest build made, even
     /// if a parse has changed the configuration since), reads `modeString` and initializes
@@ -112,63 +146,65 @@ class FramebufferObject {
 
     /// Makes the object the render target: saves the viewport, sets it to the attachment size,
     /// binds the framebuffer (once initialized) and, for float color with
-    /// `usePassThroughProgram`, enables the pass-through fragment program (ARB_fragment_program).
+    /// `usePassThroughProgram`, enables the pass-through fragment program (ARB_fragment_program;
+    /// a compatibility context only).
     void beginRendering(bool usePassThroughProgram);
     /// Undoes `beginRendering`: restores the saved viewport, binds the window's framebuffer and
     /// disables the pass-through program when `beginRendering` enabled it. A multisampled object
     /// marks its attachments for resolving on use.
     void endRendering(bool usePassThroughProgram);
     /// Enables `textureTarget` and binds color attachment `index` with the object's sampling
-    /// parameters and GL_REPLACE. An index that names no color texture of the latest build (past
-    /// its count, or a renderbuffer) binds texture 0. Resolves the attachment first when it is
+    /// parameters and GL_REPLACE (in a core context: binds it and sets the parameters only). An
+    /// index that names no color texture of the latest build (past its count, or a
+    /// renderbuffer) binds texture 0. Resolves the attachment first when it is
     /// marked.
     void bindColorTexture(int index);
     /// Enables `textureTarget` and binds the depth attachment, like `bindColorTexture`: texture
     /// 0 when the latest build made no depth texture.
     void bindDepthTexture();
-    /// Attachment width in pixels: the far s coordinate of a rectangle texture.
+    /// Attachment width in pixels: the far s coordinate of a rectangle texture (1 for a 2D one).
     std::uint32_t width() const { return static_cast<std::uint32_t>(attachmentWidth); }
-    /// Attachment height in pixels: the far t coordinate of a rectangle texture.
+    /// Attachment height in pixels: the far t coordinate of a rectangle texture (1 for a 2D one).
     std::uint32_t height() const { return static_cast<std::uint32_t>(attachmentHeight); }
 
-    /// Sets wrap, filters and the GL_REPLACE texture environment on the texture bound to
-    /// `textureTarget`.
+    /// Sets wrap, filters and (in a compatibility context) the GL_REPLACE texture environment on
+    /// the texture bound to `textureTarget`.
     void applyTextureParameters();
     /// Attachment point of color attachment `index`: GL_COLOR_ATTACHMENT0_EXT + index for
     /// 1..15, GL_COLOR_ATTACHMENT0_EXT for every other value.
     static GLenum colorAttachmentEnum(int index);
 
     // Configuration and OpenGL names. Plain data: callers and tests read them directly.
-    std::int32_t colorFormatClass;   ///< 0..5: rgb 8/16/32 bit, then rgba 8/16/32 bit
-    bool initialized;                ///< the OpenGL objects currently exist
-    GLenum textureTarget;            ///< target of every texture attachment
-    bool hasColor;                   ///< color attachments requested
-    bool colorIsTexture;             ///< color attachments are textures, else renderbuffers
-    bool hasDepth;                   ///< depth attachment requested
-    bool depthIsTexture;             ///< depth attachment is a texture, else a renderbuffer
-    bool hasStencil;                 ///< stencil attachment requested (shares the depth object)
-    bool stencilIsTexture;           ///< stencil attachment is a texture, else a renderbuffer
-    GLenum colorFormat;              ///< pixel format of color texture uploads
-    GLenum colorInternalFormat;      ///< internal format; after a texture build, the one kept
-    GLenum depthFormat;              ///< pixel format of depth (and stencil) texture uploads
-    GLenum depthInternalFormat;      ///< internal format of the depth (and stencil) object
-    GLenum colorType;                ///< pixel type of color texture uploads
-    GLenum depthType;                ///< pixel type of depth texture uploads
-    GLenum wrapS;                    ///< texture wrap mode S
-    GLenum wrapT;                    ///< texture wrap mode T
-    GLenum minFilter;                ///< texture minification filter
-    GLenum magFilter;                ///< texture magnification filter
-    std::int32_t attachmentWidth;    ///< width of every attachment, pixels
-    std::int32_t attachmentHeight;   ///< height of every attachment, pixels
-    GLuint framebufferId;            ///< the framebuffer object's name
+    std::int32_t colorFormatClass; ///< 0..5: rgb 8/16/32 bit, then rgba 8/16/32 bit
+    bool initialized;              ///< the OpenGL objects currently exist
+    GLenum textureTarget;          ///< target of every texture attachment (the "target" key)
+    bool hasColor;                 ///< color attachments requested
+    bool colorIsTexture;           ///< color attachments are textures, else renderbuffers
+    bool hasDepth;                 ///< depth attachment requested
+    bool depthIsTexture;           ///< depth attachment is a texture, else a renderbuffer
+    bool hasStencil;               ///< stencil attachment requested (shares the depth object)
+    bool stencilIsTexture;         ///< stencil attachment is a texture, else a renderbuffer
+    GLenum colorFormat;            ///< pixel format of color texture uploads
+    GLenum colorInternalFormat;    ///< internal format; after a texture build, the one kept
+    GLenum depthFormat;            ///< pixel format of depth (and stencil) texture uploads
+    GLenum depthInternalFormat;    ///< internal format of the depth (and stencil) object
+    GLenum colorType;              ///< pixel type of color texture uploads
+    GLenum depthType;              ///< pixel type of depth texture uploads
+    GLenum wrapS;                  ///< texture wrap mode S
+    GLenum wrapT;                  ///< texture wrap mode T
+    GLenum minFilter;              ///< texture minification filter
+    GLenum magFilter;              ///< texture magnification filter
+    std::int32_t attachmentWidth;  ///< width of every attachment, pixels
+    std::int32_t attachmentHeight; ///< height of every attachment, pixels
+    GLuint framebufferId;          ///< the framebuffer object's name
     GLuint colorAttachmentIds[maxColorAttachments]; ///< the first colorAttachmentCount are used
-    std::int32_t colorAttachmentCount; ///< number of color attachments, 1..16
-    std::int32_t maxDrawBuffers;     ///< GL_MAX_DRAW_BUFFERS as queried by initialize
-    GLuint depthStencilId;           ///< the depth attachment, shared by the stencil attachment
-    GLint savedViewport[4];          ///< window viewport saved by beginRendering
-    GLuint passThroughProgramId;     ///< ARB fragment program copying the primary color
-    bool passThroughProgramCreated;  ///< passThroughProgramId exists
-    bool needsPassThroughProgram;    ///< color is half or full float
+    std::int32_t colorAttachmentCount;              ///< number of color attachments, 1..16
+    std::int32_t maxDrawBuffers;    ///< GL_MAX_DRAW_BUFFERS as queried by initialize
+    GLuint depthStencilId;          ///< the depth attachment, shared by the stencil attachment
+    GLint savedViewport[4];         ///< window viewport saved by beginRendering
+    GLuint passThroughProgramId;    ///< ARB fragment program copying the primary color
+    bool passThroughProgramCreated; ///< passThroughProgramId exists
+    bool needsPassThroughProgram;   ///< color is half or full float
 
     /// Result of the latest framebuffer status check of any instance; 0 before the first.
     static GLenum lastFramebufferStatus;
@@ -226,6 +262,13 @@ class FramebufferObject {
     /// an object without samples.
     void resolveMultisample();
 
+    // -----------------------------------------------------------------------------------------
+    // Kinds of context
+
+    /// Whether the latest `initialize` found a core-profile or forward-compatible context and
+    /// took the core path (see the top of this header); false before the first build.
+    bool usesCoreProfile() const;
+
   private:
     /// What one build made, as its teardown deletes it: kinds, counts and names. Written by the
     /// build once it has made them, read by teardown and the binds; a parse, or a caller writing
@@ -271,6 +314,7 @@ class FramebufferObject {
     bool readAttachment(GLenum readBuffer, GLenum format, GLenum type, void* pixels) const;
 
     void parseSamplesToken(const char* value);
+    void parseTargetToken(const char* value);
     void createMultisampleFramebuffer();
     bool limitSampleCount();
     void attachMultisampleRenderbuffer(GLenum attachmentPoint, GLuint name, GLenum internalFormat);

@@ -43,6 +43,7 @@ struct State {
     std::map<GLuint, std::map<GLenum, Attached>> attachments;
     std::map<GLuint, GLenum> readBuffers;
     std::map<GLuint, GLenum> drawBuffers;
+    std::map<GLenum, GLint> pixelStore;
     std::set<GLenum> enabled; ///< what glEnable turned on and no glDisable off since
 };
 
@@ -114,13 +115,58 @@ GLenum bufferOf(const std::map<GLuint, GLenum>& buffers, GLuint framebuffer) {
     return framebuffer == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0_EXT;
 }
 
-// GLEW entry points.
+// GLEW entry points. The framebuffer ones exist twice, as EXT_framebuffer_object's and as the
+// core ones of OpenGL 3.0, which behave alike and are recorded under their own names.
 
-void GLAPIENTRY genFramebuffers(GLsizei n, GLuint* names) {
-    generate("glGenFramebuffersEXT", n, names);
+// The names calls are recorded under, one pair (EXT, core) per entry point.
+struct EntryNames {
+    const char* genFramebuffers;
+    const char* bindFramebuffer;
+    const char* deleteFramebuffers;
+    const char* framebufferTexture2D;
+    const char* framebufferRenderbuffer;
+    const char* checkFramebufferStatus;
+    const char* genRenderbuffers;
+    const char* bindRenderbuffer;
+    const char* renderbufferStorage;
+    const char* renderbufferStorageMultisample;
+    const char* blitFramebuffer;
+    const char* deleteRenderbuffers;
+    const char* bindBuffer;
+};
+constexpr EntryNames extNames = {"glGenFramebuffersEXT",
+                                 "glBindFramebufferEXT",
+                                 "glDeleteFramebuffersEXT",
+                                 "glFramebufferTexture2DEXT",
+                                 "glFramebufferRenderbufferEXT",
+                                 "glCheckFramebufferStatusEXT",
+                                 "glGenRenderbuffersEXT",
+                                 "glBindRenderbufferEXT",
+                                 "glRenderbufferStorageEXT",
+                                 "glRenderbufferStorageMultisampleEXT",
+                                 "glBlitFramebufferEXT",
+                                 "glDeleteRenderbuffersEXT",
+                                 "glBindBufferARB"};
+constexpr EntryNames coreNames = {"glGenFramebuffers",
+                                  "glBindFramebuffer",
+                                  "glDeleteFramebuffers",
+                                  "glFramebufferTexture2D",
+                                  "glFramebufferRenderbuffer",
+                                  "glCheckFramebufferStatus",
+                                  "glGenRenderbuffers",
+                                  "glBindRenderbuffer",
+                                  "glRenderbufferStorage",
+                                  "glRenderbufferStorageMultisample",
+                                  "glBlitFramebuffer",
+                                  "glDeleteRenderbuffers",
+                                  "glBindBuffer"};
+
+template <const EntryNames& names> void GLAPIENTRY genFramebuffers(GLsizei n, GLuint* made) {
+    generate(names.genFramebuffers, n, made);
 }
+template <const EntryNames& names>
 void GLAPIENTRY bindFramebuffer(GLenum target, GLuint framebuffer) {
-    record("glBindFramebufferEXT", target, framebuffer);
+    record(names.bindFramebuffer, target, framebuffer);
     if (target != GL_READ_FRAMEBUFFER_EXT) {
         state().boundFramebuffer = framebuffer;
     }
@@ -128,21 +174,24 @@ void GLAPIENTRY bindFramebuffer(GLenum target, GLuint framebuffer) {
         state().boundReadFramebuffer = framebuffer;
     }
 }
-void GLAPIENTRY deleteFramebuffers(GLsizei n, const GLuint* names) {
-    remove("glDeleteFramebuffersEXT", n, names);
+template <const EntryNames& names>
+void GLAPIENTRY deleteFramebuffers(GLsizei n, const GLuint* deleted) {
+    remove(names.deleteFramebuffers, n, deleted);
 }
+template <const EntryNames& names>
 void GLAPIENTRY framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget,
                                      GLuint texture, GLint level) {
-    record("glFramebufferTexture2DEXT", target, attachment, textarget, texture, level);
+    record(names.framebufferTexture2D, target, attachment, textarget, texture, level);
     state().attachments[state().boundFramebuffer][attachment] = {true, texture};
 }
+template <const EntryNames& names>
 void GLAPIENTRY framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum renderbuffertarget,
                                         GLuint renderbuffer) {
-    record("glFramebufferRenderbufferEXT", target, attachment, renderbuffertarget, renderbuffer);
+    record(names.framebufferRenderbuffer, target, attachment, renderbuffertarget, renderbuffer);
     state().attachments[state().boundFramebuffer][attachment] = {false, renderbuffer};
 }
-GLenum GLAPIENTRY checkFramebufferStatus(GLenum target) {
-    record("glCheckFramebufferStatusEXT", target);
+template <const EntryNames& names> GLenum GLAPIENTRY checkFramebufferStatus(GLenum target) {
+    record(names.checkFramebufferStatus, target);
     std::deque<GLenum>& statuses = state().script.statuses;
     if (!statuses.empty()) {
         const GLenum status = statuses.front();
@@ -152,34 +201,42 @@ GLenum GLAPIENTRY checkFramebufferStatus(GLenum target) {
     return attachedStatus(target == GL_READ_FRAMEBUFFER_EXT ? state().boundReadFramebuffer
                                                             : state().boundFramebuffer);
 }
-void GLAPIENTRY genRenderbuffers(GLsizei n, GLuint* names) {
-    generate("glGenRenderbuffersEXT", n, names);
+template <const EntryNames& names> void GLAPIENTRY genRenderbuffers(GLsizei n, GLuint* made) {
+    generate(names.genRenderbuffers, n, made);
 }
+template <const EntryNames& names>
 void GLAPIENTRY bindRenderbuffer(GLenum target, GLuint renderbuffer) {
-    record("glBindRenderbufferEXT", target, renderbuffer);
+    record(names.bindRenderbuffer, target, renderbuffer);
     state().boundRenderbuffer = renderbuffer;
 }
+template <const EntryNames& names>
 void GLAPIENTRY renderbufferStorage(GLenum target, GLenum internalformat, GLsizei width,
                                     GLsizei height) {
-    record("glRenderbufferStorageEXT", target, internalformat, width, height);
+    record(names.renderbufferStorage, target, internalformat, width, height);
     state().renderbufferFormats[state().boundRenderbuffer] = static_cast<GLint>(internalformat);
     state().renderbufferSamples[state().boundRenderbuffer] = 0;
 }
+template <const EntryNames& names>
 void GLAPIENTRY renderbufferStorageMultisample(GLenum target, GLsizei samples,
                                                GLenum internalformat, GLsizei width,
                                                GLsizei height) {
-    record("glRenderbufferStorageMultisampleEXT", target, samples, internalformat, width, height);
+    record(names.renderbufferStorageMultisample, target, samples, internalformat, width, height);
     state().renderbufferFormats[state().boundRenderbuffer] = static_cast<GLint>(internalformat);
     state().renderbufferSamples[state().boundRenderbuffer] = samples;
 }
+template <const EntryNames& names>
 void GLAPIENTRY blitFramebuffer(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0,
                                 GLint dstY0, GLint dstX1, GLint dstY1, GLbitfield mask,
                                 GLenum filter) {
-    record("glBlitFramebufferEXT", srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask,
+    record(names.blitFramebuffer, srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask,
            filter);
 }
-void GLAPIENTRY deleteRenderbuffers(GLsizei n, const GLuint* names) {
-    remove("glDeleteRenderbuffersEXT", n, names);
+template <const EntryNames& names>
+void GLAPIENTRY deleteRenderbuffers(GLsizei n, const GLuint* deleted) {
+    remove(names.deleteRenderbuffers, n, deleted);
+}
+template <const EntryNames& names> void GLAPIENTRY bindBuffer(GLenum target, GLuint buffer) {
+    record(names.bindBuffer, target, buffer);
 }
 void GLAPIENTRY genPrograms(GLsizei n, GLuint* names) {
     generate("glGenProgramsARB", n, names);
@@ -194,9 +251,6 @@ void GLAPIENTRY programString(GLenum target, GLenum format, GLsizei len, const v
 void GLAPIENTRY deletePrograms(GLsizei n, const GLuint* names) {
     remove("glDeleteProgramsARB", n, names);
 }
-void GLAPIENTRY bindBuffer(GLenum target, GLuint buffer) {
-    record("glBindBufferARB", target, buffer);
-}
 
 } // namespace
 
@@ -205,6 +259,21 @@ Script& script() {
 }
 
 void setExtensions(const Extensions& extensions) {
+    const bool core = extensions.coreFramebufferEntryPoints;
+    __glewGenFramebuffers = core ? genFramebuffers<coreNames> : nullptr;
+    __glewBindFramebuffer = core ? bindFramebuffer<coreNames> : nullptr;
+    __glewDeleteFramebuffers = core ? deleteFramebuffers<coreNames> : nullptr;
+    __glewFramebufferTexture2D = core ? framebufferTexture2D<coreNames> : nullptr;
+    __glewFramebufferRenderbuffer = core ? framebufferRenderbuffer<coreNames> : nullptr;
+    __glewCheckFramebufferStatus = core ? checkFramebufferStatus<coreNames> : nullptr;
+    __glewGenRenderbuffers = core ? genRenderbuffers<coreNames> : nullptr;
+    __glewBindRenderbuffer = core ? bindRenderbuffer<coreNames> : nullptr;
+    __glewRenderbufferStorage = core ? renderbufferStorage<coreNames> : nullptr;
+    __glewRenderbufferStorageMultisample =
+        core ? renderbufferStorageMultisample<coreNames> : nullptr;
+    __glewBlitFramebuffer = core ? blitFramebuffer<coreNames> : nullptr;
+    __glewDeleteRenderbuffers = core ? deleteRenderbuffers<coreNames> : nullptr;
+    __glewBindBuffer = core ? bindBuffer<coreNames> : nullptr;
     __GLEW_EXT_framebuffer_object = extensions.framebufferObject ? GL_TRUE : GL_FALSE;
     __GLEW_EXT_packed_depth_stencil = extensions.packedDepthStencil ? GL_TRUE : GL_FALSE;
     __GLEW_EXT_multi_draw_arrays = extensions.multiDrawArrays ? GL_TRUE : GL_FALSE;
@@ -213,6 +282,7 @@ void setExtensions(const Extensions& extensions) {
     __GLEW_EXT_framebuffer_multisample = extensions.framebufferMultisample ? GL_TRUE : GL_FALSE;
     __GLEW_ARB_texture_rectangle = extensions.textureRectangle ? GL_TRUE : GL_FALSE;
     __GLEW_ARB_fragment_program = extensions.fragmentProgram ? GL_TRUE : GL_FALSE;
+    __GLEW_VERSION_3_1 = extensions.version31 ? GL_TRUE : GL_FALSE;
 }
 
 void reset() {
@@ -238,6 +308,14 @@ GLenum readBufferOf(GLuint name) {
 
 GLenum drawBufferOf(GLuint name) {
     return bufferOf(state().drawBuffers, name);
+}
+
+GLint pixelStore(GLenum parameter) {
+    const auto value = state().pixelStore.find(parameter);
+    if (value != state().pixelStore.end()) {
+        return value->second;
+    }
+    return parameter == GL_PACK_ALIGNMENT || parameter == GL_UNPACK_ALIGNMENT ? 4 : 0;
 }
 
 const std::vector<Call>& calls() {
@@ -291,26 +369,46 @@ GLboolean __GLEW_ARB_pixel_buffer_object = GL_FALSE;
 GLboolean __GLEW_EXT_framebuffer_multisample = GL_FALSE;
 GLboolean __GLEW_ARB_texture_rectangle = GL_TRUE;
 GLboolean __GLEW_ARB_fragment_program = GL_TRUE;
+GLboolean __GLEW_VERSION_3_1 = GL_TRUE;
 
-PFNGLGENFRAMEBUFFERSEXTPROC __glewGenFramebuffersEXT = fakegl::genFramebuffers;
-PFNGLBINDFRAMEBUFFEREXTPROC __glewBindFramebufferEXT = fakegl::bindFramebuffer;
-PFNGLDELETEFRAMEBUFFERSEXTPROC __glewDeleteFramebuffersEXT = fakegl::deleteFramebuffers;
-PFNGLFRAMEBUFFERTEXTURE2DEXTPROC __glewFramebufferTexture2DEXT = fakegl::framebufferTexture2D;
+PFNGLGENFRAMEBUFFERSEXTPROC __glewGenFramebuffersEXT = fakegl::genFramebuffers<fakegl::extNames>;
+PFNGLBINDFRAMEBUFFEREXTPROC __glewBindFramebufferEXT = fakegl::bindFramebuffer<fakegl::extNames>;
+PFNGLDELETEFRAMEBUFFERSEXTPROC __glewDeleteFramebuffersEXT =
+    fakegl::deleteFramebuffers<fakegl::extNames>;
+PFNGLFRAMEBUFFERTEXTURE2DEXTPROC __glewFramebufferTexture2DEXT =
+    fakegl::framebufferTexture2D<fakegl::extNames>;
 PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC __glewFramebufferRenderbufferEXT =
-    fakegl::framebufferRenderbuffer;
-PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC __glewCheckFramebufferStatusEXT = fakegl::checkFramebufferStatus;
-PFNGLGENRENDERBUFFERSEXTPROC __glewGenRenderbuffersEXT = fakegl::genRenderbuffers;
-PFNGLBINDRENDERBUFFEREXTPROC __glewBindRenderbufferEXT = fakegl::bindRenderbuffer;
-PFNGLRENDERBUFFERSTORAGEEXTPROC __glewRenderbufferStorageEXT = fakegl::renderbufferStorage;
-PFNGLDELETERENDERBUFFERSEXTPROC __glewDeleteRenderbuffersEXT = fakegl::deleteRenderbuffers;
+    fakegl::framebufferRenderbuffer<fakegl::extNames>;
+PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC __glewCheckFramebufferStatusEXT =
+    fakegl::checkFramebufferStatus<fakegl::extNames>;
+PFNGLGENRENDERBUFFERSEXTPROC __glewGenRenderbuffersEXT = fakegl::genRenderbuffers<fakegl::extNames>;
+PFNGLBINDRENDERBUFFEREXTPROC __glewBindRenderbufferEXT = fakegl::bindRenderbuffer<fakegl::extNames>;
+PFNGLRENDERBUFFERSTORAGEEXTPROC __glewRenderbufferStorageEXT =
+    fakegl::renderbufferStorage<fakegl::extNames>;
+PFNGLDELETERENDERBUFFERSEXTPROC __glewDeleteRenderbuffersEXT =
+    fakegl::deleteRenderbuffers<fakegl::extNames>;
 PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC __glewRenderbufferStorageMultisampleEXT =
-    fakegl::renderbufferStorageMultisample;
-PFNGLBLITFRAMEBUFFEREXTPROC __glewBlitFramebufferEXT = fakegl::blitFramebuffer;
+    fakegl::renderbufferStorageMultisample<fakegl::extNames>;
+PFNGLBLITFRAMEBUFFEREXTPROC __glewBlitFramebufferEXT = fakegl::blitFramebuffer<fakegl::extNames>;
 PFNGLGENPROGRAMSARBPROC __glewGenProgramsARB = fakegl::genPrograms;
 PFNGLBINDPROGRAMARBPROC __glewBindProgramARB = fakegl::bindProgram;
 PFNGLPROGRAMSTRINGARBPROC __glewProgramStringARB = fakegl::programString;
 PFNGLDELETEPROGRAMSARBPROC __glewDeleteProgramsARB = fakegl::deletePrograms;
-PFNGLBINDBUFFERARBPROC __glewBindBufferARB = fakegl::bindBuffer;
+// The core entry points, which setExtensions() sets or clears.
+PFNGLGENFRAMEBUFFERSPROC __glewGenFramebuffers = nullptr;
+PFNGLBINDFRAMEBUFFERPROC __glewBindFramebuffer = nullptr;
+PFNGLDELETEFRAMEBUFFERSPROC __glewDeleteFramebuffers = nullptr;
+PFNGLFRAMEBUFFERTEXTURE2DPROC __glewFramebufferTexture2D = nullptr;
+PFNGLFRAMEBUFFERRENDERBUFFERPROC __glewFramebufferRenderbuffer = nullptr;
+PFNGLCHECKFRAMEBUFFERSTATUSPROC __glewCheckFramebufferStatus = nullptr;
+PFNGLGENRENDERBUFFERSPROC __glewGenRenderbuffers = nullptr;
+PFNGLBINDRENDERBUFFERPROC __glewBindRenderbuffer = nullptr;
+PFNGLRENDERBUFFERSTORAGEPROC __glewRenderbufferStorage = nullptr;
+PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC __glewRenderbufferStorageMultisample = nullptr;
+PFNGLBLITFRAMEBUFFERPROC __glewBlitFramebuffer = nullptr;
+PFNGLDELETERENDERBUFFERSPROC __glewDeleteRenderbuffers = nullptr;
+PFNGLBINDBUFFERPROC __glewBindBuffer = nullptr;
+PFNGLBINDBUFFERARBPROC __glewBindBufferARB = fakegl::bindBuffer<fakegl::extNames>;
 
 // OpenGL 1.1 and GLU, under the names libGL and libGLU export.
 extern "C" {
@@ -354,6 +452,17 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         *params = static_cast<GLint>(fakegl::readBufferOf(state().boundReadFramebuffer));
     } else if (pname == GL_DRAW_BUFFER) {
         *params = static_cast<GLint>(fakegl::drawBufferOf(state().boundFramebuffer));
+    } else if (pname == GL_CONTEXT_FLAGS) {
+        *params = script.contextFlags;
+    } else if (pname == GL_CONTEXT_PROFILE_MASK) {
+        *params = script.profileMask;
+    } else if (pname == GL_TEXTURE_BINDING_RECTANGLE || pname == GL_TEXTURE_BINDING_2D) {
+        // One binding for every target: the class binds one target at a time.
+        *params = static_cast<GLint>(state().boundTexture);
+    } else if (pname == GL_PACK_ALIGNMENT || pname == GL_PACK_ROW_LENGTH ||
+               pname == GL_PACK_SKIP_ROWS || pname == GL_PACK_SKIP_PIXELS ||
+               pname == GL_PACK_SWAP_BYTES) {
+        *params = fakegl::pixelStore(pname);
     } else {
         *params = 0;
     }
@@ -374,6 +483,11 @@ typedef void* EGLContext;
 
 EGLContext eglGetCurrentContext() {
     return reinterpret_cast<EGLContext>(static_cast<std::uintptr_t>(state().script.eglContext));
+}
+
+const GLubyte* GLAPIENTRY glGetString(GLenum name) {
+    record("glGetString", name);
+    return name == GL_VERSION ? reinterpret_cast<const GLubyte*>(state().script.version) : nullptr;
 }
 
 GLenum GLAPIENTRY glGetError() {
@@ -418,6 +532,7 @@ void GLAPIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GL
 }
 void GLAPIENTRY glPixelStorei(GLenum pname, GLint param) {
     record("glPixelStorei", pname, param);
+    state().pixelStore[pname] = param;
 }
 void GLAPIENTRY glPushClientAttrib(GLbitfield mask) {
     record("glPushClientAttrib", mask);

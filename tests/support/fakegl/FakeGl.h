@@ -32,9 +32,14 @@ struct Call {
     std::string text;
 };
 
-/// What the fake driver answers. reset() restores these defaults: eight draw buffers, four
-/// samples, a 640 x 480 viewport, no error pending, every format accepted.
+/// What the fake driver answers. reset() restores these defaults: an OpenGL 2.1 (so no context
+/// flags or profile to ask for), eight draw buffers, four samples, a 640 x 480 viewport, no error
+/// pending, every format accepted.
 struct Script {
+    /// Returned by glGetString(GL_VERSION); null answers a null pointer.
+    const char* version = "2.1 Mesa";
+    GLint contextFlags = 0;               ///< reported for GL_CONTEXT_FLAGS
+    GLint profileMask = 0;                ///< reported for GL_CONTEXT_PROFILE_MASK
     GLint maxDrawBuffers = 8;             ///< reported for GL_MAX_DRAW_BUFFERS
     GLint maxSamples = 4;                 ///< reported for GL_MAX_SAMPLES_EXT
     GLint viewport[4] = {0, 0, 640, 480}; ///< reported for GL_VIEWPORT
@@ -74,6 +79,9 @@ struct Extensions {
     bool framebufferMultisample = false; ///< GLEW_EXT_framebuffer_multisample
     bool textureRectangle = true;        ///< GLEW_ARB_texture_rectangle
     bool fragmentProgram = true;         ///< GLEW_ARB_fragment_program
+    /// Whether GLEW loaded the core framebuffer entry points (glGenFramebuffers, ...).
+    bool coreFramebufferEntryPoints = true;
+    bool version31 = true; ///< GLEW_VERSION_3_1
 };
 void setExtensions(const Extensions& extensions);
 
@@ -97,6 +105,9 @@ std::size_t countOf(const std::string& name);
 std::vector<double> argsOf(const std::string& name, std::size_t n);
 /// Position in calls() of the n-th (0-based) call named `name`, or calls().size() if none.
 std::size_t positionOf(const std::string& name, std::size_t n);
+
+/// The value of a glPixelStorei parameter (GL's default until the class sets it).
+GLint pixelStore(GLenum parameter);
 
 /// The framebuffers bound for drawing and for reading (GL_FRAMEBUFFER_EXT binds both).
 GLuint drawFramebuffer();

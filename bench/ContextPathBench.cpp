@@ -1,0 +1,329 @@
+// Benchmarks of the class in the two kinds of context it knows, each beside the same work written
+// by hand in core GL calls, on EGL's surfaceless platform (no window, no X server):
+//   profile/P/rebuild/L     one reinitialize of layout L at 1024 x 768, glFinish inside
+//   profile/P/readback/L    one readColorAttachment of attachment 0 (RGBA float), glFinish inside
+// P is "compatibility" (the default profile of an EGL context) or "core" (a 3.3 core profile).
+// Each iteration times the class and the hand-written calls one after the other, alternating
+// which goes first; the benchmark's time is the class's, and the counters rawGl (ms) and
+// classOverRawGl (the ratio of the summed times) hold the reference. A benchmark whose GL work
+// went wrong (a GL error, a console line, an incomplete layout, a reference that reads other
+// values) reports an error, and the program fails.
+#include <quorlith/FramebufferObject.h>
+
+#include "StdoutCapture.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int width = 1024;
+constexpr int height = 768;
+bool anyFault = false;
+
+enum class Profile { compatibility, core };
+const char* nameOf(Profile profile) {
+    return profile == Profile::core ? "core" : "compatibility";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Contexts
+
+EGLDisplay display = EGL_NO_DISPLAY;
+EGLContext contexts[2] = {EGL_NO_CONTEXT, EGL_NO_CONTEXT};
+int currentProfile = -1;
+
+EGLContext makeContext(Profile profile) {
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configCount = 0;
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount != 1) {
+        return EGL_NO_CONTEXT;
+    }
+    const EGLint compatibility[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                    EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    const EGLint core[] = {EGL_CONTEXT_MAJOR_VERSION,
+                           3,
+                           EGL_CONTEXT_MINOR_VERSION,
+                           3,
+                           EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                           EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                           EGL_NONE};
+    return eglCreateContext(display, config, EGL_NO_CONTEXT,
+                            profile == Profile::core ? core : compatibility);
+}
+
+// Makes the context of `profile` current, creating it on first use. GLEW's entry points and
+// flags are globals of the process, so they are loaded again for the context now current.
+bool useContext(Profile profile) {
+    const int index = static_cast<int>(profile);
+    if (currentProfile == index) {
+        return true;
+    }
+    if (display == EGL_NO_DISPLAY) {
+        display =
+            eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) ||
+            !eglBindAPI(EGL_OPENGL_API)) {
+            return false;
+        }
+    }
+    if (contexts[index] == EGL_NO_CONTEXT) {
+        contexts[index] = makeContext(profile);
+    }
+    if (contexts[index] == EGL_NO_CONTEXT ||
+        !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, contexts[index])) {
+        return false;
+    }
+    glewExperimental = GL_TRUE;
+    const GLenum glew = glewInit();
+    if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY) {
+        return false;
+    }
+    currentProfile = index;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The layouts and their hand-written form
+
+struct Layout {
+    const char* modeString;
+    GLenum colorInternalFormat; ///< of every color texture
+    GLenum colorType;           ///< of its upload
+    int colorCount;
+    bool depthStencil; ///< a packed depth-stencil texture, else a 24-bit depth texture
+};
+
+const Layout layouts[] = {
+    {"rgba=4x8t depth=24t stencil=t", GL_RGBA8, GL_UNSIGNED_BYTE, 4, true},
+    {"rgba=32t depth=24t", GL_RGBA32F, GL_FLOAT, 1, false},
+    {"rgba=32t depth=24t target=2d", GL_RGBA32F, GL_FLOAT, 1, false},
+};
+
+// The same framebuffer as a careful engineer makes it in core GL: textures with sized formats,
+// their sampling parameters, attached, one status check per stage as the class makes them.
+class RawFramebuffer {
+  public:
+    RawFramebuffer(const Layout& layout, GLenum target) : layout(layout), target(target) {
+        build();
+    }
+    ~RawFramebuffer() { release(); }
+    RawFramebuffer(const RawFramebuffer&) = delete;
+    RawFramebuffer& operator=(const RawFramebuffer&) = delete;
+
+    void rebuild() {
+        release();
+        build();
+    }
+
+    void read(std::vector<float>& pixels) const {
+        GLint savedFramebuffer = 0;
+        GLint savedAlignment = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &savedFramebuffer);
+        glGetIntegerv(GL_PACK_ALIGNMENT, &savedAlignment);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, savedAlignment);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
+    }
+
+    GLuint name() const { return framebuffer; }
+    bool isComplete() const { return complete; }
+
+  private:
+    void makeTexture(GLuint texture, GLenum internalFormat, GLenum format, GLenum type) const {
+        glBindTexture(target, texture);
+        glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const GLint filter = type == GL_FLOAT ? GL_NEAREST : GL_LINEAR;
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
+        glTexImage2D(target, 0, static_cast<GLint>(internalFormat), width, height, 0, format, type,
+                     nullptr);
+    }
+
+    void build() {
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glGenTextures(layout.colorCount, colors);
+        complete = true;
+        for (int index = 0; index < layout.colorCount; ++index) {
+            makeTexture(colors[index], layout.colorInternalFormat, GL_RGBA, layout.colorType);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index, target,
+                                   colors[index], 0);
+            complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        }
+        glGenTextures(1, &depth);
+        if (layout.depthStencil) {
+            makeTexture(depth, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, target, depth, 0);
+        } else {
+            makeTexture(depth, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, target, depth, 0);
+        }
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindTexture(target, 0);
+    }
+
+    void release() {
+        glDeleteTextures(layout.colorCount, colors);
+        glDeleteTextures(1, &depth);
+        glDeleteFramebuffers(1, &framebuffer);
+    }
+
+    const Layout& layout;
+    GLenum target;
+    GLuint framebuffer = 0;
+    GLuint colors[4] = {};
+    GLuint depth = 0;
+    bool complete = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Timing
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What went wrong in the benchmark's GL work, or empty.
+std::string faultOf(const FramebufferObject& object, const RawFramebuffer& raw, Profile profile,
+                    const std::vector<std::string>& lines) {
+    if (!lines.empty()) {
+        return "console: " + lines.front();
+    }
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        return "GL error " + std::to_string(error);
+    }
+    if (!object.isComplete() || !raw.isComplete()) {
+        return "framebuffer incomplete";
+    }
+    if (object.usesCoreProfile() != (profile == Profile::core)) {
+        return "the class took the other path";
+    }
+    return "";
+}
+
+// Times `classWork` and `rawWork` in turns; the benchmark's time is the class's.
+void timeBesideRaw(benchmark::State& state, const std::function<void()>& classWork,
+                   const std::function<void()>& rawWork) {
+    double classSeconds = 0.0;
+    double rawSeconds = 0.0;
+    bool classFirst = true;
+    for (auto _ : state) {
+        double seconds = 0.0;
+        if (classFirst) {
+            seconds = secondsOf(classWork);
+            rawSeconds += secondsOf(rawWork);
+        } else {
+            rawSeconds += secondsOf(rawWork);
+            seconds = secondsOf(classWork);
+        }
+        classSeconds += seconds;
+        state.SetIterationTime(seconds);
+        classFirst = !classFirst;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["rawGl"] = rawSeconds / iterations * 1e3;
+    state.counters["classOverRawGl"] = rawSeconds > 0.0 ? classSeconds / rawSeconds : 0.0;
+}
+
+void rebuild(benchmark::State& state, Profile profile, const Layout& layout) {
+    if (!useContext(profile)) {
+        state.SkipWithError("no EGL context of that profile");
+        anyFault = true;
+        return;
+    }
+    quorlith::StdoutCapture capture;
+    FramebufferObject object(layout.modeString);
+    object.initialize(width, height);
+    RawFramebuffer raw(layout, object.textureTarget);
+    timeBesideRaw(
+        state, [&] { object.reinitialize(width, height, layout.modeString); },
+        [&] { raw.rebuild(); });
+    const std::string fault = faultOf(object, raw, profile, capture.finishLines());
+    if (!fault.empty()) {
+        state.SkipWithError(fault.c_str());
+        anyFault = true;
+    }
+    state.SetLabel(layout.modeString);
+}
+
+void readback(benchmark::State& state, Profile profile, const Layout& layout) {
+    if (!useContext(profile)) {
+        state.SkipWithError("no EGL context of that profile");
+        anyFault = true;
+        return;
+    }
+    quorlith::StdoutCapture capture;
+    FramebufferObject object(layout.modeString);
+    object.initialize(width, height);
+    RawFramebuffer raw(layout, object.textureTarget);
+    // Both hold the same clear color, so both reads must give the same values.
+    for (const GLuint framebuffer : {object.framebufferId, raw.name()}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    std::vector<float> classPixels(4 * width * height);
+    std::vector<float> rawPixels(4 * width * height);
+    timeBesideRaw(
+        state, [&] { object.readColorAttachment(0, GL_RGBA, GL_FLOAT, classPixels.data()); },
+        [&] { raw.read(rawPixels); });
+    std::string fault = faultOf(object, raw, profile, capture.finishLines());
+    // 8-bit color holds 0.75 as 191 / 255.
+    if (fault.empty() && (classPixels != rawPixels || std::fabs(classPixels[2] - 0.75f) > 0.01f)) {
+        fault = "the reads differ";
+    }
+    if (!fault.empty()) {
+        state.SkipWithError(fault.c_str());
+        anyFault = true;
+    }
+    state.SetLabel(layout.modeString);
+}
+
+void registerBenchmarks() {
+    for (const Profile profile : {Profile::compatibility, Profile::core}) {
+        const std::string prefix = std::string("profile/") + nameOf(profile) + "/";
+        for (const Layout& layout : layouts) {
+            benchmark::RegisterBenchmark((prefix + "rebuild/" + layout.modeString).c_str(), rebuild,
+                                         profile, layout)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((prefix + "readback/" + layout.modeString).c_str(),
+                                         readback, profile, layout)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    registerBenchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return anyFault ? 1 : 0;
+}

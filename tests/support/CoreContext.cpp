@@ -1,0 +1,126 @@
+// Core-profile contexts for tests (see CoreContext.h).
+#define EGL_NO_X11 // keep X11's macros (None, Bool) out of the gtest code that includes GL
+#include "CoreContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/freeglut.h>
+
+#include <cstdio>
+
+namespace testgl {
+namespace {
+
+std::vector<std::string>& debugMessages() {
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei,
+                               const GLchar* message, const void*) {
+    // Performance hints and notifications are not faults of the caller.
+    if (type != GL_DEBUG_TYPE_ERROR && type != GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR &&
+        type != GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR) {
+        return;
+    }
+    char prefix[96];
+    std::snprintf(prefix, sizeof prefix, "source 0x%x type 0x%x id %u severity 0x%x: ", source,
+                  type, id, severity);
+    debugMessages().push_back(prefix + std::string(message));
+}
+
+std::string openEglContext(EGLint major, EGLint minor) {
+    EGLDisplay display =
+        eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) ||
+        !eglBindAPI(EGL_OPENGL_API)) {
+        return "no surfaceless EGL display";
+    }
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configCount = 0;
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount != 1) {
+        return "no EGL config";
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                        major,
+                                        EGL_CONTEXT_MINOR_VERSION,
+                                        minor,
+                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                        EGL_CONTEXT_OPENGL_DEBUG,
+                                        EGL_TRUE,
+                                        EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (context == EGL_NO_CONTEXT ||
+        !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        return "no core EGL context";
+    }
+    return "";
+}
+
+std::string openGlxContext() {
+    int argc = 1;
+    char name[] = "quorlith-core-tests";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutInitContextVersion(3, 3);
+    glutInitContextProfile(GLUT_CORE_PROFILE);
+    glutInitContextFlags(GLUT_DEBUG);
+    glutInitWindowSize(64, 64);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
+    return glutCreateWindow("Quorlith core tests") > 0 ? "" : "no GLUT core window";
+}
+
+} // namespace
+
+bool parseCoreContextKind(const std::string& name, CoreContextKind& kind) {
+    struct Named {
+        const char* name;
+        CoreContextKind kind;
+    };
+    for (const Named& named : {Named{"egl-core-3.3", CoreContextKind::eglCore33},
+                               Named{"egl-core-4.5", CoreContextKind::eglCore45},
+                               Named{"glx-core-3.3", CoreContextKind::glxCore33}}) {
+        if (name == named.name) {
+            kind = named.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string openCoreContext(CoreContextKind kind) {
+    const std::string failure = kind == CoreContextKind::glxCore33   ? openGlxContext()
+                                : kind == CoreContextKind::eglCore45 ? openEglContext(4, 5)
+                                                                     : openEglContext(3, 3);
+    if (!failure.empty()) {
+        return failure;
+    }
+    // Without this GLEW loads only the entry points of extensions it finds listed.
+    glewExperimental = GL_TRUE;
+    const GLenum glew = glewInit();
+    // Under EGL a GLEW built for GLX finds no GLX display, after it has loaded everything.
+    if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY) {
+        return "glewInit failed: " + std::to_string(glew);
+    }
+    GLint flags = 0;
+    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+    if ((flags & GL_CONTEXT_FLAG_DEBUG_BIT) == 0 || glDebugMessageCallback == nullptr) {
+        return "not a debug context";
+    }
+    glEnable(GL_DEBUG_OUTPUT);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallback(onDebugMessage, nullptr);
+    return "";
+}
+
+std::vector<std::string> takeDebugMessages() {
+    std::vector<std::string> messages;
+    messages.swap(debugMessages());
+    return messages;
+}
+
+} // namespace testgl
