@@ -140,3 +140,46 @@ void FramebufferObject::parseSamplesToken(const char* value) {
     }
     sampleCount = count >= minSampleCount ? count : 0;
 }
+
+std::string FramebufferObject::describe() const {
+    std::string tokens;
+    const auto append = [&tokens](const std::string& token) {
+        tokens += (tokens.empty() ? "" : " ") + token;
+    };
+    if (hasColor) {
+        const bool withAlpha = colorFormatClass >= rgbaClassBase;
+        const int precision = colorFormatClass - (withAlpha ? rgbaClassBase : 0);
+        const char* const bits[] = {"8", "16", "32"};
+        const std::string key = withAlpha ? "rgba=" : "rgb=";
+        const std::string kind = colorIsTexture ? "t" : "";
+        const std::string count =
+            colorAttachmentCount > 1 ? std::to_string(colorAttachmentCount) + "x" : "";
+        if (colorAttachmentCount == 16 && precision == 0) {
+            // "16x" would also ask for half float; a second token puts the precision back and
+            // keeps the count.
+            append(key + "16x16" + kind);
+            append(key + "8" + kind);
+        } else {
+            append(key + count + bits[precision] + kind);
+        }
+    }
+    if (hasDepth) {
+        const char* bits = depthInternalFormat == GL_DEPTH_COMPONENT16   ? "16"
+                           : depthInternalFormat == GL_DEPTH_COMPONENT32 ? "32"
+                                                                         : "24";
+        append(std::string("depth=") + bits + (depthIsTexture ? "t" : ""));
+    }
+    if (hasStencil) {
+        append(stencilIsTexture ? "stencil=t" : "stencil");
+    }
+    if (sampleCount >= minSampleCount) {
+        append("samples=" + std::to_string(sampleCount));
+    }
+    // Rectangle textures are what a string without the key gets.
+    for (const TargetName& target : targetNames) {
+        if (textureTarget == target.target && textureTarget != GL_TEXTURE_RECTANGLE_ARB) {
+            append(std::string("target=") + target.value);
+        }
+    }
+    return tokens;
+}

@@ -13,12 +13,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace {
 
 // What the program says where there is no X display to run on.
 constexpr char headlessHint[] = "xvfb-run quorlith --tour DIR runs the tour on a virtual one";
+// What needs no X display at all.
+constexpr char windowlessHint[] =
+    "--report and --probe DIR run in an EGL context with no window, --explain needs no GL";
 
 // Reads an option's value into the options; an error message (with one %s for the value) when
 // the value is refused, null when it is taken.
@@ -76,6 +80,28 @@ const char* readTour(ViewerOptions& options, const char* value) {
     return nullptr;
 }
 
+const char* readProbe(ViewerOptions& options, const char* value) {
+    if (*value == '\0') {
+        return "--probe needs the directory to write probe.json and probe.md in, not \"%s\"";
+    }
+    options.probeDirectory = value;
+    return nullptr;
+}
+
+const char* readProfile(ViewerOptions& options, const char* value) {
+    const std::optional<ContextProfile> profile = profileNamed(value);
+    if (!profile) {
+        return "--profile takes compatibility or core, not \"%s\"";
+    }
+    options.profile = *profile;
+    return nullptr;
+}
+
+const char* readExplain(ViewerOptions& options, const char* value) {
+    options.explainString = value;
+    return nullptr;
+}
+
 const char* readHelp(ViewerOptions& options, const char*) {
     options.help = true;
     return nullptr;
@@ -117,6 +143,14 @@ constexpr Option optionTable[] = {
     {"--tour", nullptr, "DIR", false, readTour,
      "show each layout for a second, save its window and attachments as PNG\n"
      "in DIR with a contact sheet and the report (report.json, report.md), exit"},
+    {"--probe", nullptr, "DIR", false, readProbe,
+     "build every layout the probe plan tries, read each back, print the matrix of\n"
+     "what this GL renders into and write probe.json and probe.md in DIR, exit"},
+    {"--profile", nullptr, "PROFILE", false, readProfile,
+     "compatibility (the default) or core: the context --report and --probe\n"
+     "build their layouts in"},
+    {"--explain", nullptr, "STRING", false, readExplain,
+     "say how STRING is read, token by token, and its canonical form, exit"},
     {"--version", nullptr, nullptr, false, readVersion, "print the version and exit"},
     {"--help", "-h", nullptr, false, readHelp, "print this help and exit"},
     {"-display", nullptr, "NAME", true, readDisplay, "the X display to open instead of DISPLAY"},
@@ -187,7 +221,7 @@ std::string usageText() {
             text += optionHelp(option);
         }
     }
-    return text + "\nWithout an X display, " + headlessHint + ".\n";
+    return text + "\nWithout an X display, " + windowlessHint + ";\n" + headlessHint + ".\n";
 }
 
 bool readOptions(int argc, char** argv, ViewerOptions& options) {
@@ -229,6 +263,15 @@ bool readOptions(int argc, char** argv, ViewerOptions& options) {
         }
     }
     options.glutArguments.push_back(nullptr);
+    // The viewer's frames are fixed-function: only what builds layouts without drawing frames
+    // runs in a core profile.
+    const bool buildsWithoutFrames =
+        options.tourDirectory == nullptr && (options.report || options.probeDirectory != nullptr);
+    if (error.empty() && options.profile == ContextProfile::core && !buildsWithoutFrames) {
+        error = "%s: the viewer's frames are fixed-function, so only --report and --probe run in "
+                "a core profile";
+        errorArgument = "--profile core needs --report or --probe";
+    }
     if (error.empty() || options.help || options.version) {
         return true;
     }
@@ -236,8 +279,22 @@ bool readOptions(int argc, char** argv, ViewerOptions& options) {
     return false;
 }
 
+namespace {
+
+// The display GLUT will open: -display, else DISPLAY; null or empty when neither names one.
+const char* displayName(const ViewerOptions& options) {
+    return options.display != nullptr ? options.display : std::getenv("DISPLAY");
+}
+
+} // namespace
+
+Display* openAnsweringDisplay(const ViewerOptions& options) {
+    const char* name = displayName(options);
+    return name != nullptr && *name != '\0' ? XOpenDisplay(name) : nullptr;
+}
+
 Display* openCheckedDisplay(const ViewerOptions& options) {
-    const char* name = options.display != nullptr ? options.display : std::getenv("DISPLAY");
+    const char* name = displayName(options);
     if (name == nullptr || *name == '\0') {
         std::fprintf(stderr, "quorlith: no X display (DISPLAY is not set); %s\n", headlessHint);
         return nullptr;
@@ -291,12 +348,16 @@ void applyOptions(const ViewerOptions& options) {
         resetFramebuffer(options.mode);
         multipleTargetMode = usesMultipleTargetFrame(options.mode);
         const std::string unshown = unshownAttachments(options.mode);
-        if (!unshown.empty() && !options.report) {
+        if (!unshown.empty() && !options.report && options.probeDirectory == nullptr) {
             std::fprintf(stderr, "%s\n", unshown.c_str());
         }
+        // Standard output keeps the start-up text as it always was.
+        std::fprintf(stderr, "quorlith: --mode \"%s\" builds %s\n", options.mode,
+                     framebuffer.describe().c_str());
     }
-    // The report and the tour end by themselves, when everything is saved.
-    const bool endsByItself = options.report || options.tourDirectory != nullptr;
+    // The report, the probe and the tour end by themselves, when everything is saved.
+    const bool endsByItself =
+        options.report || options.tourDirectory != nullptr || options.probeDirectory != nullptr;
     frameLimit = endsByItself ? 0 : options.frames;
 }
 

@@ -4,9 +4,12 @@
 #include "Report.h"
 
 #include "StdoutCapture.h"
+#include "ToolContext.h"
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -59,49 +62,75 @@ std::string glString(GLenum name) {
     return text != nullptr ? text : "";
 }
 
+// The framebuffer queries, through the core entry points where the GL has them (a core profile
+// need not offer EXT_framebuffer_object's) and the extension's before OpenGL 3.0.
+struct FramebufferQueries {
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+    PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC attachmentParameter;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
+    PFNGLGETRENDERBUFFERPARAMETERIVPROC renderbufferParameter;
+};
+
+FramebufferQueries framebufferQueries() {
+    if (glBindFramebuffer != nullptr) {
+        return {glBindFramebuffer, glGetFramebufferAttachmentParameteriv, glBindRenderbuffer,
+                glGetRenderbufferParameteriv};
+    }
+    return {glBindFramebufferEXT, glGetFramebufferAttachmentParameterivEXT, glBindRenderbufferEXT,
+            glGetRenderbufferParameterivEXT};
+}
+
+// The binding query of a texture target the class attaches.
+GLenum textureBinding(GLenum target) {
+    return target == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_RECTANGLE_ARB;
+}
+
 // The internal format of whatever is attached at `attachmentPoint` of the object's framebuffer
 // (0 when nothing is). Bindings are put back as they were.
-GLint attachedInternalFormat(GLenum attachmentPoint) {
+GLint attachedInternalFormat(const FramebufferObject& object, GLenum attachmentPoint) {
+    const FramebufferQueries gl = framebufferQueries();
+    const GLenum target = object.textureTarget;
     // Backup: the framebuffer, texture and renderbuffer bindings this changes.
     GLint savedFramebuffer = 0;
     GLint savedTexture = 0;
     GLint savedRenderbuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &savedFramebuffer);
-    glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE_ARB, &savedTexture);
+    glGetIntegerv(textureBinding(target), &savedTexture);
     glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &savedRenderbuffer);
 
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer.framebufferId);
+    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, object.framebufferId);
     GLint type = GL_NONE;
     GLint name = 0;
-    glGetFramebufferAttachmentParameterivEXT(GL_FRAMEBUFFER_EXT, attachmentPoint,
-                                             GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE_EXT, &type);
-    glGetFramebufferAttachmentParameterivEXT(GL_FRAMEBUFFER_EXT, attachmentPoint,
-                                             GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT, &name);
+    gl.attachmentParameter(GL_FRAMEBUFFER_EXT, attachmentPoint,
+                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE_EXT, &type);
+    gl.attachmentParameter(GL_FRAMEBUFFER_EXT, attachmentPoint,
+                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT, &name);
     GLint format = 0;
     if (type == GL_TEXTURE) {
-        glBindTexture(GL_TEXTURE_RECTANGLE_ARB, static_cast<GLuint>(name));
-        glGetTexLevelParameteriv(GL_TEXTURE_RECTANGLE_ARB, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        glBindTexture(target, static_cast<GLuint>(name));
+        glGetTexLevelParameteriv(target, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
     } else if (type == GL_RENDERBUFFER_EXT) {
-        glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, static_cast<GLuint>(name));
-        glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_INTERNAL_FORMAT_EXT,
-                                        &format);
+        gl.bindRenderbuffer(GL_RENDERBUFFER_EXT, static_cast<GLuint>(name));
+        gl.renderbufferParameter(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_INTERNAL_FORMAT_EXT,
+                                 &format);
     }
 
     // Restore.
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, static_cast<GLuint>(savedRenderbuffer));
-    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, static_cast<GLuint>(savedTexture));
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(savedFramebuffer));
+    gl.bindRenderbuffer(GL_RENDERBUFFER_EXT, static_cast<GLuint>(savedRenderbuffer));
+    glBindTexture(target, static_cast<GLuint>(savedTexture));
+    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(savedFramebuffer));
     return format;
 }
 
 // GL_RENDERBUFFER_SAMPLES_EXT of renderbuffer `name`, with the binding put back.
 GLint renderbufferSamples(GLuint name) {
+    const FramebufferQueries gl = framebufferQueries();
     GLint savedRenderbuffer = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &savedRenderbuffer);
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, name);
+    gl.bindRenderbuffer(GL_RENDERBUFFER_EXT, name);
     GLint samples = 0;
-    glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &samples);
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, static_cast<GLuint>(savedRenderbuffer));
+    gl.renderbufferParameter(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &samples);
+    gl.bindRenderbuffer(GL_RENDERBUFFER_EXT, static_cast<GLuint>(savedRenderbuffer));
     return samples;
 }
 
@@ -110,6 +139,21 @@ std::string hex(GLenum value) {
     std::snprintf(text, sizeof text, "0x%04X", value);
     return text;
 }
+
+
+
+std::string jsonFormat(GLint format) {
+    return format == 0 ? "null" : std::to_string(format);
+}
+
+std::string milliseconds(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+
+} // namespace
 
 std::string statusText(GLenum status) {
     if (status == GL_FRAMEBUFFER_COMPLETE_EXT) {
@@ -136,24 +180,14 @@ std::string jsonString(const std::string& text) {
     return quoted + "\"";
 }
 
-std::string jsonFormat(GLint format) {
-    return format == 0 ? "null" : std::to_string(format);
-}
-
-std::string milliseconds(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
-
 std::string padded(const std::string& text, std::size_t width) {
     return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
 
-} // namespace
-
-GlCapabilities queryGlCapabilities() {
+GlCapabilities queryGlCapabilities(const char* windowSystem) {
     GlCapabilities gl;
+    gl.profile = currentProfileName();
+    gl.windowSystem = windowSystem;
     gl.version = glString(GL_VERSION);
     gl.vendor = glString(GL_VENDOR);
     gl.renderer = glString(GL_RENDERER);
@@ -167,6 +201,37 @@ GlCapabilities queryGlCapabilities() {
     return gl;
 }
 
+void recordWhatWasMade(const FramebufferObject& object, ModeRecord& record) {
+    record.status = object.status();
+    if (object.initialized && object.hasColor) {
+        record.colorAttachments = object.colorAttachmentCount;
+        record.colorInternalFormat = attachedInternalFormat(object, GL_COLOR_ATTACHMENT0_EXT);
+    }
+    if (object.initialized && object.hasDepth) {
+        record.depthInternalFormat = attachedInternalFormat(object, GL_DEPTH_ATTACHMENT_EXT);
+    }
+    if (object.isMultisampled()) {
+        if (object.hasColor) {
+            record.colorSamples = renderbufferSamples(object.multisampleColorIds[0]);
+        }
+        if (object.hasDepth) {
+            record.depthSamples = renderbufferSamples(object.multisampleDepthStencilId);
+        }
+    }
+}
+
+void recordBuild(ModeRecord& record, const std::function<void()>& build) {
+    quorlith::StdoutCapture output;
+    const auto start = std::chrono::steady_clock::now();
+    build();
+    glFinish();
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - start;
+    reportGlError("OpenGL ERROR after FBO initialization: %s\n");
+    record.lines = output.finishLines();
+    record.buildMilliseconds = elapsed.count();
+}
+
 ModeRecord recordMode(int index, const char* modeString) {
     // An object that was never created would only be created by reinitialize, ignoring the mode
     // string: create it as the first frame does, so that every entry is a rebuild.
@@ -175,32 +240,24 @@ ModeRecord recordMode(int index, const char* modeString) {
     ModeRecord record;
     record.index = index;
     record.mode = modeString;
-    quorlith::StdoutCapture output;
-    const auto start = std::chrono::steady_clock::now();
-    framebuffer.reinitialize(framebufferWidth, framebufferHeight, modeString);
-    glFinish();
-    const std::chrono::duration<double, std::milli> elapsed =
-        std::chrono::steady_clock::now() - start;
-    reportGlError("OpenGL ERROR after FBO initialization: %s\n");
-    record.lines = output.finishLines();
+    recordBuild(record, [modeString] {
+        framebuffer.reinitialize(framebufferWidth, framebufferHeight, modeString);
+    });
+    recordWhatWasMade(framebuffer, record);
+    return record;
+}
 
-    record.buildMilliseconds = elapsed.count();
-    record.status = framebuffer.status();
-    if (framebuffer.initialized && framebuffer.hasColor) {
-        record.colorAttachments = framebuffer.colorAttachmentCount;
-        record.colorInternalFormat = attachedInternalFormat(GL_COLOR_ATTACHMENT0_EXT);
-    }
-    if (framebuffer.initialized && framebuffer.hasDepth) {
-        record.depthInternalFormat = attachedInternalFormat(GL_DEPTH_ATTACHMENT_EXT);
-    }
-    if (framebuffer.isMultisampled()) {
-        if (framebuffer.hasColor) {
-            record.colorSamples = renderbufferSamples(framebuffer.multisampleColorIds[0]);
-        }
-        if (framebuffer.hasDepth) {
-            record.depthSamples = renderbufferSamples(framebuffer.multisampleDepthStencilId);
-        }
-    }
+ModeRecord recordGivenMode(const char* modeString) {
+    resetFramebuffer(modeString);
+    ModeRecord record;
+    record.given = true;
+    record.mode = framebuffer.describe();
+    // The first build of a new object: initialize reads nothing but the string it was made from.
+    recordBuild(record, [] {
+        framebuffer.initialize(framebufferWidth, framebufferHeight);
+        framebufferReady = true;
+    });
+    recordWhatWasMade(framebuffer, record);
     return record;
 }
 
@@ -226,6 +283,12 @@ std::string formatName(GLint format) {
 
 namespace {
 
+// The row's number in the table: its entry in the list, or "-" for the --mode layout.
+std::string indexText(const ModeRecord& mode) {
+    const std::string number = mode.given ? "-" : std::to_string(mode.index);
+    return (number.size() < 2 ? " " : "") + number;
+}
+
 // One table of builds; `withSamples` adds the samples of the color and depth renderbuffers.
 void appendTable(std::ostringstream& out, const std::vector<ModeRecord>& modes,
                  bool withSamples) {
@@ -237,7 +300,7 @@ void appendTable(std::ostringstream& out, const std::vector<ModeRecord>& modes,
     }
     out << "build ms\n";
     for (const ModeRecord& mode : modes) {
-        out << padded(std::string(mode.index < 10 ? " " : "") + std::to_string(mode.index), 4)
+        out << padded(indexText(mode), 4)
             << padded(mode.mode, modeWidth) << padded(statusText(mode.status), 13)
             << padded(std::to_string(mode.colorAttachments), 6)
             << padded(formatName(mode.colorInternalFormat), 18)
@@ -257,24 +320,7 @@ void appendTable(std::ostringstream& out, const std::vector<ModeRecord>& modes,
 void appendJsonModes(std::ostringstream& out, const std::vector<ModeRecord>& modes) {
     const char* separator = "\n";
     for (const ModeRecord& mode : modes) {
-        const char* status = FramebufferObject::statusName(mode.status);
-        out << separator << "    {\"index\": " << mode.index
-            << ", \"mode\": " << jsonString(mode.mode)
-            << ", \"complete\": " << (mode.complete() ? "true" : "false")
-            << ", \"status\": " << (status != nullptr ? jsonString(status) : "null")
-            << ", \"colorAttachments\": " << mode.colorAttachments
-            << ", \"colorInternalFormat\": " << jsonFormat(mode.colorInternalFormat)
-            << ", \"depthInternalFormat\": " << jsonFormat(mode.depthInternalFormat)
-            << ", \"colorSamples\": " << mode.colorSamples
-            << ", \"depthSamples\": " << mode.depthSamples
-            << ", \"buildMilliseconds\": " << milliseconds(mode.buildMilliseconds)
-            << ", \"lines\": [";
-        const char* lineSeparator = "";
-        for (const std::string& line : mode.lines) {
-            out << lineSeparator << jsonString(line);
-            lineSeparator = ", ";
-        }
-        out << "]}";
+        out << separator << "    {" << jsonModeFields(mode) << "}";
         separator = ",\n";
     }
     out << "\n  ]";
@@ -297,7 +343,8 @@ void appendMarkdownTable(std::ostringstream& out, const std::vector<ModeRecord>&
             }
             printed += (printed.empty() ? "`" : "<br>`") + line + "`";
         }
-        out << "| " << mode.index << " | `" << mode.mode << "` | " << statusText(mode.status)
+        out << "| " << (mode.given ? "-" : std::to_string(mode.index)) << " | `" << mode.mode
+            << "` | " << statusText(mode.status)
             << " | " << mode.colorAttachments << " | " << formatName(mode.colorInternalFormat)
             << " | " << formatName(mode.depthInternalFormat) << " | ";
         if (withSamples) {
@@ -309,16 +356,80 @@ void appendMarkdownTable(std::ostringstream& out, const std::vector<ModeRecord>&
 
 } // namespace
 
+std::string jsonModeFields(const ModeRecord& mode) {
+    std::ostringstream out;
+    const char* status = FramebufferObject::statusName(mode.status);
+    out << "\"index\": " << (mode.given ? "null" : std::to_string(mode.index))
+        << ", \"given\": " << (mode.given ? "true" : "false")
+        << ", \"mode\": " << jsonString(mode.mode)
+        << ", \"complete\": " << (mode.complete() ? "true" : "false")
+        << ", \"status\": " << (status != nullptr ? jsonString(status) : "null")
+        << ", \"colorAttachments\": " << mode.colorAttachments
+        << ", \"colorInternalFormat\": " << jsonFormat(mode.colorInternalFormat)
+        << ", \"depthInternalFormat\": " << jsonFormat(mode.depthInternalFormat)
+        << ", \"colorSamples\": " << mode.colorSamples
+        << ", \"depthSamples\": " << mode.depthSamples
+        << ", \"buildMilliseconds\": " << milliseconds(mode.buildMilliseconds)
+        << ", \"lines\": [";
+    const char* lineSeparator = "";
+    for (const std::string& line : mode.lines) {
+        out << lineSeparator << jsonString(line);
+        lineSeparator = ", ";
+    }
+    out << "]";
+    return out.str();
+}
+
+std::string glTable(const GlCapabilities& gl) {
+    std::ostringstream out;
+    out << padded("OpenGL version", 36) << gl.version << "\n";
+    out << padded("OpenGL vendor", 36) << gl.vendor << "\n";
+    out << padded("OpenGL renderer", 36) << gl.renderer << "\n";
+    if (!gl.profile.empty()) {
+        out << padded("OpenGL profile", 36) << gl.profile << "\n";
+    }
+    if (!gl.windowSystem.empty()) {
+        out << padded("window system", 36) << gl.windowSystem << "\n";
+    }
+    for (const auto& [name, value] : gl.limits) {
+        out << padded(name, 36) << value << "\n";
+    }
+    return out.str();
+}
+
+std::string glMarkdown(const GlCapabilities& gl) {
+    std::ostringstream out;
+    out << "| OpenGL | |\n|---|---|\n";
+    out << "| version | " << gl.version << " |\n";
+    out << "| vendor | " << gl.vendor << " |\n";
+    out << "| renderer | " << gl.renderer << " |\n";
+    out << "| profile | " << gl.profile << " |\n";
+    out << "| window system | " << gl.windowSystem << " |\n";
+    for (const auto& [name, value] : gl.limits) {
+        out << "| `" << name << "` | " << value << " |\n";
+    }
+    return out.str();
+}
+
+std::string glJson(const GlCapabilities& gl) {
+    std::ostringstream out;
+    out << "{\n";
+    out << "    \"version\": " << jsonString(gl.version) << ",\n";
+    out << "    \"vendor\": " << jsonString(gl.vendor) << ",\n";
+    out << "    \"renderer\": " << jsonString(gl.renderer) << ",\n";
+    out << "    \"profile\": " << jsonString(gl.profile) << ",\n";
+    out << "    \"windowSystem\": " << jsonString(gl.windowSystem);
+    for (const auto& [name, value] : gl.limits) {
+        out << ",\n    " << jsonString(name) << ": " << value;
+    }
+    out << "\n  }";
+    return out.str();
+}
+
 std::string reportTable(const Report& report) {
     std::ostringstream out;
     out << "Quorlith " << QUORLITH_VERSION << " capability report\n\n";
-    out << padded("OpenGL version", 36) << report.gl.version << "\n";
-    out << padded("OpenGL vendor", 36) << report.gl.vendor << "\n";
-    out << padded("OpenGL renderer", 36) << report.gl.renderer << "\n";
-    for (const auto& [name, value] : report.gl.limits) {
-        out << padded(name, 36) << value << "\n";
-    }
-    out << "\n";
+    out << glTable(report.gl) << "\n";
     appendTable(out, report.modes, false);
     if (!report.multisampleModes.empty()) {
         out << "\nmultisampled layouts (samples as the GL made them)\n";
@@ -329,14 +440,7 @@ std::string reportTable(const Report& report) {
 
 std::string reportJson(const Report& report) {
     std::ostringstream out;
-    out << "{\n  \"gl\": {\n";
-    out << "    \"version\": " << jsonString(report.gl.version) << ",\n";
-    out << "    \"vendor\": " << jsonString(report.gl.vendor) << ",\n";
-    out << "    \"renderer\": " << jsonString(report.gl.renderer);
-    for (const auto& [name, value] : report.gl.limits) {
-        out << ",\n    " << jsonString(name) << ": " << value;
-    }
-    out << "\n  },\n  \"modes\": [";
+    out << "{\n  \"gl\": " << glJson(report.gl) << ",\n  \"modes\": [";
     appendJsonModes(out, report.modes);
     out << ",\n  \"multisampleModes\": [";
     appendJsonModes(out, report.multisampleModes);
@@ -347,14 +451,7 @@ std::string reportJson(const Report& report) {
 std::string reportMarkdown(const Report& report) {
     std::ostringstream out;
     out << "# Quorlith " << QUORLITH_VERSION << " capability report\n\n";
-    out << "| OpenGL | |\n|---|---|\n";
-    out << "| version | " << report.gl.version << " |\n";
-    out << "| vendor | " << report.gl.vendor << " |\n";
-    out << "| renderer | " << report.gl.renderer << " |\n";
-    for (const auto& [name, value] : report.gl.limits) {
-        out << "| `" << name << "` | " << value << " |\n";
-    }
-    out << "\n";
+    out << glMarkdown(report.gl) << "\n";
     appendMarkdownTable(out, report.modes, false);
     if (!report.multisampleModes.empty()) {
         out << "\n## Multisampled layouts\n\n";
@@ -363,10 +460,27 @@ std::string reportMarkdown(const Report& report) {
     return out.str();
 }
 
-int runReport() {
+bool writeText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream file(path);
+    file << text;
+    file.close();
+    if (!file) {
+        std::fprintf(stderr, "quorlith: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+int runReport(const char* windowSystem, const char* givenMode) {
     Report report;
-    report.gl = queryGlCapabilities();
-    report.modes = recordModes(modeList, modeCount);
+    report.gl = queryGlCapabilities(windowSystem);
+    if (givenMode != nullptr) {
+        report.modes.push_back(recordGivenMode(givenMode));
+        // The list is built as without --mode: from the start layout, as the space key does.
+        resetFramebuffer(startModeString);
+    }
+    const std::vector<ModeRecord> listed = recordModes(modeList, modeCount);
+    report.modes.insert(report.modes.end(), listed.begin(), listed.end());
     report.multisampleModes = recordModes(multisampleReportModes, multisampleReportModeCount);
     printLine("%s", reportTable(report).c_str());
     return 0;

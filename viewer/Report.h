@@ -8,6 +8,8 @@
 
 #include "Viewer.h"
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,11 +21,14 @@ struct GlCapabilities {
     std::string vendor;
     std::string renderer;
     std::vector<std::pair<std::string, GLint>> limits; ///< e.g. {"GL_MAX_DRAW_BUFFERS", 8}
+    std::string profile;      ///< "compatibility" or "core", as GL_CONTEXT_PROFILE_MASK says
+    std::string windowSystem; ///< "GLX" (GLUT's window) or "EGL" (no window)
 };
 
 /// What one build of the object made, as the GL reports it.
 struct ModeRecord {
     int index = 0;                  ///< entry of the list the mode came from
+    bool given = false;             ///< the --mode layout, not from a list; index means nothing
     std::string mode;               ///< the mode string
     GLenum status = 0;              ///< the object's framebuffer status; 0 if never checked
     int colorAttachments = 0;       ///< color attachments after the draw-buffer limit
@@ -49,25 +54,56 @@ inline constexpr const char* multisampleReportModes[] = {
 inline constexpr int multisampleReportModeCount =
     static_cast<int>(sizeof multisampleReportModes / sizeof multisampleReportModes[0]);
 
-/// Asks the current context for its strings and limits.
-GlCapabilities queryGlCapabilities();
+/// Asks the current context for its strings, limits and profile; `windowSystem` is how it was
+/// made.
+GlCapabilities queryGlCapabilities(const char* windowSystem);
+/// Fills in what `object`'s latest build made, as the GL reports it: the status, the color
+/// attachment count, the internal formats of color attachment 0 and of the depth attachment,
+/// and the samples of the multisample renderbuffers.
+void recordWhatWasMade(const FramebufferObject& object, ModeRecord& record);
+/// Runs `build`, timing it until glFinish returns and keeping every line it printed (and a GL
+/// error it left) in `record`.
+void recordBuild(ModeRecord& record, const std::function<void()>& build);
 /// Rebuilds the viewer's object with `modeString` as the space key does, timing it and keeping
 /// every line it printed, then asks the GL what it made. Creates the object first if no frame
 /// has yet.
 ModeRecord recordMode(int index, const char* modeString);
 /// recordMode for each string in turn.
 std::vector<ModeRecord> recordModes(const char* const* modeStrings, int count);
+/// Replaces the viewer's object with one built from `modeString` alone and records what it
+/// made, labelled with its canonical string; the object then holds that layout.
+ModeRecord recordGivenMode(const char* modeString);
 /// A GL internal-format value as "0x881A GL_RGBA16F" (just the number when it has no name
 /// here; "-" for 0).
 std::string formatName(GLint format);
+
+// Formatting the probe shares with the report.
+
+/// "complete", the status's name, "not built" for 0, or its number.
+std::string statusText(GLenum status);
+/// `text` as a JSON string, quoted and escaped.
+std::string jsonString(const std::string& text);
+/// The fields of a record's JSON object, without the braces: "index", "mode", ... "lines".
+std::string jsonModeFields(const ModeRecord& mode);
+/// `text` followed by spaces up to `width`, and always at least one.
+std::string padded(const std::string& text, std::size_t width);
+/// The header lines of the report and the probe: the GL's strings, context and limits.
+std::string glTable(const GlCapabilities& gl);
+std::string glMarkdown(const GlCapabilities& gl);
+std::string glJson(const GlCapabilities& gl);
+
+/// Writes `text` to `path`; on failure says so on standard error and returns false.
+bool writeText(const std::filesystem::path& path, const std::string& text);
 
 /// The report as a table for a terminal, as JSON and as Markdown.
 std::string reportTable(const Report& report);
 std::string reportJson(const Report& report);
 std::string reportMarkdown(const Report& report);
 
-/// --report: records every layout of modeList, then the multisampled layouts, and prints the
-/// tables; the exit code.
-int runReport();
-/// --tour DIR: see the file comment; the exit code.
-int runTour(const char* directory);
+/// --report: records the --mode layout (`givenMode`, may be null) from its string alone, then
+/// every layout of modeList as the space key builds them from the start layout, then the
+/// multisampled layouts, and prints the tables; the exit code.
+int runReport(const char* windowSystem, const char* givenMode);
+/// --tour DIR: see the file comment. The --mode layout (`givenMode`, may be null) is toured
+/// first, built from its string alone; the list follows as without it. The exit code.
+int runTour(const char* directory, const char* givenMode);

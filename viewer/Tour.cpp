@@ -5,6 +5,7 @@
 //   DIR/mode-N.png               the window, N = entry 0..9
 //   DIR/mode-N/color-K.png       color attachment K, float values clamped to 0..1 as on screen
 //   DIR/mode-N/depth.png         the depth attachment as grey (layouts with one)
+//   DIR/mode-given.png, DIR/mode-given/   the same for the --mode layout, toured first
 //   DIR/contact-sheet.png        the window images at half size, each labelled with its mode
 //   DIR/report.json, report.md   the report of the builds the tour made
 #include "Report.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -169,8 +169,8 @@ RgbImage contactSheet(const std::vector<RgbImage>& windows, const Report& report
         const int top = sheetGap + (i / sheetColumns) * (tileHeight + labelHeight + sheetGap);
         paste(sheet, halfSize(windows[i]), left, top);
         const ModeRecord& mode = report.modes[i];
-        paste(sheet, renderLabel(std::to_string(mode.index) + "  " + mode.mode, tileWidth), left,
-              top + tileHeight);
+        const std::string number = mode.given ? "given" : std::to_string(mode.index);
+        paste(sheet, renderLabel(number + "  " + mode.mode, tileWidth), left, top + tileHeight);
     }
     return sheet;
 }
@@ -204,20 +204,9 @@ bool saveAttachments(const std::filesystem::path& directory) {
     return saved;
 }
 
-bool writeText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream file(path);
-    file << text;
-    file.close();
-    if (!file) {
-        std::fprintf(stderr, "quorlith: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
-int runTour(const char* directory) {
+int runTour(const char* directory, const char* givenMode) {
     const std::filesystem::path root(directory);
     std::error_code error;
     std::filesystem::create_directories(root, error);
@@ -228,9 +217,25 @@ int runTour(const char* directory) {
     }
 
     Report report;
-    report.gl = queryGlCapabilities();
+    report.gl = queryGlCapabilities("GLX");
     std::vector<RgbImage> windows;
     bool saved = true;
+    // Shows the layout the object now holds, then saves its window and attachments as `name`.
+    const auto showAndSave = [&](const std::string& name) {
+        showFor(showMilliseconds);
+        windows.push_back(captureFrame());
+        std::filesystem::create_directories(root / name, error);
+        saved = quorlith::writePng(windows.back(), root / (name + ".png")) &&
+                saveAttachments(root / name) && saved;
+    };
+    if (givenMode != nullptr) {
+        printLine("[given] %s\n", FramebufferObject(givenMode).describe().c_str());
+        report.modes.push_back(recordGivenMode(givenMode));
+        multipleTargetMode = usesMultipleTargetFrame(givenMode);
+        showAndSave("mode-given");
+        // The list is toured as without --mode: from the start layout, as the space key does.
+        resetFramebuffer(startModeString);
+    }
     // The list the space key cycles through; the files are named by the index in this list.
     for (int index = 0; index < modeCount; ++index) {
         const char* mode = modeList[index];
@@ -238,13 +243,7 @@ int runTour(const char* directory) {
         modeIndex = index;
         multipleTargetMode = usesMultipleTargetFrame(mode);
         report.modes.push_back(recordMode(index, mode));
-        showFor(showMilliseconds);
-        windows.push_back(captureFrame());
-
-        const std::string name = "mode-" + std::to_string(index);
-        std::filesystem::create_directories(root / name, error);
-        saved = quorlith::writePng(windows.back(), root / (name + ".png")) &&
-                saveAttachments(root / name) && saved;
+        showAndSave("mode-" + std::to_string(index));
     }
     saved = quorlith::writePng(contactSheet(windows, report), root / "contact-sheet.png") &&
             writeText(root / "report.json", reportJson(report)) &&

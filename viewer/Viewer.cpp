@@ -17,7 +17,7 @@
 // ---------------------------------------------------------------------------------------------
 // State
 
-FramebufferObject framebuffer("rgba=4x8t depth=24t stencil=t");
+FramebufferObject framebuffer(startModeString);
 const char* const modeList[modeListSize] = {
     "rgb=8t depth=32t",
     "rgba=8t depth=24t",

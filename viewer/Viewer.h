@@ -6,6 +6,8 @@
 // the tests share one set of names. Everything runs on the GLUT thread.
 #pragma once
 
+#include "ToolContext.h"
+
 #include <quorlith/FramebufferObject.h>
 
 #include <GL/glew.h>
@@ -26,6 +28,8 @@ struct SceneTranslation {
 };
 
 constexpr int modeListSize = 10;
+/// The layout the viewer starts with, and the one `framebuffer` is constructed from.
+constexpr char startModeString[] = "rgba=4x8t depth=24t stencil=t";
 
 extern FramebufferObject framebuffer;            ///< the viewer's one render target
 extern const char* const modeList[modeListSize]; ///< layouts cycled by the space key
@@ -125,13 +129,16 @@ void drawFrameRateOverlay();
 
 /// What the command line asked for, GLUT's options included.
 struct ViewerOptions {
-    const char* mode = nullptr;          ///< --mode: the layout to start with
-    long frames = 0;                     ///< --frames: end after this many swaps; 0 = never
-    bool report = false;                 ///< --report: print the capability report and end
-    const char* tourDirectory = nullptr; ///< --tour: save every layout's pictures here and end
-    bool help = false;                   ///< --help, -h: print the usage and end
-    bool version = false;                ///< --version: print the version and end
-    const char* display = nullptr;       ///< -display: the X display instead of DISPLAY
+    const char* mode = nullptr;           ///< --mode: the layout to start with
+    long frames = 0;                      ///< --frames: end after this many swaps; 0 = never
+    bool report = false;                  ///< --report: print the capability report and end
+    const char* tourDirectory = nullptr;  ///< --tour: save every layout's pictures here and end
+    const char* probeDirectory = nullptr; ///< --probe: try every layout, write the matrix here
+    const char* explainString = nullptr;  ///< --explain: say how this mode string is read
+    ContextProfile profile = ContextProfile::compatibility; ///< --profile, for report and probe
+    bool help = false;                    ///< --help, -h: print the usage and end
+    bool version = false;                 ///< --version: print the version and end
+    const char* display = nullptr;        ///< -display: the X display instead of DISPLAY
     /// argv[0] and GLUT's options with their values, null-terminated: what glutInit gets.
     std::vector<char*> glutArguments;
 };
@@ -144,13 +151,16 @@ std::string usageText();
 /// Reads the whole command line before any GLUT call: the program's options and GLUT's fixed
 /// set (-display, -geometry, -iconic, -indirect, -direct, -gldebug, -sync), each value checked.
 /// A usage error gets one line on standard error and false, unless --help or --version was
-/// asked for too.
+/// asked for too. `--profile core` without --report or --probe is one.
 bool readOptions(int argc, char** argv, ViewerOptions& options);
 /// Opens the X display GLUT will open (-display, else DISPLAY), or says on standard error why
 /// it cannot and returns null. Keep the connection open until GLUT has connected: a server
 /// started without -noreset resets when its last client leaves, and refuses GLUT meanwhile.
 Display* openCheckedDisplay(const ViewerOptions& options);
-/// Closes what openCheckedDisplay opened, once GLUT is connected.
+/// Opens the X display GLUT would open, saying nothing: null when none is named or it does not
+/// answer. The report and the probe then build in an EGL context with no window.
+Display* openAnsweringDisplay(const ViewerOptions& options);
+/// Closes what openCheckedDisplay or openAnsweringDisplay opened, once GLUT is connected.
 void closeCheckedDisplay(Display* display);
 /// Prints the usage for --help, else the version.
 void printHelpOrVersion(const ViewerOptions& options);

@@ -1,7 +1,12 @@
 // Entry point of the Quorlith viewer; everything else lives in the viewer library.
+#include "Explain.h"
+#include "Probe.h"
 #include "Report.h"
+#include "ToolContext.h"
 
 #include <GL/freeglut.h>
+
+#include <optional>
 
 int main(int argc, char** argv) {
     reopenClosedStandardDescriptors();
@@ -13,19 +18,42 @@ int main(int argc, char** argv) {
         printHelpOrVersion(options);
         return 0;
     }
+    // Reading a string needs no GL at all.
+    if (options.explainString != nullptr) {
+        return runExplain(options.explainString);
+    }
+    int glutArgumentCount = static_cast<int>(options.glutArguments.size()) - 1;
+    char** glutArguments = options.glutArguments.data();
+
+    // The report and the probe build layouts and read them back: GLUT's window where an X
+    // display answers, else an EGL context with no window at all. They print only what they
+    // are for.
+    if (options.tourDirectory == nullptr && (options.report || options.probeDirectory != nullptr)) {
+        Display* answeringDisplay = openAnsweringDisplay(options);
+        applyOptions(options);
+        const std::optional<ToolContext> context = openToolContext(
+            glutArgumentCount, glutArguments, options.profile, answeringDisplay != nullptr);
+        if (answeringDisplay != nullptr) {
+            closeCheckedDisplay(answeringDisplay);
+        }
+        if (!context) {
+            return 1;
+        }
+        return options.probeDirectory != nullptr
+                   ? runProbe(options.probeDirectory, context->windowSystem)
+                   : runReport(context->windowSystem, options.mode);
+    }
+
     Display* checkedDisplay = openCheckedDisplay(options);
     if (checkedDisplay == nullptr) {
         return 1;
     }
     applyOptions(options);
-    int glutArgumentCount = static_cast<int>(options.glutArguments.size()) - 1;
-    char** glutArguments = options.glutArguments.data();
-
-    // The report and the tour print only what they are for.
-    if (options.tourDirectory != nullptr || options.report) {
+    // The tour prints only what it is for.
+    if (options.tourDirectory != nullptr) {
         setUpWindow(glutArgumentCount, glutArguments);
         closeCheckedDisplay(checkedDisplay);
-        return options.tourDirectory != nullptr ? runTour(options.tourDirectory) : runReport();
+        return runTour(options.tourDirectory, options.mode);
     }
     printTitleAndUsage();
     setUpWindow(glutArgumentCount, glutArguments);

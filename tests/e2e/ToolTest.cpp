@@ -120,6 +120,44 @@ std::string reportRow(const std::string& output, int index, const std::string& m
     return "";
 }
 
+// The value of a line of the report's or the probe's header ("window system  EGL"), or "".
+std::string headerValue(const std::string& output, const std::string& name) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(name + "  ", 0) == 0) {
+            return line.substr(line.find_first_not_of(' ', name.size()));
+        }
+    }
+    return "";
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A row without its last column (the build time, which differs from run to run).
+std::string withoutLastColumn(const std::string& row) {
+    return row.substr(0, row.rfind(' '));
+}
+
+// The contexts the report and the probe build in: GLUT's window where the display answers,
+// else EGL with no window at all.
+struct ToolContextCase {
+    DisplayChoice display;
+    const char* windowSystem;
+    const char* name;
+};
+const ToolContextCase toolContexts[] = {
+    {DisplayChoice::test, "GLX", "a display"},
+    {DisplayChoice::unset, "EGL", "DISPLAY unset"},
+    {DisplayChoice::dead, "EGL", "a display that does not answer"},
+};
+
 std::string hexFormat(double value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
@@ -202,7 +240,8 @@ TEST(CommandLineEndToEndTest, AnswersHelpVersionBadArgumentsAndNoDisplay) {
         DisplayChoice display;
         int exitCode;
         const char* outputStart;           // standard output begins with this ("" = is empty)
-        std::vector<std::string> errorHas; // one line on standard error holding these
+        std::vector<std::string> errorHas; // lines on standard error holding these
+        int errorLines = 1;                // how many, when errorHas is not empty
     } cases[] = {
         // Help and version need no display.
         {{"--help"}, DisplayChoice::unset, 0, "usage: quorlith [GLUT options] [options]\n", {}},
@@ -225,12 +264,45 @@ TEST(CommandLineEndToEndTest, AnswersHelpVersionBadArgumentsAndNoDisplay) {
         {{"-display", ""}, DisplayChoice::test, 2, "", {"-display", "\"\""}},
         {{"--mode", ""}, DisplayChoice::test, 2, "", {"--mode", "\"\"", "color or a depth"}},
         {{"--mode", "garbage"}, DisplayChoice::unset, 2, "", {"--mode", "\"garbage\""}},
-        // A layout whose attachments the window cannot show says so, once.
+        {{"--probe"}, DisplayChoice::unset, 2, "", {"--probe needs a value", "--help"}},
+        {{"--probe", ""}, DisplayChoice::unset, 2, "", {"--probe needs the directory", "\"\""}},
+        {{"--profile"}, DisplayChoice::unset, 2, "", {"--profile needs a value"}},
+        {{"--report", "--profile", "Core"},
+         DisplayChoice::unset,
+         2,
+         "",
+         {"--profile takes compatibility or core", "\"Core\""}},
+        // The viewer's frames are fixed-function: a core profile is for building layouts only.
+        {{"--profile", "core"},
+         DisplayChoice::test,
+         2,
+         "",
+         {"--profile core needs --report or --probe", "fixed-function"}},
+        {{"--profile", "core", "--mode", "rgba=8t"},
+         DisplayChoice::unset,
+         2,
+         "",
+         {"--profile core needs --report or --probe"}},
+        {{"--tour", "out", "--report", "--profile", "core"},
+         DisplayChoice::test,
+         2,
+         "",
+         {"--profile core needs --report or --probe"}},
+        // A layout whose attachments the window cannot show says so, once; the canonical
+        // string of what --mode builds is the other line.
         {{"--mode", "rgba=2x16 depth=16", "--frames", "3"},
          DisplayChoice::test,
          0,
          "Quorlith\n",
-         {"\"rgba=2x16 depth=16\" are renderbuffers"}},
+         {"\"rgba=2x16 depth=16\" are renderbuffers",
+          "\nquorlith: --mode \"rgba=2x16 depth=16\" builds rgba=2x16 depth=16\n"},
+         2},
+        // What --mode builds is said in the canonical form, whatever the string's.
+        {{"--mode", "rgba=16x8t", "--frames", "1"},
+         DisplayChoice::test,
+         0,
+         "Quorlith\n",
+         {"quorlith: --mode \"rgba=16x8t\" builds rgba=16x16t\n"}},
         {{}, DisplayChoice::unset, 1, "", {"DISPLAY is not set", "xvfb-run quorlith --tour DIR"}},
         {{},
          DisplayChoice::dead,
@@ -256,7 +328,7 @@ TEST(CommandLineEndToEndTest, AnswersHelpVersionBadArgumentsAndNoDisplay) {
         if (c.errorHas.empty()) {
             EXPECT_EQ(finished.errors, "");
         } else {
-            EXPECT_EQ(lineCount(finished.errors), 1) << finished.errors;
+            EXPECT_EQ(lineCount(finished.errors), c.errorLines) << finished.errors;
             EXPECT_EQ(finished.errors.rfind("quorlith: ", 0), 0u) << finished.errors;
             for (const std::string& part : c.errorHas) {
                 EXPECT_TRUE(contains(finished.errors, part)) << finished.errors;
@@ -270,7 +342,8 @@ TEST(CommandLineEndToEndTest, HelpListsEveryOption) {
     for (const char* option :
          {"--mode STRING", "--frames N", "--report", "--tour DIR", "--version", "-h, --help",
           "-display NAME", "-geometry WxH+X+Y", "-iconic", "-indirect", "-direct", "-gldebug",
-          "-sync", "xvfb-run quorlith --tour DIR"}) {
+          "-sync", "xvfb-run quorlith --tour DIR", "--probe DIR", "--profile PROFILE",
+          "--explain STRING", "--report and --probe DIR run in an EGL context with no window"}) {
         EXPECT_TRUE(contains(finished.output, option)) << option;
     }
 }
@@ -407,33 +480,242 @@ INSTANTIATE_TEST_SUITE_P(
 // Report
 
 TEST(ReportEndToEndTest, ListsTheGlAndEveryLayoutCompleteWithTheFormatsTheGlReports) {
-    const Finished finished = runViewer({"--report"}, DisplayChoice::test);
-    ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status);
-    EXPECT_EQ(finished.errors, "");
-    const std::string& report = finished.output;
-    EXPECT_EQ(report.rfind("Quorlith " QUORLITH_VERSION " capability report\n", 0), 0u) << report;
-    for (const char* line :
-         {"\nOpenGL version ", "\nOpenGL vendor ", "\nOpenGL renderer ", "\nGL_MAX_DRAW_BUFFERS ",
-          "\nGL_MAX_COLOR_ATTACHMENTS_EXT ", "\nGL_MAX_RECTANGLE_TEXTURE_SIZE_ARB ",
-          "\nGL_MAX_RENDERBUFFER_SIZE_EXT ", "\nGL_MAX_SAMPLES_EXT "}) {
-        EXPECT_TRUE(contains(report, line)) << line;
-    }
-    EXPECT_TRUE(contains(report, "llvmpipe"));
-    // No start-up banner: the report is all it prints.
-    EXPECT_FALSE(contains(report, "OpenGL version: "));
-    for (int index = 0; index < 10; ++index) {
-        const Layout& layout = layouts[index];
-        SCOPED_TRACE(layout.mode);
-        const std::string row = reportRow(report, index, layout.mode);
-        ASSERT_NE(row, "") << report;
-        EXPECT_TRUE(contains(row, " complete ")) << row;
-        EXPECT_TRUE(contains(row, std::string(" ") + layout.colorFormat + " GL_")) << row;
-        if (layout.depthFormat != nullptr) {
-            EXPECT_TRUE(contains(row, std::string(" ") + layout.depthFormat + " GL_")) << row;
-        } else {
-            EXPECT_FALSE(contains(row, "GL_DEPTH")) << row;
+    for (const ToolContextCase& context : toolContexts) {
+        SCOPED_TRACE(context.name);
+        const Finished finished = runViewer({"--report"}, context.display);
+        ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status) << finished.errors;
+        EXPECT_EQ(finished.errors, "");
+        const std::string& report = finished.output;
+        EXPECT_EQ(headerValue(report, "window system"), context.windowSystem) << report;
+        EXPECT_EQ(headerValue(report, "OpenGL profile"), "compatibility") << report;
+        EXPECT_EQ(report.rfind("Quorlith " QUORLITH_VERSION " capability report\n", 0), 0u)
+            << report;
+        for (const char* line : {"\nOpenGL version ", "\nOpenGL vendor ", "\nOpenGL renderer ",
+                                 "\nGL_MAX_DRAW_BUFFERS ", "\nGL_MAX_COLOR_ATTACHMENTS_EXT ",
+                                 "\nGL_MAX_RECTANGLE_TEXTURE_SIZE_ARB ",
+                                 "\nGL_MAX_RENDERBUFFER_SIZE_EXT ", "\nGL_MAX_SAMPLES_EXT "}) {
+            EXPECT_TRUE(contains(report, line)) << line;
+        }
+        EXPECT_TRUE(contains(report, "llvmpipe"));
+        // No start-up banner: the report is all it prints.
+        EXPECT_FALSE(contains(report, "OpenGL version: "));
+        for (int index = 0; index < 10; ++index) {
+            const Layout& layout = layouts[index];
+            SCOPED_TRACE(layout.mode);
+            const std::string row = reportRow(report, index, layout.mode);
+            ASSERT_NE(row, "") << report;
+            EXPECT_TRUE(contains(row, " complete ")) << row;
+            EXPECT_TRUE(contains(row, std::string(" ") + layout.colorFormat + " GL_")) << row;
+            if (layout.depthFormat != nullptr) {
+                EXPECT_TRUE(contains(row, std::string(" ") + layout.depthFormat + " GL_")) << row;
+            } else {
+                EXPECT_FALSE(contains(row, "GL_DEPTH")) << row;
+            }
         }
     }
+}
+
+// --report --mode: the given layout first, built from its string alone and labelled with its
+// canonical string; the ten rows follow exactly as without it.
+TEST(ReportEndToEndTest, ReportsTheModeLayoutFirstAndTheTenAsWithoutIt) {
+    const Finished plain = runViewer({"--report"}, DisplayChoice::unset);
+    const Finished finished =
+        runViewer({"--report", "--mode", "rgba=2x16t depth=16t"}, DisplayChoice::unset);
+    ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status) << finished.errors;
+    EXPECT_EQ(finished.errors,
+              "quorlith: --mode \"rgba=2x16t depth=16t\" builds rgba=2x16t depth=16t\n");
+    const std::vector<std::string> lines = linesOf(finished.output);
+    const auto given = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind(" -  rgba=2x16t depth=16t ", 0) == 0;
+    });
+    ASSERT_NE(given, lines.end()) << finished.output;
+    EXPECT_TRUE(contains(*given, " complete     2     0x881A GL_RGBA16F 0x81A5 GL_")) << *given;
+    ASSERT_NE(given + 1, lines.end());
+    EXPECT_EQ((given + 1)->rfind(" 0  ", 0), 0u) << "the given layout comes first";
+    for (int index = 0; index < 10; ++index) {
+        const std::string row = reportRow(finished.output, index, layouts[index].mode);
+        ASSERT_NE(row, "") << index;
+        EXPECT_EQ(withoutLastColumn(row),
+                  withoutLastColumn(reportRow(plain.output, index, layouts[index].mode)));
+    }
+}
+
+// --report --profile core: the same layouts in a core-profile context (freeglut's where a
+// display answers, else EGL's), every one complete, no build printing a line, the profile named.
+TEST(ReportEndToEndTest, InACoreProfileEveryLayoutIsCompleteAndNoBuildPrintsALine) {
+    for (const ToolContextCase& context : {toolContexts[0], toolContexts[1]}) {
+        SCOPED_TRACE(context.name);
+        const Finished finished = runViewer({"--report", "--profile", "core"}, context.display);
+        ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status) << finished.errors;
+        EXPECT_EQ(finished.errors, "");
+        const std::string& report = finished.output;
+        EXPECT_EQ(report.rfind("Quorlith " QUORLITH_VERSION " capability report\n", 0), 0u)
+            << report;
+        EXPECT_EQ(headerValue(report, "OpenGL profile"), "core");
+        EXPECT_TRUE(contains(headerValue(report, "OpenGL version"), "Core Profile")) << report;
+        EXPECT_EQ(headerValue(report, "window system"), context.windowSystem);
+        for (int index = 0; index < 10; ++index) {
+            const std::string row = reportRow(report, index, layouts[index].mode);
+            ASSERT_NE(row, "") << layouts[index].mode << "\n" << report;
+            EXPECT_TRUE(contains(row, " complete ")) << row;
+            EXPECT_TRUE(contains(row, std::string(" ") + layouts[index].colorFormat + " GL_"))
+                << row;
+        }
+        const std::size_t multisampled = report.find("\nmultisampled layouts");
+        ASSERT_NE(multisampled, std::string::npos) << report;
+        int multisampledRows = 0;
+        for (const std::string& line : linesOf(report.substr(multisampled))) {
+            if (contains(line, " samples=")) {
+                ++multisampledRows;
+                EXPECT_TRUE(contains(line, " complete ")) << line;
+            }
+        }
+        EXPECT_GE(multisampledRows, 2);
+        // Any line a build printed is shown under its row, after a bar.
+        EXPECT_FALSE(contains(report, "    | ")) << report;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Probe
+
+class ProbeEndToEndTest : public testing::Test {
+  protected:
+    const testsupport::TemporaryDirectory scratch{"quorlith-probe-"};
+};
+
+// The verdicts, as the table's summary, probe.json and probe.md name them.
+const char* const verdictNames[] = {"complete and working", "complete but wrong",
+                                    "built with an adjustment", "incomplete",
+                                    "not supported: extension missing"};
+
+TEST_F(ProbeEndToEndTest, PrintsTheMatrixWritesProbeJsonAndMdAndShowsProgressOnStandardError) {
+    for (const ToolContextCase& context : toolContexts) {
+        SCOPED_TRACE(context.name);
+        const fs::path directory = scratch / context.windowSystem / "probe";
+        const Finished finished = runViewer({"--probe", directory.string()}, context.display);
+        ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status);
+        const std::string& table = finished.output;
+        EXPECT_EQ(
+            table.rfind("Quorlith " QUORLITH_VERSION " probe: what this GL renders into\n", 0), 0u)
+            << table;
+        EXPECT_EQ(headerValue(table, "window system"), context.windowSystem);
+        EXPECT_EQ(headerValue(table, "OpenGL profile"), "compatibility");
+        for (const char* matrix : {"\ncolor format x count\n", "\ncolor format x samples\n",
+                                   "\ndepth x stencil, beside rgba=8t\n",
+                                   "\nsamples x depth-stencil, beside rgba=8t\n"}) {
+            EXPECT_TRUE(contains(table, matrix)) << matrix;
+        }
+
+        const std::optional<JsonValue> json =
+            testsupport::parseJson(readFile(directory / "probe.json"));
+        ASSERT_TRUE(json) << "probe.json is not JSON";
+        ASSERT_TRUE(json->find("gl") != nullptr && json->find("gl")->find("windowSystem"));
+        EXPECT_EQ(json->find("gl")->find("windowSystem")->string, context.windowSystem);
+        const JsonValue* probed = json->find("layouts");
+        ASSERT_TRUE(probed != nullptr);
+        const std::vector<JsonValue>& layoutsProbed = probed->array;
+        ASSERT_GT(layoutsProbed.size(), 100u);
+
+        // A progress line per layout on standard error, in the order of the file, and nothing
+        // else there.
+        const std::vector<std::string> progress = linesOf(finished.errors);
+        ASSERT_EQ(progress.size(), layoutsProbed.size()) << finished.errors;
+        const std::string total = "/" + std::to_string(layoutsProbed.size()) + "] ";
+        const std::string markdown = readFile(directory / "probe.md");
+        const std::vector<std::string> tableLines = linesOf(table);
+        for (std::size_t i = 0; i < layoutsProbed.size(); ++i) {
+            const JsonValue& layout = layoutsProbed[i];
+            ASSERT_TRUE(layout.find("mode") && layout.find("verdict") && layout.find("readback"));
+            const std::string& mode = layout.find("mode")->string;
+            EXPECT_EQ(progress[i], "[" + std::to_string(i + 1) + total + mode);
+            // The table's row and the file's say the same.
+            const std::string number = std::to_string(i + 1);
+            const std::string rowStart =
+                std::string(4 - number.size(), ' ') + number + "  " + mode + " ";
+            bool rowFound = false;
+            for (const std::string& line : tableLines) {
+                if (line.rfind(rowStart, 0) == 0) {
+                    rowFound = true;
+                    EXPECT_TRUE(contains(line, "  " + layout.find("verdict")->string + "  "))
+                        << line;
+                }
+            }
+            EXPECT_TRUE(rowFound) << rowStart;
+            EXPECT_TRUE(contains(markdown, "| " + number + " | `" + mode + "` | " +
+                                               layout.find("verdict")->string + " |"))
+                << mode;
+        }
+
+        // The summary counts the layouts of each verdict, in the table, the JSON and the
+        // Markdown alike; on llvmpipe none reads back wrong and nothing is missing.
+        const JsonValue* summary = json->find("summary");
+        ASSERT_TRUE(summary != nullptr);
+        for (const char* verdict : verdictNames) {
+            const auto count = std::count_if(
+                layoutsProbed.begin(), layoutsProbed.end(),
+                [verdict](const JsonValue& l) { return l.find("verdict")->string == verdict; });
+            ASSERT_TRUE(summary->find(verdict) != nullptr) << verdict;
+            EXPECT_EQ(summary->find(verdict)->number, static_cast<double>(count)) << verdict;
+            EXPECT_EQ(headerValue(table, std::string("  ") + verdict), std::to_string(count))
+                << verdict;
+            EXPECT_TRUE(contains(markdown, std::string("| ") + verdict + " | " +
+                                               std::to_string(count) + " |"))
+                << verdict;
+        }
+        EXPECT_GT(summary->find("complete and working")->number, 100);
+        EXPECT_EQ(summary->find("complete but wrong")->number, 0);
+        EXPECT_EQ(summary->find("not supported: extension missing")->number, 0);
+        EXPECT_TRUE(contains(table, "\nprobe: " + (directory / "probe.json").string() + ", " +
+                                        (directory / "probe.md").string() + "\n"));
+    }
+}
+
+// --probe --profile core: the plan in a core-profile context with no X at all; on llvmpipe
+// nothing reads back wrong and nothing is missing there either.
+TEST_F(ProbeEndToEndTest, InACoreProfileWithoutXEveryLayoutIsWhatItIsInCompatibility) {
+    const fs::path compatibility = scratch / "compatibility";
+    const fs::path core = scratch / "core";
+    const Finished plain = runViewer({"--probe", compatibility.string()}, DisplayChoice::unset);
+    const Finished finished =
+        runViewer({"--probe", core.string(), "--profile", "core"}, DisplayChoice::unset);
+    ASSERT_TRUE(exitedWith(plain.status, 0)) << describe(plain.status);
+    ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status);
+    EXPECT_EQ(headerValue(finished.output, "OpenGL profile"), "core");
+    EXPECT_EQ(headerValue(finished.output, "window system"), "EGL");
+    const std::optional<JsonValue> expected =
+        testsupport::parseJson(readFile(compatibility / "probe.json"));
+    const std::optional<JsonValue> json = testsupport::parseJson(readFile(core / "probe.json"));
+    ASSERT_TRUE(expected && json && expected->find("layouts") && json->find("layouts"));
+    const std::vector<JsonValue>& compatibilityLayouts = expected->find("layouts")->array;
+    const std::vector<JsonValue>& coreLayouts = json->find("layouts")->array;
+    ASSERT_EQ(coreLayouts.size(), compatibilityLayouts.size());
+    for (std::size_t i = 0; i < coreLayouts.size(); ++i) {
+        const std::string& mode = coreLayouts[i].find("mode")->string;
+        ASSERT_EQ(mode, compatibilityLayouts[i].find("mode")->string);
+        EXPECT_EQ(coreLayouts[i].find("verdict")->string,
+                  compatibilityLayouts[i].find("verdict")->string)
+            << mode;
+    }
+    EXPECT_EQ(json->find("summary")->find("complete but wrong")->number, 0);
+    EXPECT_EQ(json->find("summary")->find("not supported: extension missing")->number, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Explain
+
+TEST(ExplainEndToEndTest, SaysHowAStringIsReadWithoutAnyDisplayOrGl) {
+    const Finished finished =
+        runViewer({"--explain", "rgba=16x8t detph=24t"}, DisplayChoice::unset);
+    ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status);
+    EXPECT_EQ(finished.errors, "");
+    for (const char* part :
+         {"mode string \"rgba=16x8t detph=24t\"\n", "token 1  rgba=16x8t\n",
+          "16 half-float RGBA textures", "token 2  detph=24t\n", "did you mean \"depth\""}) {
+        EXPECT_TRUE(contains(finished.output, part)) << part << "\n" << finished.output;
+    }
+    const std::string last = "\ncanonical: rgba=16x16t\n";
+    EXPECT_EQ(finished.output.rfind(last), finished.output.size() - last.size()) << finished.output;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -638,6 +920,64 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
                                     expectedLabel(text, tileWidth, labelHeight)),
                   0)
             << "the label does not read \"" << text << "\"";
+    }
+}
+
+// --tour --mode: the given layout first, as mode-given.png and mode-given/, its tile labelled with
+// its canonical string; the ten follow as without it.
+TEST_F(TourTest, ToursTheModeLayoutFirstAndTheTenAsWithoutIt) {
+    const Finished finished =
+        runViewer({"--tour", directory.string(), "--mode", "depth=16t rgba=2x16t"},
+                  DisplayChoice::test, tourTimeout);
+    ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status) << finished.errors;
+    EXPECT_EQ(finished.errors,
+              "quorlith: --mode \"depth=16t rgba=2x16t\" builds rgba=2x16t depth=16t\n");
+    const std::size_t given = finished.output.find("[given] rgba=2x16t depth=16t\n");
+    ASSERT_NE(given, std::string::npos) << finished.output;
+    EXPECT_LT(given, finished.output.find("[1/10] "));
+
+    const std::optional<Image> window = readImage(directory / "mode-given.png");
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(showsSingleTargetFrameWithDepth(*window)) << describeLayout(*window);
+    for (const char* file : {"color-0.png", "color-1.png", "depth.png"}) {
+        const std::optional<Image> attachment = readImage(directory / "mode-given" / file);
+        ASSERT_TRUE(attachment) << file;
+        EXPECT_EQ(attachment->width, 1024) << file;
+    }
+    EXPECT_FALSE(fs::exists(directory / "mode-given" / "color-2.png"));
+
+    const std::optional<JsonValue> json =
+        testsupport::parseJson(readFile(directory / "report.json"));
+    ASSERT_TRUE(json && json->find("modes"));
+    const std::vector<JsonValue>& modes = json->find("modes")->array;
+    ASSERT_EQ(modes.size(), 11u);
+    ASSERT_TRUE(modes[0].find("given") && modes[0].find("mode"));
+    EXPECT_TRUE(modes[0].find("given")->boolean);
+    EXPECT_EQ(modes[0].find("mode")->string, "rgba=2x16t depth=16t");
+    EXPECT_EQ(modes[0].find("colorAttachments")->number, 2);
+    // Entry 0 is built from the start layout, as without --mode: it keeps its four attachments.
+    EXPECT_EQ(modes[1].find("mode")->string, layouts[0].mode);
+    EXPECT_FALSE(modes[1].find("given")->boolean);
+    EXPECT_EQ(modes[1].find("colorAttachments")->number, 4);
+
+    // Eleven tiles: the given layout's first, then entry 0's.
+    const std::optional<Image> sheet = readImage(directory / "contact-sheet.png");
+    ASSERT_TRUE(sheet);
+    constexpr int gap = 4;
+    constexpr int labelHeight = 20;
+    const int tileWidth = viewerWidth / 2;
+    const int tileHeight = viewerHeight / 2;
+    EXPECT_EQ(sheet->height, 3 * (tileHeight + labelHeight + gap) + gap);
+    const struct {
+        int tile;
+        std::string label;
+    } labels[] = {{0, "given  rgba=2x16t depth=16t"}, {1, std::string("0  ") + layouts[0].mode}};
+    for (const auto& l : labels) {
+        const int left = gap + l.tile * (tileWidth + gap);
+        EXPECT_EQ(pixelsUnlikeLabel(*sheet, left, gap + tileHeight,
+                                    expectedLabel(l.label, tileWidth, labelHeight)),
+                  0)
+            << "the label does not read \"" << l.label << "\"";
     }
 }
 

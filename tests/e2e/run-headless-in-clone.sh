@@ -2,7 +2,9 @@
 # scripts/run as a new user on a machine without a display meets it: a fresh clone of the
 # repository (its committed state), DISPLAY naming a server that does not answer. It must build
 # the viewer, tour the ten layouts on its own Xvfb, print the progress, the report and the paths,
-# leave every picture and the report under out/tour/ and exit 0. Needs no network.
+# leave every picture and the report under out/tour/ and exit 0. Then `scripts/run --probe`
+# with no DISPLAY at all: the matrix printed, out/probe/probe.json and probe.md written, exit 0.
+# Needs no network.
 #
 #   run-headless-in-clone.sh REPOSITORY
 #
@@ -53,6 +55,19 @@ expect_line "contact sheet: $tour/contact-sheet.png"
 expect_line "report: $tour/report.json, $tour/report.md"
 # Only the viewer was built: no tests, no benchmarks.
 [ ! -e "$work/clone/build/tests" ] || fail "scripts/run built the tests"
+
+# The probe needs no X server at all: with no DISPLAY it runs in an EGL context.
+probe="$work/clone/out/probe"
+probe_status=0
+output=$(cd "$work" && env -u QUORLITH_BUILD -u DISPLAY "$work/clone/scripts/run" --probe 2>&1) ||
+    probe_status=$?
+[ "$probe_status" -eq 0 ] || fail "scripts/run --probe exited with $probe_status"
+grep -q "probe: what this GL renders into" <<<"$output" || fail "no probe table printed"
+expect_line "window system                       EGL"
+expect_line "probe: $probe/probe.json, $probe/probe.md"
+for file in probe.json probe.md; do
+    [ -s "$probe/$file" ] || fail "no $probe/$file"
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "--- scripts/run printed:"

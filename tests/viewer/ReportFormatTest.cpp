@@ -13,7 +13,8 @@ using testsupport::JsonValue;
 
 Report sampleReport() {
     Report report;
-    report.gl = {"2.1 \"quoted\"", "Vendor\\Name", "renderer", {{"GL_MAX_DRAW_BUFFERS", 4}}};
+    report.gl = {"2.1 \"quoted\"", "Vendor\\Name", "renderer", {{"GL_MAX_DRAW_BUFFERS", 4}},
+                 "compatibility", "GLX"};
     ModeRecord complete;
     complete.index = 0;
     complete.mode = "rgba=8t depth=24t";

@@ -93,6 +93,7 @@
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <string>
 
 namespace quorlith::detail {
 struct ContextPath;
@@ -268,6 +269,19 @@ class FramebufferObject {
     /// Whether the latest `initialize` found a core-profile or forward-compatible context and
     /// took the core path (see the top of this header); false before the first build.
     bool usesCoreProfile() const;
+
+    // -----------------------------------------------------------------------------------------
+    // The layout in words
+
+    /// The canonical mode string of the layout the configuration describes: color, depth,
+    /// stencil, samples and target tokens in that order (target only for 2D textures, samples
+    /// only from 2), each value in the one form the parse reads
+    /// back as exactly this layout ("rgba=16x16t" for what "rgba=16x8t" makes: sixteen
+    /// half-float textures). An object constructed from it has the same attachments, kinds,
+    /// formats, count, samples and texture target. Only sixteen 8-bit attachments cannot be said in one token
+    /// (a "16" in a color value always asks for half float): they are "rgb[a]=16x16t rgb[a]=8t".
+    /// Makes no OpenGL call.
+    std::string describe() const;
 
   private:
     /// What one build made, as its teardown deletes it: kinds, counts and names. Written by the

@@ -1,0 +1,257 @@
+// The probe's plan, no GL: for a table of GL limits, every value of every dimension and every
+// pair of dimensions that interact is built by some layout, read from the layouts' own mode
+// strings through the parse; every string is canonical and built once; depth and stencil
+// always come with matched kinds.
+#include "ProbePlan.h"
+
+#include <quorlith/FramebufferObject.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+struct LimitsCase {
+    ProbeLimits limits;
+    std::vector<int> counts;  // the color attachment counts the plan must try
+    std::vector<int> samples; // the sample counts besides none
+};
+
+std::ostream& operator<<(std::ostream& out, const LimitsCase& c) {
+    return out << "draw buffers " << c.limits.maxDrawBuffers << ", samples " << c.limits.maxSamples
+               << (c.limits.hasTargetKey ? ", target key" : "");
+}
+
+// What one layout's string builds, as the parse reads it.
+struct Built {
+    int colorClass; // -1: no color
+    bool colorTexture;
+    int count;
+    int depthBits; // 0: no depth
+    bool depthTexture;
+    bool stencil;
+    bool stencilTexture;
+    int samples;
+    bool target2d; // texture attachments are 2D textures, not rectangles
+};
+
+Built builtBy(const std::string& mode) {
+    const FramebufferObject layout(mode.c_str());
+    const int bits = !layout.hasDepth                                     ? 0
+                     : layout.depthInternalFormat == GL_DEPTH_COMPONENT16 ? 16
+                     : layout.depthInternalFormat == GL_DEPTH_COMPONENT32 ? 32
+                                                                          : 24;
+    return {layout.hasColor ? layout.colorFormatClass : -1,
+            layout.hasColor && layout.colorIsTexture,
+            layout.hasColor ? layout.colorAttachmentCount : 0,
+            bits,
+            layout.hasDepth && layout.depthIsTexture,
+            layout.hasStencil,
+            layout.hasStencil && layout.stencilIsTexture,
+            layout.sampleCount,
+            layout.textureTarget == GL_TEXTURE_2D};
+}
+
+class ProbePlanTest : public testing::TestWithParam<LimitsCase> {
+  protected:
+    void SetUp() override {
+        for (const PlannedLayout& layout : probePlan(GetParam().limits)) {
+            built.push_back(builtBy(layout.mode));
+            modes.push_back(layout.mode);
+        }
+    }
+    // Whether some layout builds what `test` accepts.
+    template <typename Test> bool someLayout(Test test) const {
+        for (const Built& b : built) {
+            if (test(b)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::vector<Built> built;
+    std::vector<std::string> modes;
+};
+
+constexpr bool kinds[] = {true, false};
+
+TEST_P(ProbePlanTest, EveryStringIsCanonicalAndBuiltOnce) {
+    const std::set<std::string> unique(modes.begin(), modes.end());
+    EXPECT_EQ(unique.size(), modes.size());
+    for (const std::string& mode : modes) {
+        EXPECT_EQ(FramebufferObject(mode.c_str()).describe(), mode);
+        EXPECT_FALSE(mode.empty());
+    }
+}
+
+TEST_P(ProbePlanTest, DepthAndStencilAlwaysHaveMatchedKinds) {
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        if (built[i].stencil && built[i].depthBits != 0) {
+            EXPECT_EQ(built[i].stencilTexture, built[i].depthTexture) << modes[i];
+        }
+    }
+}
+
+TEST_P(ProbePlanTest, EveryColorFormatAtEveryCount) {
+    for (int colorClass = 0; colorClass < 6; ++colorClass) {
+        for (const bool texture : kinds) {
+            for (const int count : GetParam().counts) {
+                EXPECT_TRUE(someLayout([&](const Built& b) {
+                    return b.colorClass == colorClass && b.colorTexture == texture &&
+                           b.count == count && b.depthBits == 0 && b.samples == 0;
+                })) << "class "
+                    << colorClass << (texture ? " texture" : " renderbuffer") << " x" << count;
+            }
+        }
+    }
+    // No count past the sixteen attachments a string can ask for, none the table leaves out.
+    for (const Built& b : built) {
+        EXPECT_LE(b.count, FramebufferObject::maxColorAttachments);
+    }
+}
+
+TEST_P(ProbePlanTest, EveryColorFormatWithEverySampleCount) {
+    std::vector<int> samples = GetParam().samples;
+    samples.push_back(0);
+    for (int colorClass = 0; colorClass < 6; ++colorClass) {
+        for (const bool texture : kinds) {
+            for (const int count : samples) {
+                EXPECT_TRUE(someLayout([&](const Built& b) {
+                    return b.colorClass == colorClass && b.colorTexture == texture &&
+                           b.count == 1 && b.samples == count;
+                })) << "class "
+                    << colorClass << (texture ? " texture" : " renderbuffer") << " samples "
+                    << count;
+            }
+        }
+    }
+    for (const Built& b : built) {
+        EXPECT_TRUE(b.samples == 0 ||
+                    std::find(samples.begin(), samples.end(), b.samples) != samples.end())
+            << b.samples;
+    }
+}
+
+TEST_P(ProbePlanTest, EveryDepthWithAndWithoutStencilOfBothKindsBesideColorAndAlone) {
+    for (const bool withColor : {true, false}) {
+        for (const int bits : {0, 16, 24, 32}) {
+            for (const bool texture : kinds) {
+                for (const bool stencil : {false, true}) {
+                    if (bits == 0 && !stencil && !withColor) {
+                        continue; // no attachment at all
+                    }
+                    EXPECT_TRUE(someLayout([&](const Built& b) {
+                        const bool kindMatches =
+                            bits != 0 ? b.depthTexture == texture : b.stencilTexture == texture;
+                        return (b.colorClass >= 0) == withColor && b.depthBits == bits &&
+                               b.stencil == stencil && ((bits == 0 && !stencil) || kindMatches) &&
+                               b.samples == 0;
+                    })) << (withColor ? "with color, " : "alone, ")
+                        << "depth " << bits << (texture ? " texture" : " renderbuffer")
+                        << (stencil ? " stencil" : "");
+                }
+            }
+        }
+    }
+}
+
+TEST_P(ProbePlanTest, EverySampleCountWithEveryDepthAndDepthStencil) {
+    std::vector<int> samples = GetParam().samples;
+    samples.push_back(0);
+    for (const int count : samples) {
+        for (const int bits : {16, 24, 32}) {
+            for (const bool texture : kinds) {
+                for (const bool stencil : {false, true}) {
+                    if (stencil && bits != 24) {
+                        continue; // the stencil is packed with 24-bit depth only
+                    }
+                    EXPECT_TRUE(someLayout([&](const Built& b) {
+                        return b.colorClass >= 0 && b.depthBits == bits &&
+                               b.depthTexture == texture && b.stencil == stencil &&
+                               b.samples == count;
+                    })) << "samples "
+                        << count << ", depth " << bits << (texture ? " texture" : " renderbuffer")
+                        << (stencil ? " stencil" : "");
+                }
+            }
+        }
+    }
+}
+
+// Where the mode string reads a target key, every texture attachment is tried as a rectangle
+// and as a 2D texture: each texture color format, each depth texture, the packed depth-stencil
+// texture and a multisampled one. Without the key no string names a target.
+TEST_P(ProbePlanTest, EveryTextureLayoutAsRectangleAndAs2dWhereTheKeyExists) {
+    const bool hasKey = GetParam().limits.hasTargetKey;
+    for (const bool target2d : {false, true}) {
+        const auto tried = [&](const auto& test) {
+            return someLayout([&](const Built& b) { return b.target2d == target2d && test(b); });
+        };
+        const bool expected = hasKey || !target2d;
+        for (int colorClass = 0; colorClass < 6; ++colorClass) {
+            EXPECT_EQ(tried([&](const Built& b) {
+                          return b.colorClass == colorClass && b.colorTexture && b.count == 1 &&
+                                 b.depthBits == 0;
+                      }),
+                      expected)
+                << "color class " << colorClass << (target2d ? " 2d" : " rect");
+        }
+        for (const int bits : {16, 24, 32}) {
+            EXPECT_EQ(tried([&](const Built& b) {
+                          return b.colorTexture && b.depthBits == bits && b.depthTexture &&
+                                 !b.stencil && b.samples == 0;
+                      }),
+                      expected)
+                << "depth " << bits << (target2d ? " 2d" : " rect");
+        }
+        EXPECT_EQ(tried([](const Built& b) {
+                      return b.colorTexture && b.depthTexture && b.stencilTexture && b.samples == 0;
+                  }),
+                  expected);
+        EXPECT_EQ(tried([](const Built& b) {
+                      return b.colorTexture && b.depthTexture && b.stencilTexture && b.samples > 0;
+                  }),
+                  expected);
+    }
+}
+
+TEST(ProbePlanTargetKeyTest, TheParseReadsTheTargetKey) {
+    EXPECT_TRUE(modeStringHasTargetKey());
+}
+
+TEST_P(ProbePlanTest, EachMatrixCellHoldsOneLayout) {
+    std::set<std::tuple<int, std::string, std::string>> cells;
+    std::set<std::tuple<int, int, int>> places;
+    for (const PlannedLayout& layout : probePlan(GetParam().limits)) {
+        ASSERT_FALSE(layout.cells.empty()) << layout.mode;
+        for (const ProbeCell& cell : layout.cells) {
+            const int group = static_cast<int>(cell.group);
+            EXPECT_TRUE(cells.insert({group, cell.row, cell.column}).second)
+                << probeGroupTitle(cell.group) << ": " << cell.row << " / " << cell.column;
+            EXPECT_TRUE(places.insert({group, cell.rowIndex, cell.columnIndex}).second)
+                << layout.mode;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ProbePlanTest,
+    testing::Values(
+        // llvmpipe.
+        LimitsCase{{8, 4, true}, {1, 2, 4, 8, 9}, {2, 4, 5}},
+        // A parse without the target key.
+        LimitsCase{{8, 4, false}, {1, 2, 4, 8, 9}, {2, 4, 5}},
+        // A limit below the fixed counts, many samples.
+        LimitsCase{{4, 8, false}, {1, 2, 4, 5, 8}, {2, 4, 8, 9}},
+        // Sixteen draw buffers: seventeen cannot be asked for ("17x" reads as seven).
+        LimitsCase{{16, 16, false}, {1, 2, 4, 8, 16}, {2, 4, 16, 17}},
+        // One draw buffer and no multisampling at all.
+        LimitsCase{{1, 0, false}, {1, 2, 4, 8}, {2, 4}},
+        // A GL without the draw-buffer query.
+        LimitsCase{{0, 1, false}, {1, 2, 4, 8}, {2, 4}}));
+
+} // namespace
