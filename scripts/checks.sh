@@ -87,7 +87,7 @@ finish_stage() {
     stage "${QUORLITH_STAGE_TITLES[$name]}"
     # In the background, so that the script's wait (unlike a command in the foreground) gives
     # way at once to a signal's trap.
-    tail -n +1 -f --pid="${QUORLITH_STAGE_PIDS[$name]}" "$QUORLITH_STAGE_LOGS/$name.log" &
+    tail -n +1 -f -s 0.2 --pid="${QUORLITH_STAGE_PIDS[$name]}" "$QUORLITH_STAGE_LOGS/$name.log" &
     QUORLITH_STAGE_TAIL=$!
     wait "$QUORLITH_STAGE_TAIL" || true
     wait "${QUORLITH_STAGE_PIDS[$name]}" || status=$?
