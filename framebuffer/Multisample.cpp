@@ -128,11 +128,30 @@ void FramebufferObject::resolveMultisample() {
     resolveMarked(unresolvedColorAttachments, depthStencilUnresolved);
 }
 
-void FramebufferObject::resolveColorAttachment(int index) const {
+// A caller that knows what its frame shows resolves it right after its last pass into the
+// object, before it draws elsewhere: a resolve switches the draw framebuffer, which in a driver
+// that bins a framebuffer's drawing before rasterising it (llvmpipe) ends that framebuffer's
+// batch. Resolved amid the drawing of a window, each attachment would cut the window's batch.
+void FramebufferObject::resolveColorAttachment(int index) {
+    if (!inOwnContext("resolveColorAttachment") || index < 0 ||
+        index >= built.multisampleColorCount) {
+        return;
+    }
+    resolveMarkedColor(index);
+}
+
+void FramebufferObject::resolveDepthAttachment() {
+    if (!inOwnContext("resolveDepthAttachment")) {
+        return;
+    }
+    resolveMarkedDepthStencil();
+}
+
+void FramebufferObject::resolveMarkedColor(int index) const {
     resolveMarked(colorBit(index), false);
 }
 
-void FramebufferObject::resolveDepthStencil() const {
+void FramebufferObject::resolveMarkedDepthStencil() const {
     resolveMarked(0, true);
 }
 

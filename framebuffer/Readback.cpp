@@ -13,7 +13,7 @@ bool FramebufferObject::readColorAttachment(int index, GLenum format, GLenum typ
         !inOwnContext("readColorAttachment")) {
         return false;
     }
-    resolveColorAttachment(index);
+    resolveMarkedColor(index);
     return readAttachment(colorAttachmentEnum(index), format, type, pixels);
 }
 
@@ -22,7 +22,7 @@ bool FramebufferObject::readDepthAttachment(GLenum type, void* pixels) const {
         !inOwnContext("readDepthAttachment")) {
         return false;
     }
-    resolveDepthStencil();
+    resolveMarkedDepthStencil();
     // The read buffer must name an attachment that exists, or the framebuffer is incomplete for
     // reading even though only depth is read.
     return readAttachment(built.colorCount > 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE,

@@ -56,7 +56,7 @@ void FramebufferObject::bindColorTexture(int index) {
     }
     const bool isTexture = built.colorIsTexture && index >= 0 && index < built.colorCount;
     if (isTexture) {
-        resolveColorAttachment(index);
+        resolveMarkedColor(index);
     }
     bindAttachmentTexture(isTexture ? built.colors[index] : 0);
 }
@@ -67,7 +67,7 @@ void FramebufferObject::bindDepthTexture() {
     }
     const bool isTexture = built.depthIsTexture && built.depthStencil != 0;
     if (isTexture) {
-        resolveDepthStencil();
+        resolveMarkedDepthStencil();
     }
     bindAttachmentTexture(isTexture ? built.depthStencil : 0);
 }

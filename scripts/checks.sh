@@ -1,6 +1,6 @@
-# The reliability stages of scripts/test: the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer with leak detection, and the mode-string fuzzer. Source it after
-# common.sh; it defines functions only.
+# The stages of scripts/test and how they run: the build and the suite, the whole suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer with leak detection, and the mode-string
+# fuzzer. Source it after common.sh; it defines functions only.
 
 QUORLITH_SANITIZE_BUILD=${QUORLITH_SANITIZE_BUILD:-$QUORLITH_ROOT/build-sanitize}
 QUORLITH_FUZZ_SECONDS=${QUORLITH_FUZZ_SECONDS:-60}
@@ -9,6 +9,100 @@ QUORLITH_FUZZ_SECONDS=${QUORLITH_FUZZ_SECONDS:-60}
 stage() {
     echo
     echo "=== $* ==="
+}
+
+# Stages run in the background, each in a process group of its own with its output in a log of
+# its own, and are shown one after another, each whole under its heading: the stage being shown
+# streams its log as it grows, the others are shown when their turn comes. A stage may wait for
+# others to succeed first, so the same calls run the stages one at a time or side by side.
+declare -A QUORLITH_STAGE_PIDS=() QUORLITH_STAGE_TITLES=()
+QUORLITH_STAGE_LOGS=
+QUORLITH_STAGE_TAIL=
+
+# Ends every stage still running (each whole process group: ctest and every test it started).
+stop_stages() {
+    local name
+    [ -z "$QUORLITH_STAGE_TAIL" ] || kill "$QUORLITH_STAGE_TAIL" 2>/dev/null || true
+    for name in "${!QUORLITH_STAGE_PIDS[@]}"; do
+        kill -TERM -- "-${QUORLITH_STAGE_PIDS[$name]}" 2>/dev/null || true
+    done
+    for name in "${!QUORLITH_STAGE_PIDS[@]}"; do
+        wait "${QUORLITH_STAGE_PIDS[$name]}" 2>/dev/null || true
+    done
+    QUORLITH_STAGE_PIDS=()
+}
+# Call once before the first stage. A Ctrl-C at the terminal reaches the calling script only
+# (the stages have process groups of their own): it ends the stages and exits 130. However the
+# script ends, no stage outlives it.
+init_stages() {
+    QUORLITH_STAGE_LOGS=$(mktemp -d)
+    trap 'stop_stages; exit 130' INT TERM
+    trap 'stop_stages; rm -rf "$QUORLITH_STAGE_LOGS"' EXIT
+}
+
+# Starts a stage in the background; it runs COMMAND once every stage named after --after has
+# succeeded, and not at all if one of them failed. With --nice, the stage and everything it
+# starts run at that scheduling priority (a higher number yields the processor to the others).
+# Usage: start_stage NAME TITLE [--after NAME ...] [--nice N] -- COMMAND [ARGUMENT ...]
+start_stage() {
+    local name=$1 title=$2
+    shift 2
+    local after=() niceness=
+    while [ "$1" != "--" ]; do
+        case $1 in
+            --after) after+=("$2") ;;
+            --nice) niceness=$2 ;;
+            *) echo "start_stage: --after, --nice or -- expected, not $1" >&2; return 2 ;;
+        esac
+        shift 2
+    done
+    shift
+    local logs=$QUORLITH_STAGE_LOGS
+    set -m
+    (
+        status=0
+        [ -z "$niceness" ] || renice -n "$niceness" -p "$BASHPID" >/dev/null
+        for other in "${after[@]}"; do
+            until [ -s "$logs/$other.status" ]; do sleep 0.2; done
+            if [ "$(cat "$logs/$other.status")" != 0 ]; then
+                echo "Not run: the stage it follows failed."
+                echo 1 >"$logs/$name.status"
+                exit 1
+            fi
+        done
+        started=$SECONDS
+        "$@" || status=$?
+        echo "($title: $((SECONDS - started)) s, status $status)"
+        echo "$status" >"$logs/$name.status"
+        exit "$status"
+    ) >"$logs/$name.log" 2>&1 &
+    QUORLITH_STAGE_PIDS[$name]=$!
+    set +m
+    QUORLITH_STAGE_TITLES[$name]=$title
+}
+
+# Shows a stage under its heading, streaming its output until it ends, and returns its status.
+finish_stage() {
+    local name=$1 status=0
+    stage "${QUORLITH_STAGE_TITLES[$name]}"
+    # In the background, so that the script's wait (unlike a command in the foreground) gives
+    # way at once to a signal's trap.
+    tail -n +1 -f -s 0.2 --pid="${QUORLITH_STAGE_PIDS[$name]}" "$QUORLITH_STAGE_LOGS/$name.log" &
+    QUORLITH_STAGE_TAIL=$!
+    wait "$QUORLITH_STAGE_TAIL" || true
+    wait "${QUORLITH_STAGE_PIDS[$name]}" || status=$?
+    unset "QUORLITH_STAGE_PIDS[$name]"
+    return "$status"
+}
+
+# The plain build: everything, the benchmarks too.
+build_plain() {
+    build_quorlith -DQUORLITH_BUILD_TESTS=ON -DQUORLITH_BUILD_BENCHMARKS=ON
+}
+
+# Runs the plain build's ctest with as many tests at once as there are processors.
+run_plain_suite() {
+    cd "$QUORLITH_BUILD" && ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"
 }
 
 # A clang build of the suite with both sanitizers (and the fuzzer), in its own directory. The
@@ -40,7 +134,7 @@ run_sanitized_suite() {
         export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
         export LSAN_OPTIONS="suppressions=$staged/lsan.supp:print_suppressions=0"
         export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-        run_interruptible ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+        ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
     ) || status=$?
     rm -rf "$staged"
     return "$status"

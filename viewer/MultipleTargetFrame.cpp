@@ -27,6 +27,9 @@ constexpr Caption multipleTargetCaptions[] = {
 constexpr float firstColumnEdge = 0.333f;
 constexpr float secondColumnEdge = 0.666f;
 
+// The window pass shows color attachments 0 to 3 (those the layout has) and the depth one.
+constexpr int shownColorAttachments = 4;
+
 // The teapot's stencil value; everything else keeps the cleared 0.
 constexpr GLint teapotStencil = 1;
 
@@ -183,6 +186,12 @@ void drawMultipleTargetFrame() {
     drawStencilPlane(0, 0.0f, 0.0f, 1.0f);
     framebuffer.endRendering(true);
     glPopAttrib();
+    // With samples, the five attachments the window pass shows are resolved now, once for both
+    // passes and before the window is drawn (see the single-target frame).
+    for (int index = 0; index < shownColorAttachments; ++index) {
+        framebuffer.resolveColorAttachment(index);
+    }
+    framebuffer.resolveDepthAttachment();
 
     // Window pass: two rows of three cells; the bottom right cell stays empty.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -25,6 +25,10 @@ void drawSingleTargetFrame() {
     drawTeapotScene();
     framebuffer.endRendering(true);
     glPopAttrib();
+    // With samples, what the window pass shows is resolved now, before the window is drawn:
+    // resolved at the binds below, it would cut the window's drawing in the driver.
+    framebuffer.resolveColorAttachment(0);
+    framebuffer.resolveDepthAttachment();
 
     // Window pass: color attachment left, depth right, each over the middle half of the height.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -6,6 +6,7 @@
 
 #include <X11/keysym.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -45,6 +46,9 @@ class MemcheckTest : public ViewerTest {
                     "--track-origins=no",    "--xml=yes",
                     "--xml-file=" + xmlPath, "--suppressions=" MEMCHECK_SUPPRESSIONS};
         viewerStartTimeout = valgrindTimeout;
+        // Valgrind opens its report before the viewer starts, and this entry starts first in a
+        // parallel suite, before any other test has made the captures directory.
+        std::filesystem::create_directories(CAPTURE_DIR);
         ViewerTest::SetUp();
     }
     const std::string xmlPath = std::string(CAPTURE_DIR) + "/memcheck.xml";

@@ -412,8 +412,18 @@ TEST_F(Multisampled, RenderingDrawsIntoTheMirrorAndEndRenderingResolvesNothing) 
 
 // One thing a caller does with the object.
 struct Step {
-    enum Kind { pass, bindColor, bindDepth, readColor, readDepth, resolveAll, rebuild } kind;
-    int index; ///< color attachment of bindColor and readColor
+    enum Kind {
+        pass,
+        bindColor,
+        bindDepth,
+        readColor,
+        readDepth,
+        resolveColor,
+        resolveDepth,
+        resolveAll,
+        rebuild
+    } kind;
+    int index; ///< color attachment of bindColor, readColor and resolveColor
 };
 
 // What a blit resolved: color attachment 0..15, or the depth (and stencil) attachment.
@@ -448,6 +458,12 @@ void perform(FramebufferObject& fbo, const Step& step, const char* modeString) {
         break;
     case Step::readDepth:
         EXPECT_TRUE(fbo.readDepthAttachment(GL_FLOAT, pixels.data()));
+        break;
+    case Step::resolveColor:
+        fbo.resolveColorAttachment(step.index);
+        break;
+    case Step::resolveDepth:
+        fbo.resolveDepthAttachment();
         break;
     case Step::resolveAll:
         fbo.resolveMultisample();
@@ -491,9 +507,13 @@ Step bindColor(int index) {
 Step readColor(int index) {
     return {Step::readColor, index};
 }
+Step resolveColor(int index) {
+    return {Step::resolveColor, index};
+}
 const Step pass{Step::pass, 0};
 const Step bindDepth{Step::bindDepth, 0};
 const Step readDepth{Step::readDepth, 0};
+const Step resolveDepth{Step::resolveDepth, 0};
 const Step resolveAll{Step::resolveAll, 0};
 const Step rebuild{Step::rebuild, 0};
 
@@ -545,6 +565,37 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, depthStencil}},
         UseCase{
             "DepthOnly", "depth=24t samples=2", {pass, bindColor(0), bindDepth}, {depthStencil}},
+        // The frames as the viewer draws them: what the window shows is resolved after the
+        // last pass, and the binds that follow resolve nothing more.
+        UseCase{"EarlyResolveOfColor0AndDepth",
+                fourTargets,
+                {pass, resolveColor(0), resolveDepth, bindColor(0), bindDepth},
+                {0, depthStencil}},
+        UseCase{"EarlyResolveAfterTwoPasses",
+                fourTargets,
+                {pass, pass, resolveColor(0), resolveColor(1), resolveColor(2), resolveColor(3),
+                 resolveDepth, bindColor(0), bindColor(1), bindColor(2), bindColor(3), bindDepth,
+                 resolveAll},
+                {0, 1, 2, 3, depthStencil}},
+        UseCase{"EarlyResolveOnceAndOnlyOfAttachments",
+                fourTargets,
+                {pass, resolveColor(4), resolveColor(-1), resolveColor(16), resolveColor(40),
+                 resolveColor(2), resolveColor(2), resolveDepth, resolveDepth, readColor(2),
+                 resolveAll},
+                {2, depthStencil, 0, 1, 3}},
+        UseCase{"EarlyResolveOfNothingDrawn",
+                fourTargets,
+                {resolveColor(0), resolveDepth, pass, rebuild, resolveColor(0), resolveDepth},
+                {}},
+        UseCase{"EarlyResolveAgainAfterDrawingAgain",
+                fourTargets,
+                {pass, resolveColor(0), resolveDepth, bindColor(0), pass, resolveColor(0),
+                 resolveDepth, bindDepth},
+                {0, depthStencil, 0, depthStencil}},
+        UseCase{"EarlyResolveOfDepthOnly",
+                "depth=24t samples=2",
+                {pass, resolveColor(0), resolveDepth, bindDepth, resolveAll},
+                {depthStencil}},
         UseCase{"ColorOnly",
                 "rgba=3x16 samples=2",
                 {pass, bindDepth, readColor(1), resolveAll},
@@ -552,19 +603,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<UseCase>& info) { return std::string(info.param.name); });
 
 // Without samples nothing is ever marked: no access makes a call that only multisampling makes,
-// and resolveMultisample makes none at all.
+// and the resolve calls make none at all.
 TEST_F(FakeGlTest, WithoutSamplesAccessesResolveNothing) {
     FramebufferObject object("rgba=4x8t depth=24t stencil=t");
     object.initialize(width, height);
     fakegl::clearLog();
-    for (const Step& step :
-         {pass, bindColor(0), bindDepth, readColor(3), readDepth, resolveAll, pass}) {
+    for (const Step& step : {pass, bindColor(0), bindDepth, readColor(3), readDepth,
+                             resolveColor(0), resolveDepth, resolveAll, pass}) {
         perform(object, step, nullptr);
     }
     EXPECT_EQ(multisampleCallCount(), 0u);
     EXPECT_EQ(fakegl::countOf("glIsEnabled"), 0u);
     fakegl::clearLog();
     object.resolveMultisample();
+    object.resolveColorAttachment(0);
+    object.resolveDepthAttachment();
     EXPECT_TRUE(fakegl::calls().empty());
 }
 

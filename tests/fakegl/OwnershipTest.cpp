@@ -101,6 +101,16 @@ const Operation operations[] = {
          f.resolveMultisample();
          return true;
      }},
+    {"resolveColorAttachment", false,
+     [](FramebufferObject& f) {
+         f.resolveColorAttachment(0);
+         return true;
+     }},
+    {"resolveDepthAttachment", false,
+     [](FramebufferObject& f) {
+         f.resolveDepthAttachment();
+         return true;
+     }},
 };
 
 void enableMultisampling() {

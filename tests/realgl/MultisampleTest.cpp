@@ -273,6 +273,7 @@ enum class Access {
     read,   ///< readColorAttachment, readDepthAttachment
     sample, ///< bindColorTexture, bindDepthTexture, then drawn into another object
     raw,    ///< resolveMultisample, then the texture name read by the GL directly
+    early,  ///< resolveColorAttachment or resolveDepthAttachment, then the name read directly
 };
 
 constexpr int depthAttachment = -1;
@@ -283,7 +284,7 @@ struct AccessCase {
 };
 
 void PrintTo(const AccessCase& c, std::ostream* out) {
-    static const char* const names[] = {"read", "sample", "raw"};
+    static const char* const names[] = {"read", "sample", "raw", "early"};
     *out << names[static_cast<int>(c.access)] << " ";
     if (c.attachment == depthAttachment) {
         *out << "depth";
@@ -340,7 +341,14 @@ Image throughAccess(FramebufferObject& object, const AccessCase& c) {
     case Access::sample:
         return sampled(object, c.attachment);
     case Access::raw:
-        object.resolveMultisample();
+    case Access::early:
+        if (c.access == Access::raw) {
+            object.resolveMultisample();
+        } else if (depth) {
+            object.resolveDepthAttachment();
+        } else {
+            object.resolveColorAttachment(c.attachment);
+        }
         glBindTexture(object.textureTarget,
                       depth ? object.depthStencilId : object.colorAttachmentIds[c.attachment]);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -377,7 +385,7 @@ TEST_P(ResolvedOnUse, EveryAccessSeesTheLatestDrawingResolved) {
 
 std::vector<AccessCase> everyAccess() {
     std::vector<AccessCase> cases;
-    for (const Access access : {Access::read, Access::sample, Access::raw}) {
+    for (const Access access : {Access::read, Access::sample, Access::raw, Access::early}) {
         for (const int attachment : {0, 1, 2, 3, depthAttachment}) {
             cases.push_back({access, attachment});
         }

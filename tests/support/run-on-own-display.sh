@@ -6,7 +6,15 @@
 # keyboard focus, and the suite runs in parallel.
 #
 #   run-on-own-display.sh COMMAND [ARGUMENT ...]
+#
+# An entry of a program that can open a display but does not in that entry (an EGL context in a
+# program that also makes GLX ones) sets QUORLITH_NO_DISPLAY=1: the command then runs at once,
+# with no server and DISPLAY unset, so that an attempt to open one fails instead of finding one.
 set -uo pipefail
+
+if [ "${QUORLITH_NO_DISPLAY:-}" = 1 ]; then
+    exec env -u DISPLAY "$@"
+fi
 
 work=$(mktemp -d)
 xvfb=

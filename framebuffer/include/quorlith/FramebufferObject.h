@@ -31,7 +31,9 @@
 // resolves only what it uses, however many passes drew it. Raw names (`colorAttachmentIds`,
 // `depthStencilId`), whether sampled, read, written or handed to other code, need
 // `resolveMultisample()` first: a pending resolve would also overwrite what is written into them
-// directly.
+// directly. A caller that knows what it will show can resolve just that early, with
+// `resolveColorAttachment(i)` and `resolveDepthAttachment()` right after its last pass into the
+// object: the later binds then resolve nothing, and no resolve cuts into drawing elsewhere.
 //
 // Two kinds of context. `initialize` looks at the context current when it builds and keeps the
 // choice until the next build (`usesCoreProfile()` tells which it took):
@@ -263,6 +265,17 @@ class FramebufferObject {
     /// an object without samples.
     void resolveMultisample();
 
+    /// Resolves color attachment `index` when it was drawn since its last resolve, and only it,
+    /// for a caller that knows what it will use: resolved right after the last pass into the
+    /// object, before drawing into another framebuffer, the resolve does not interrupt that
+    /// drawing (on a driver that batches each framebuffer's drawing, as llvmpipe does, a later
+    /// bind would resolve in the middle of it). A later bind or read of it then resolves
+    /// nothing. Keeps the caller's state as `resolveMultisample()` does; no GL call for an index
+    /// of no attachment, an attachment already resolved, or an object without samples.
+    void resolveColorAttachment(int index);
+    /// The same for the depth attachment, and the stencil attachment that shares its image.
+    void resolveDepthAttachment();
+
     // -----------------------------------------------------------------------------------------
     // Kinds of context
 
@@ -335,8 +348,8 @@ class FramebufferObject {
     void recordMultisampleObjects();
     void deleteMultisampleObjects();
     void markUnresolved();
-    void resolveColorAttachment(int index) const;
-    void resolveDepthStencil() const;
+    void resolveMarkedColor(int index) const;
+    void resolveMarkedDepthStencil() const;
     void resolveMarked(std::uint32_t colorAttachments, bool depthStencil) const;
 
     GLenum framebufferStatus = 0; ///< see status()
