@@ -437,7 +437,7 @@ TEST(CommandLineEndToEndTest, WritesThroughNoLinkPlantedInTheTemporaryDirectory)
     EXPECT_EQ(readFile(target), "keep me\n");
 }
 
-// -geometry sets what it names; the rest is the specified 640 x 480 at 200, 100.
+// -geometry sets what it names; the rest keeps the default 640 x 480 at 200, 100.
 struct GeometryCase {
     std::vector<std::string> arguments;
     x11test::Rectangle window;
