@@ -132,16 +132,19 @@ void FramebufferObject::resolveMultisample() {
 // object, before it draws elsewhere: a resolve switches the draw framebuffer, which in a driver
 // that bins a framebuffer's drawing before rasterising it (llvmpipe) ends that framebuffer's
 // batch. Resolved amid the drawing of a window, each attachment would cut the window's batch.
+//
+// A frame calls these whether or not the object is multisampled, so an object without samples
+// returns before anything else: not even the current context is asked then.
 void FramebufferObject::resolveColorAttachment(int index) {
-    if (!inOwnContext("resolveColorAttachment") || index < 0 ||
-        index >= built.multisampleColorCount) {
+    if (index < 0 || index >= built.multisampleColorCount ||
+        !inOwnContext("resolveColorAttachment")) {
         return;
     }
     resolveMarkedColor(index);
 }
 
 void FramebufferObject::resolveDepthAttachment() {
-    if (!inOwnContext("resolveDepthAttachment")) {
+    if (built.multisampleDepthStencil == 0 || !inOwnContext("resolveDepthAttachment")) {
         return;
     }
     resolveMarkedDepthStencil();
