@@ -4,16 +4,18 @@
 
 #include "ToolContext.h"
 
+#include "OutputFiles.h"
+
 #include <GL/glew.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 void (*probeReadbackFault)(const std::string& attachment, std::vector<float>& pixels) = nullptr;
 
@@ -695,18 +697,30 @@ std::string probeMarkdown(const Probe& probe) {
 }
 
 int runProbe(const char* directory, const char* windowSystem) {
-    const std::filesystem::path root(directory);
-    std::error_code error;
-    std::filesystem::create_directories(root, error);
-    if (error) {
-        std::fprintf(stderr, "quorlith: cannot create %s: %s\n", directory,
-                     error.message().c_str());
+    // Refused before the run, as the tour refuses it: a directory that cannot take the files.
+    std::string error;
+    const std::unique_ptr<quorlith::OutputDirectory> root =
+        quorlith::OutputDirectory::open(directory, error);
+    if (root == nullptr) {
+        std::fprintf(stderr, "quorlith: cannot write the probe into %s: %s\n", directory,
+                     error.c_str());
         return 1;
     }
+    quorlith::removeTemporaryFileOnSignal();
     const Probe probe = runProbePlan(windowSystem);
     printLine("%s", probeTable(probe).c_str());
-    const bool written = writeText(root / "probe.json", probeJson(probe)) &&
-                         writeText(root / "probe.md", probeMarkdown(probe));
-    printLine("\nprobe: %s, %s\n", (root / "probe.json").c_str(), (root / "probe.md").c_str());
-    return written ? 0 : 1;
+    // Each file is tried, whatever happened to the other; only those written are named.
+    std::vector<std::string> written;
+    for (const auto& [name, text] :
+         {std::pair<std::string, std::string>{"probe.json", probeJson(probe)},
+          {"probe.md", probeMarkdown(probe)}}) {
+        if (saveFile(*root, name, quorlith::textContents(text))) {
+            written.push_back(root->pathOf(name));
+        }
+    }
+    if (!written.empty()) {
+        printLine("\nprobe: %s\n", written.size() == 2 ? (written[0] + ", " + written[1]).c_str()
+                                                       : written[0].c_str());
+    }
+    return written.size() == 2 ? 0 : 1;
 }

@@ -455,11 +455,12 @@ std::string reportMarkdown(const Report& report) {
     return out.str();
 }
 
-bool writeText(const std::filesystem::path& path, const std::string& text) {
-    const std::string failure =
-        quorlith::writeWholeFile(path.string(), quorlith::textContents(text));
+bool saveFile(const quorlith::OutputDirectory& directory, const std::string& name,
+              const quorlith::WriteContents& contents) {
+    const std::string failure = directory.writeFile(name, contents);
     if (!failure.empty()) {
-        std::fprintf(stderr, "quorlith: cannot write %s: %s\n", path.c_str(), failure.c_str());
+        std::fprintf(stderr, "quorlith: cannot write %s: %s\n", directory.pathOf(name).c_str(),
+                     failure.c_str());
         return false;
     }
     return true;
@@ -477,11 +478,11 @@ int runReport(const char* windowSystem, const char* givenMode) {
     report.modes.insert(report.modes.end(), listed.begin(), listed.end());
     report.multisampleModes = recordModes(multisampleReportModes, multisampleReportModeCount);
     printLine("%s", reportTable(report).c_str());
-    const bool linesKept = reportLostLines(report);
+    const bool linesKept = allBuildLinesKept(report);
     return printedOutputExitCode() != 0 || !linesKept ? 1 : 0;
 }
 
-bool reportLostLines(const Report& report) {
+bool allBuildLinesKept(const Report& report) {
     for (const std::vector<ModeRecord>* modes : {&report.modes, &report.multisampleModes}) {
         for (const ModeRecord& mode : *modes) {
             if (!mode.linesLost.empty()) {

@@ -8,7 +8,8 @@
 
 #include "Viewer.h"
 
-#include <filesystem>
+#include "OutputFiles.h"
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -93,9 +94,10 @@ std::string glTable(const GlCapabilities& gl);
 std::string glMarkdown(const GlCapabilities& gl);
 std::string glJson(const GlCapabilities& gl);
 
-/// Writes `text` to `path`, whole or not at all; on failure says so on standard error, with the
-/// reason, and returns false.
-bool writeText(const std::filesystem::path& path, const std::string& text);
+/// Writes the file `name` in `directory`, whole or not at all; on failure says so on standard
+/// error, with the reason, and returns false. The tour's and the probe's files all go through it.
+bool saveFile(const quorlith::OutputDirectory& directory, const std::string& name,
+              const quorlith::WriteContents& contents);
 
 /// The report as a table for a terminal, as JSON and as Markdown.
 std::string reportTable(const Report& report);
@@ -103,7 +105,7 @@ std::string reportJson(const Report& report);
 std::string reportMarkdown(const Report& report);
 
 /// Says on standard error, once, if any build's lines could not all be kept; false then.
-bool reportLostLines(const Report& report);
+bool allBuildLinesKept(const Report& report);
 
 /// --report: records the --mode layout (`givenMode`, may be null) from its string alone, then
 /// every layout of modeList as the space key builds them from the start layout, then the

@@ -182,18 +182,6 @@ RgbImage contactSheet(const std::vector<RgbImage>& windows, const Report& report
     return sheet;
 }
 
-// Writes one file of the tour, saying on standard error why it could not; true if written.
-bool saveFile(const quorlith::OutputDirectory& directory, const std::string& name,
-              const quorlith::WriteContents& contents) {
-    const std::string failure = directory.writeFile(name, contents);
-    if (!failure.empty()) {
-        std::fprintf(stderr, "quorlith: cannot write %s: %s\n", directory.pathOf(name).c_str(),
-                     failure.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool savePicture(const quorlith::OutputDirectory& directory, const std::string& name,
                  const RgbImage& image) {
     return saveFile(directory, name,
@@ -339,7 +327,7 @@ int runTour(const char* directory, const char* givenMode) {
             reports.push_back(root->pathOf(name));
         }
     }
-    saved = sheetSaved && reports.size() == 2 && reportLostLines(report) && saved;
+    saved = sheetSaved && reports.size() == 2 && allBuildLinesKept(report) && saved;
 
     printLine("\n%s\n", reportTable(report).c_str());
     if (sheetSaved) {

@@ -738,6 +738,28 @@ TEST_F(ProbeEndToEndTest, PrintsTheMatrixWritesProbeJsonAndMdAndShowsProgressOnS
     }
 }
 
+// A probe.json that cannot be written (a directory stands at its name) leaves probe.md to be
+// written all the same; the failure is named with its reason, only the file written is named as
+// written, and the probe fails. A link planted at probe.md is replaced, not written through.
+TEST_F(ProbeEndToEndTest, TriesEachFileNamesEachFailureAndWritesThroughNoLink) {
+    const fs::path directory = scratch / "probe";
+    fs::create_directories(directory / "probe.json" / "occupied");
+    const fs::path victim = scratch / "victim";
+    { std::ofstream(victim) << "untouched"; }
+    fs::create_symlink(victim, directory / "probe.md");
+
+    const Finished finished = runViewer({"--probe", directory.string()}, DisplayChoice::unset);
+    EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status);
+    EXPECT_TRUE(contains(finished.errors,
+                         "quorlith: cannot write " + (directory / "probe.json").string() + ": "))
+        << finished.errors;
+    EXPECT_TRUE(contains(finished.output, "\nprobe: " + (directory / "probe.md").string() + "\n"))
+        << finished.output;
+    EXPECT_EQ(readFile(victim), "untouched");
+    EXPECT_FALSE(fs::is_symlink(directory / "probe.md"));
+    EXPECT_TRUE(contains(readFile(directory / "probe.md"), "| verdict |"));
+}
+
 // --probe --profile core: the plan in a core-profile context with no X at all; on llvmpipe
 // nothing reads back wrong and nothing is missing there either.
 TEST_F(ProbeEndToEndTest, InACoreProfileWithoutXEveryLayoutIsWhatItIsInCompatibility) {

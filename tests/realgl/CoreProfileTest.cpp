@@ -39,7 +39,9 @@ constexpr float triangleDepth = 0.75f;
 std::string glTrouble() {
     std::string trouble;
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
-        trouble += "glGetError 0x" + std::to_string(error) + "\n";
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04X", error);
+        trouble += "glGetError " + std::string(code) + "\n";
     }
     for (const std::string& message : testgl::takeDebugMessages()) {
         trouble += message + "\n";

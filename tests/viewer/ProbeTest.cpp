@@ -135,15 +135,16 @@ TEST(ProbeReadback, APlantedWrongValueMakesACompleteLayoutCompleteButWrong) {
         {"rgba=8 depth=24 stencil", "stencil", "stencil left"},
         {"rgba=4x32t depth=24t stencil=t samples=4", "color 3", "color 3"},
     };
+    const bool inCoreProfile = requestedProfile == ContextProfile::core;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         const PlannedLayout layout{c.mode, {}};
         probeReadbackFault = nullptr;
-        ASSERT_EQ(probeLayout(layout, wholeProbe().gl.profile == "core").verdict, Verdict::working);
+        ASSERT_EQ(probeLayout(layout, inCoreProfile).verdict, Verdict::working);
 
         plantedAttachment = c.attachment;
         probeReadbackFault = plantWrongValue;
-        const ProbeRecord record = probeLayout(layout, wholeProbe().gl.profile == "core");
+        const ProbeRecord record = probeLayout(layout, inCoreProfile);
         probeReadbackFault = nullptr;
         EXPECT_TRUE(record.made.complete());
         EXPECT_EQ(record.verdict, Verdict::wrong);
