@@ -265,9 +265,8 @@ bool readOptions(int argc, char** argv, ViewerOptions& options) {
     options.glutArguments.push_back(nullptr);
     // The viewer's frames are fixed-function: only what builds layouts without drawing frames
     // runs in a core profile.
-    const bool buildsWithoutFrames =
-        options.tourDirectory == nullptr && (options.report || options.probeDirectory != nullptr);
-    if (error.empty() && options.profile == ContextProfile::core && !buildsWithoutFrames) {
+    if (error.empty() && options.profile == ContextProfile::core &&
+        !options.buildsWithoutFrames()) {
         error = "%s: the viewer's frames are fixed-function, so only --report and --probe run in "
                 "a core profile";
         errorArgument = "--profile core needs --report or --probe";

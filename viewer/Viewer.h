@@ -141,6 +141,12 @@ struct ViewerOptions {
     const char* display = nullptr;        ///< -display: the X display instead of DISPLAY
     /// argv[0] and GLUT's options with their values, null-terminated: what glutInit gets.
     std::vector<char*> glutArguments;
+
+    /// Whether the run builds layouts without drawing frames: the report or the probe, without
+    /// the tour (which draws every layout). Only such a run can take a core profile, or EGL.
+    bool buildsWithoutFrames() const {
+        return tourDirectory == nullptr && (report || probeDirectory != nullptr);
+    }
 };
 
 /// Exit code of a bad command line.

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     // The report and the probe build layouts and read them back: GLUT's window where an X
     // display answers, else an EGL context with no window at all. They print only what they
     // are for.
-    if (options.tourDirectory == nullptr && (options.report || options.probeDirectory != nullptr)) {
+    if (options.buildsWithoutFrames()) {
         Display* answeringDisplay = openAnsweringDisplay(options);
         applyOptions(options);
         const std::optional<ToolContext> context = openToolContext(
