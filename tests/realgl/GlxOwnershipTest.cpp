@@ -29,6 +29,9 @@ class GlxOwnership : public RealGlTest {
         static const int second = hiddenWindow("Quorlith tests, context B");
         windowA = first;
         windowB = second;
+        // Making the windows leaves the last one current: the common set-up belongs to the
+        // tests' own window.
+        glutSetWindow(testsWindow);
         RealGlTest::SetUp();
     }
     void TearDown() override {
