@@ -79,9 +79,10 @@ std::string readFile(const fs::path& path) {
 struct Launch {
     DisplayChoice display = DisplayChoice::test;
     Seconds timeout = startTimeout;
-    std::string displayName;           ///< DISPLAY, for DisplayChoice::named
-    std::string shellSetUp;            ///< shell commands before the start (ulimit, export)
-    std::vector<std::string> launcher; ///< a program that runs the binary (setpriv ...)
+    std::string displayName;              ///< DISPLAY, for DisplayChoice::named
+    std::string shellSetUp;               ///< shell commands before the start (ulimit, export)
+    std::vector<std::string> launcher;    ///< a program that runs the binary (setpriv ...)
+    std::string binary = QUORLITH_BINARY; ///< the program run
 };
 
 // Runs the binary to its end. Standard error goes to a file in a private directory, through a
@@ -101,7 +102,7 @@ Finished runViewer(const std::vector<std::string>& arguments, const Launch& laun
         command.push_back("DISPLAY=" + launch.displayName);
     }
     command.insert(command.end(), launch.launcher.begin(), launch.launcher.end());
-    command.push_back(QUORLITH_BINARY);
+    command.push_back(launch.binary);
     command.insert(command.end(), arguments.begin(), arguments.end());
     x11test::ChildProcess child("/bin/sh", command);
     Finished finished;
@@ -1290,8 +1291,13 @@ TEST_F(TourTest, RefusesADirectoryItCannotWriteBeforeTheRun) {
     launch.timeout = tourTimeout;
     if (geteuid() == 0) {
         launch.launcher = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-        // Nobody may pass through the private scratch directory to reach the tour's.
+        // Nobody may pass through the private scratch directory to reach the tour's, and runs a
+        // copy of the program there: the build may lie in a directory only root can enter (a
+        // clone into mktemp -d), where a sanitized program could not even read itself to
+        // symbolize a report.
         fs::permissions(scratch.path(), fs::perms::others_exec, fs::perm_options::add);
+        launch.binary = (scratch / "quorlith").string();
+        fs::copy_file(QUORLITH_BINARY, launch.binary);
     }
     fs::create_directories(directory);
     fs::permissions(directory, fs::perms::owner_all | fs::perms::group_read |
