@@ -77,6 +77,29 @@ configure_file(cmake/quorlith.pc.in ${PROJECT_BINARY_DIR}/quorlith.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/quorlith.pc DESTINATION ${QUORLITH_PKGCONFIG_DIR})
 
 # ---------------------------------------------------------------------------------------------
+# The libepoxy build of the class: its library, its own export set (so that the CMake package
+# loads it only where libepoxy is found) and its pkg-config file. epoxy is public (the header
+# includes it); EGL and GLX (in libGL) are only asked which context is current, private for a
+# shared library as above.
+
+if(QUORLITH_BUILD_EPOXY)
+  install(TARGETS quorlith_framebuffer_epoxy EXPORT QuorlithEpoxyTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(EXPORT QuorlithEpoxyTargets NAMESPACE Quorlith::
+    DESTINATION ${QUORLITH_CMAKE_PACKAGE_DIR})
+  set(QUORLITH_EPOXY_PC_REQUIRES "epoxy")
+  set(QUORLITH_EPOXY_PC_REQUIRES_PRIVATE "egl gl")
+  if(NOT BUILD_SHARED_LIBS)
+    string(APPEND QUORLITH_EPOXY_PC_REQUIRES " ${QUORLITH_EPOXY_PC_REQUIRES_PRIVATE}")
+    set(QUORLITH_EPOXY_PC_REQUIRES_PRIVATE "")
+  endif()
+  configure_file(cmake/quorlith-epoxy.pc.in ${PROJECT_BINARY_DIR}/quorlith-epoxy.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/quorlith-epoxy.pc DESTINATION ${QUORLITH_PKGCONFIG_DIR})
+endif()
+
+# ---------------------------------------------------------------------------------------------
 # Debian package: one package with the library, header, package files and program. The
 # program's run-time libraries are found by dpkg-shlibdeps (dpkg-dev); what compiling against
 # the header and linking the static archive needs is declared.
@@ -97,4 +120,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libglew-dev, libgl-dev, libglu1-mesa-dev, libegl-dev")
+if(QUORLITH_BUILD_EPOXY)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libepoxy-dev")
+endif()
 include(CPack)

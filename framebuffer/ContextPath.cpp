@@ -3,6 +3,7 @@
 #include "ContextPath.h"
 
 #include "Internal.h"
+#include "Loader.h"
 
 #include <cstdio>
 #include <iterator>
@@ -43,54 +44,49 @@ constexpr char passThroughProgramText[] =
 
 bool checkCompatibilityExtensions(GLenum) {
     // Only a missing EXT_framebuffer_object stops the build; the others are reported.
-    if (!GLEW_EXT_framebuffer_object) {
+    if (!QUORLITH_GL_HAS(EXT_framebuffer_object)) {
         printLine("ERROR: FramebufferObject - GL_EXT_framebuffer_object not supported!\n");
     }
-    if (!GLEW_EXT_packed_depth_stencil) {
+    if (!QUORLITH_GL_HAS(EXT_packed_depth_stencil)) {
         printLine("ERROR: FramebufferObject - GL_EXT_packed_depth_stencil not supported!\n");
     }
-    if (!GLEW_EXT_multi_draw_arrays) {
+    if (!QUORLITH_GL_HAS(EXT_multi_draw_arrays)) {
         printLine("ERROR: FramebufferObject - GLEW_EXT_multi_draw_arrays not supported!\n");
     }
     // Without these every build fails or floods GL errors for no reason the console would show:
     // texture attachments use rectangle textures, float color the pass-through program.
-    if (!GLEW_ARB_texture_rectangle) {
+    if (!QUORLITH_GL_HAS(ARB_texture_rectangle)) {
         printLine("ERROR: FramebufferObject - GL_ARB_texture_rectangle not supported!\n");
     }
-    if (!GLEW_ARB_fragment_program) {
+    if (!QUORLITH_GL_HAS(ARB_fragment_program)) {
         printLine("ERROR: FramebufferObject - GL_ARB_fragment_program not supported!\n");
     }
-    return GLEW_EXT_framebuffer_object != GL_FALSE;
+    return QUORLITH_GL_HAS(EXT_framebuffer_object);
 }
 
 bool checkCompatibilityMultisampleExtensions() {
-    if (!GLEW_EXT_framebuffer_multisample) {
+    if (!QUORLITH_GL_HAS(EXT_framebuffer_multisample)) {
         printLine("ERROR: FramebufferObject - GL_EXT_framebuffer_multisample not supported!\n");
     }
-    if (!GLEW_EXT_framebuffer_blit) {
+    if (!QUORLITH_GL_HAS(EXT_framebuffer_blit)) {
         printLine("ERROR: FramebufferObject - GL_EXT_framebuffer_blit not supported!\n");
     }
-    return GLEW_EXT_framebuffer_multisample && GLEW_EXT_framebuffer_blit;
+    return QUORLITH_GL_HAS(EXT_framebuffer_multisample) && QUORLITH_GL_HAS(EXT_framebuffer_blit);
 }
 
 // Framebuffer objects, multisampling and blits are core from OpenGL 3.0 on, so no extension
 // flag is read for them: in a core context GLEW's flags may be false although the functionality
-// is there. What can be missing is an entry point GLEW did not load (glewExperimental unset).
+// is there. What can be missing is an entry point the loader did not load (GLEW's
+// glewExperimental unset), or a context older than 3.0 without ARB_framebuffer_object.
 bool checkCoreEntryPoints(GLenum textureTarget) {
-    const bool loaded = glGenFramebuffers != nullptr && glDeleteFramebuffers != nullptr &&
-                        glBindFramebuffer != nullptr && glFramebufferTexture2D != nullptr &&
-                        glFramebufferRenderbuffer != nullptr &&
-                        glCheckFramebufferStatus != nullptr && glGenRenderbuffers != nullptr &&
-                        glDeleteRenderbuffers != nullptr && glBindRenderbuffer != nullptr &&
-                        glRenderbufferStorage != nullptr &&
-                        glRenderbufferStorageMultisample != nullptr &&
-                        glBlitFramebuffer != nullptr && glBindBuffer != nullptr;
+    const bool loaded = hasCoreFramebufferEntryPoints();
     if (!loaded) {
         printLine("ERROR: FramebufferObject - GL_ARB_framebuffer_object not supported!\n");
     }
     // Rectangle textures are core from OpenGL 3.1: a forward-compatible 3.0 context has them only
     // as the extension. Reported, and the build goes on, as in a compatibility context.
-    if (textureTarget == GL_TEXTURE_RECTANGLE && !GLEW_VERSION_3_1 && !GLEW_ARB_texture_rectangle) {
+    if (textureTarget == GL_TEXTURE_RECTANGLE && !hasRectangleTexturesInCore() &&
+        !QUORLITH_GL_HAS(ARB_texture_rectangle)) {
         printLine("ERROR: FramebufferObject - GL_ARB_texture_rectangle not supported!\n");
     }
     return loaded;
@@ -98,8 +94,8 @@ bool checkCoreEntryPoints(GLenum textureTarget) {
 
 } // namespace
 
-// GLEW's entry points are variables filled by glewInit, so each entry reads its pointer when it
-// is called, not when the table is made.
+// The loaders' entry points are variables (GLEW's filled by glewInit, epoxy's on first use), so
+// each entry reads its pointer when it is called, not when the table is made.
 const ContextPath compatibilityPath = {
     compatibilityFallbackLists,
     // The parse's depth upload format and type; the internal format is EXT_packed_depth_stencil's
@@ -132,8 +128,8 @@ const ContextPath compatibilityPath = {
 
     checkCompatibilityExtensions,
     checkCompatibilityMultisampleExtensions,
-    [] { return GLEW_EXT_framebuffer_blit != GL_FALSE; },
-    [] { return GLEW_ARB_pixel_buffer_object != GL_FALSE; },
+    [] { return QUORLITH_GL_HAS(EXT_framebuffer_blit); },
+    [] { return QUORLITH_GL_HAS(ARB_pixel_buffer_object); },
 
     // The attribute stacks save and restore what the class changes.
     [](GLenum, SavedState&) { glPushAttrib(GL_TEXTURE_BIT); },

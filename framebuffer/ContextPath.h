@@ -10,7 +10,7 @@
 // nothing of the fixed-function pipeline.
 #pragma once
 
-#include <GL/glew.h>
+#include <quorlith/FramebufferObject.h>
 
 namespace quorlith::detail {
 

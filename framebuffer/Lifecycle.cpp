@@ -5,8 +5,7 @@
 
 #include "ContextPath.h"
 #include "Internal.h"
-
-#include <GL/glu.h>
+#include "Loader.h"
 
 #include <algorithm>
 #include <iterator>
@@ -176,8 +175,7 @@ void FramebufferObject::createColorTextures() {
         complete = checkFramebufferStatus();
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR) {
-            printLine("OpenGL ERROR after FBO initialization: %s\n",
-                      reinterpret_cast<const char*>(gluErrorString(error)));
+            printLine("OpenGL ERROR after FBO initialization: %s\n", errorText(error));
         }
     }
     if (!complete) {

@@ -105,6 +105,9 @@ deb)
                   "$lib/cmake/Quorlith/QuorlithConfigVersion\\.cmake" \
                   "$lib/cmake/Quorlith/QuorlithTargets\\.cmake" \
                   "$lib/pkgconfig/quorlith\\.pc" \
+                  "$lib/libquorlith_framebuffer_epoxy\\.(a|so)" \
+                  "$lib/cmake/Quorlith/QuorlithEpoxyTargets\\.cmake" \
+                  "$lib/pkgconfig/quorlith-epoxy\\.pc" \
                   '/usr/bin/quorlith' \
                   '/usr/share/man/man1/quorlith\.1\.gz' \
                   "$doc/copyright" "$doc/LICENSE" "$doc/README\\.md" \
@@ -134,7 +137,7 @@ deb)
     done
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
     depends=$(dpkg-deb -f "$deb" Depends)
-    for wanted in libglew-dev libgl-dev libglu1-mesa-dev libegl-dev 'libglut[0-9.]+' libc6; do
+    for wanted in libglew-dev libgl-dev libglu1-mesa-dev libegl-dev libepoxy-dev 'libglut[0-9.]+' libc6; do
         grep -E -q "(^|, )$wanted( |,|$)" <<<"$depends" || fail "Depends lacks $wanted: $depends"
     done
     ;;

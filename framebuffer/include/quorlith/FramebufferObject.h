@@ -71,6 +71,10 @@
 // Contract with the caller:
 // - A context must be current on the calling thread for every call that touches OpenGL
 //   (initialize onwards), the one the object was built in. GLX or EGL may have made it current.
+// - Through libepoxy (Quorlith::framebuffer_epoxy) nothing is to be initialised: this header
+//   includes <epoxy/gl.h>, which must come before any other OpenGL header, and GLEW is not
+//   involved. Desktop GL (compatibility and core) and OpenGL ES 3.0 and later work through it.
+//   The rest of this item is about the GLEW target.
 // - GLEW must be initialised (glewInit) in that context before `initialize`. This header
 //   includes <GL/glew.h> itself, so it must come before any other OpenGL header. In a core
 //   context set `glewExperimental = GL_TRUE` before glewInit (GLEW's own rule there: without
@@ -92,7 +96,16 @@
 //   status): check `isComplete()`, or `status()` for the reason, before rendering into it.
 #pragma once
 
+// The loader: GLEW for the target quorlith_framebuffer (Quorlith::framebuffer, pkg-config
+// quorlith), libepoxy for quorlith_framebuffer_epoxy (Quorlith::framebuffer_epoxy, pkg-config
+// quorlith-epoxy), whose users get QUORLITH_FRAMEBUFFER_EPOXY defined by the target or the
+// pkg-config file. The class is the same; only what must be included before it, and what must
+// be done before `initialize`, differs (see the contract above).
+#if defined(QUORLITH_FRAMEBUFFER_EPOXY)
+#include <epoxy/gl.h>
+#else
 #include <GL/glew.h>
+#endif
 
 #include <cstdint>
 #include <string>

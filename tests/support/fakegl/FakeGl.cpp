@@ -248,6 +248,13 @@ void GLAPIENTRY programString(GLenum target, GLenum format, GLsizei len, const v
     record("glProgramStringARB", target, format, len);
     state().log.back().text.assign(static_cast<const char*>(string), static_cast<std::size_t>(len));
 }
+const GLubyte* GLAPIENTRY getStringi(GLenum name, GLuint index) {
+    record("glGetStringi", name, index);
+    const std::vector<std::string>& names = state().script.extensionNames;
+    return name == GL_EXTENSIONS && index < names.size()
+               ? reinterpret_cast<const GLubyte*>(names[index].c_str())
+               : nullptr;
+}
 void GLAPIENTRY deletePrograms(GLsizei n, const GLuint* names) {
     remove("glDeleteProgramsARB", n, names);
 }
@@ -394,6 +401,7 @@ PFNGLGENPROGRAMSARBPROC __glewGenProgramsARB = fakegl::genPrograms;
 PFNGLBINDPROGRAMARBPROC __glewBindProgramARB = fakegl::bindProgram;
 PFNGLPROGRAMSTRINGARBPROC __glewProgramStringARB = fakegl::programString;
 PFNGLDELETEPROGRAMSARBPROC __glewDeleteProgramsARB = fakegl::deletePrograms;
+PFNGLGETSTRINGIPROC __glewGetStringi = fakegl::getStringi;
 // The core entry points, which setExtensions() sets or clears.
 PFNGLGENFRAMEBUFFERSPROC __glewGenFramebuffers = nullptr;
 PFNGLBINDFRAMEBUFFERPROC __glewBindFramebuffer = nullptr;
@@ -452,6 +460,8 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         *params = static_cast<GLint>(fakegl::readBufferOf(state().boundReadFramebuffer));
     } else if (pname == GL_DRAW_BUFFER) {
         *params = static_cast<GLint>(fakegl::drawBufferOf(state().boundFramebuffer));
+    } else if (pname == GL_NUM_EXTENSIONS) {
+        *params = static_cast<GLint>(script.extensionNames.size());
     } else if (pname == GL_CONTEXT_FLAGS) {
         *params = script.contextFlags;
     } else if (pname == GL_CONTEXT_PROFILE_MASK) {

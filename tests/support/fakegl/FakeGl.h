@@ -63,6 +63,8 @@ struct Script {
     /// Whether a glGen* call hands out the smallest name of its kind deleted earlier before a
     /// fresh one, as most GPU drivers do (Mesa does not). Off, names never repeat.
     bool reusesFreedNames = false;
+    /// The extensions glGetStringi(GL_EXTENSIONS, i) lists, GL_NUM_EXTENSIONS of them.
+    std::vector<std::string> extensionNames;
 };
 
 /// The script of the current test. Change it after reset(), before the code under test runs.
