@@ -5,7 +5,9 @@
 #include "Internal.h"
 #include "Loader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace quorlith::detail {
@@ -32,6 +34,10 @@ constexpr FallbackList coreFallbackLists[6] = {
 // The parameters a read sets with glPixelStorei, saved and restored in this order.
 constexpr GLenum packParameters[] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
                                      GL_PACK_SKIP_PIXELS, GL_PACK_SWAP_BYTES};
+
+// OpenGL ES has no byte swapping: the same without GL_PACK_SWAP_BYTES.
+constexpr GLenum esPackParameters[] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
+                                       GL_PACK_SKIP_PIXELS};
 
 GLenum textureBindingOf(GLenum textureTarget) {
     return textureTarget == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_RECTANGLE;
@@ -90,6 +96,36 @@ bool checkCoreEntryPoints(GLenum textureTarget) {
         printLine("ERROR: FramebufferObject - GL_ARB_texture_rectangle not supported!\n");
     }
     return loaded;
+}
+
+// The rules every desktop context shares: formats as asked, every read allowed, one draw buffer
+// selected with glDrawBuffer.
+void learnNoFeatures(ContextFeatures& features) {
+    features = ContextFeatures{};
+}
+void keepColorFormat(const ContextFeatures&, ColorFormatChoice&) {}
+void keepDepthFormat(GLenum&, GLenum&) {}
+void setDesktopTightPacking() {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+}
+bool allowEveryColorRead(GLenum, GLenum, GLenum, GLenum) {
+    return true;
+}
+bool allowDepthReads(const ContextFeatures&) {
+    return true;
+}
+void saveDrawBuffer(int, SavedState& saved) {
+    glGetIntegerv(GL_DRAW_BUFFER, &saved.values[0]);
+}
+void selectOneDrawBuffer(int index) {
+    glDrawBuffer(FramebufferObject::colorAttachmentEnum(index));
+}
+void restoreDrawBuffer(int, const SavedState& saved) {
+    glDrawBuffer(static_cast<GLenum>(saved.values[0]));
 }
 
 } // namespace
@@ -154,6 +190,17 @@ const ContextPath compatibilityPath = {
     },
     [] { glDisable(GL_FRAGMENT_PROGRAM_ARB); },
     [](const GLuint* name) { glDeleteProgramsARB(1, name); },
+    true,
+    false,
+    learnNoFeatures,
+    keepColorFormat,
+    keepDepthFormat,
+    setDesktopTightPacking,
+    allowEveryColorRead,
+    allowDepthReads,
+    saveDrawBuffer,
+    selectOneDrawBuffer,
+    restoreDrawBuffer,
 };
 
 const ContextPath corePath = {
@@ -219,11 +266,203 @@ const ContextPath corePath = {
     [](GLuint) {},
     [] {},
     [](const GLuint*) {},
+    true,
+    true,
+    learnNoFeatures,
+    keepColorFormat,
+    keepDepthFormat,
+    setDesktopTightPacking,
+    allowEveryColorRead,
+    allowDepthReads,
+    saveDrawBuffer,
+    selectOneDrawBuffer,
+    restoreDrawBuffer,
 };
 
-const ContextPath& contextPathForCurrentContext() {
-    // "major.minor" leads the version string of every desktop GL.
+// ---------------------------------------------------------------------------------------------
+// OpenGL ES 3
+
+namespace {
+
+// "OpenGL ES major.minor" leads the version string of every ES context; 0 when it does not.
+int esVersionOfCurrentContext() {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    int minor = 0;
+    if (version == nullptr || std::sscanf(version, "OpenGL ES %d.%d", &major, &minor) != 2) {
+        return 0;
+    }
+    return major * 10 + minor;
+}
+
+// Framebuffer objects, multisampling and blits are all in ES 3.0; ES 2 has too little of them
+// (no multisample renderbuffers, blits or draw buffers) to build anything the class describes.
+bool checkEsEntryPoints(GLenum) {
+    const bool loaded = esVersionOfCurrentContext() >= 30 && hasCoreFramebufferEntryPoints();
+    if (!loaded) {
+        printLine("ERROR: FramebufferObject - OpenGL ES 3.0 not supported!\n");
+    }
+    return loaded;
+}
+
+void learnEsFeatures(ContextFeatures& features) {
+    features.esVersion = esVersionOfCurrentContext();
+    features.colorBufferFloat = listsExtension("GL_EXT_color_buffer_float");
+    features.colorBufferHalfFloat = listsExtension("GL_EXT_color_buffer_half_float");
+    features.readDepth = listsExtension("GL_NV_read_depth");
+}
+
+// ES renders into sized formats only, and into float ones only by extension:
+// EXT_color_buffer_float makes RGBA16F and RGBA32F renderable (never RGB32F),
+// EXT_color_buffer_half_float RGBA16F and RGB16F. A class ES cannot render as asked is made with
+// alpha, said in a WARNING line; a missing extension is said as in a compatibility context, and
+// the status line follows.
+void chooseEsColorFormat(const ContextFeatures& features, ColorFormatChoice& choice) {
+    const bool withAlpha = choice.formatClass >= rgbaClassBase;
+    const int precision = choice.formatClass - (withAlpha ? rgbaClassBase : 0);
+    if (precision == 0) {
+        choice.internalFormat = withAlpha ? GL_RGBA8 : GL_RGB8;
+        return;
+    }
+    const bool half = precision == halfFloatOffset;
+    if (half && !features.colorBufferFloat && !features.colorBufferHalfFloat) {
+        printLine("ERROR: FramebufferObject - GL_EXT_color_buffer_half_float not supported!\n");
+    } else if (!half && !features.colorBufferFloat) {
+        printLine("ERROR: FramebufferObject - GL_EXT_color_buffer_float not supported!\n");
+    }
+    const bool rgbRenderable = half && features.colorBufferHalfFloat;
+    if (!withAlpha && !rgbRenderable) {
+        printLine("WARNING: FramebufferObject::initialize - OpenGL ES renders into no %s here. "
+                  "Color attachments made as %s!\n",
+                  half ? "GL_RGB16F" : "GL_RGB32F", half ? "GL_RGBA16F" : "GL_RGBA32F");
+    }
+    const bool alpha = withAlpha || !rgbRenderable;
+    choice.format = alpha ? GL_RGBA : GL_RGB;
+    choice.internalFormat =
+        half ? (alpha ? GL_RGBA16F : GL_RGB16F) : (alpha ? GL_RGBA32F : GL_RGB32F);
+    choice.type = half ? GL_HALF_FLOAT : GL_FLOAT;
+}
+
+// ES uploads depth only from UNSIGNED_SHORT, UNSIGNED_INT or FLOAT data, each fitting its format,
+// and has no 32-bit integer depth: "depth=32" becomes the float one.
+void chooseEsDepthFormat(GLenum& internalFormat, GLenum& type) {
+    if (internalFormat == GL_DEPTH_COMPONENT32) {
+        printLine("WARNING: FramebufferObject::initialize - OpenGL ES has no 32 Bit integer "
+                  "depth. Depth attachment made as GL_DEPTH_COMPONENT32F!\n");
+        internalFormat = GL_DEPTH_COMPONENT32F;
+    }
+    type = internalFormat == GL_DEPTH_COMPONENT16    ? GL_UNSIGNED_SHORT
+           : internalFormat == GL_DEPTH_COMPONENT32F ? GL_FLOAT
+                                                     : GL_UNSIGNED_INT;
+}
+
+void setEsTightPacking() {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+}
+
+// ES reads each kind of color in one pair (RGBA with UNSIGNED_BYTE for normalized color, FLOAT
+// for float, INT or UNSIGNED_INT for integer), and in the one the implementation names for the
+// attachment; any other pair is an error.
+bool allowsEsColorRead(GLenum target, GLenum attachmentPoint, GLenum format, GLenum type) {
+    GLint componentType = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(target, attachmentPoint,
+                                          GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &componentType);
+    const GLenum wantedFormat =
+        componentType == GL_INT || componentType == GL_UNSIGNED_INT ? GL_RGBA_INTEGER : GL_RGBA;
+    const GLenum wantedType = componentType == GL_FLOAT          ? GL_FLOAT
+                              : componentType == GL_INT          ? GL_INT
+                              : componentType == GL_UNSIGNED_INT ? GL_UNSIGNED_INT
+                                                                 : GL_UNSIGNED_BYTE;
+    if (format == wantedFormat && type == wantedType) {
+        return true;
+    }
+    GLint ownFormat = GL_NONE;
+    GLint ownType = GL_NONE;
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &ownFormat);
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &ownType);
+    if (format == static_cast<GLenum>(ownFormat) && type == static_cast<GLenum>(ownType)) {
+        return true;
+    }
+    printLine("ERROR: FramebufferObject::readColorAttachment - OpenGL ES reads this attachment "
+              "as format 0x%04X type 0x%04X or 0x%04X 0x%04X, not 0x%04X 0x%04X\n",
+              wantedFormat, wantedType, static_cast<GLenum>(ownFormat),
+              static_cast<GLenum>(ownType), format, type);
+    return false;
+}
+
+bool allowsEsDepthRead(const ContextFeatures& features) {
+    if (!features.readDepth) {
+        printLine("ERROR: FramebufferObject::readDepthAttachment - OpenGL ES reads no depth "
+                  "without GL_NV_read_depth\n");
+    }
+    return features.readDepth;
+}
+
+// ES has glDrawBuffers only, and buffer i of a framebuffer object may name only color
+// attachment i (or none): attachment `index` alone is the list none, ..., none, attachment.
+void saveEsDrawBuffers(int count, SavedState& saved) {
+    for (int index = 0; index < count; ++index) {
+        glGetIntegerv(GL_DRAW_BUFFER0 + static_cast<GLenum>(index), &saved.values[index]);
+    }
+}
+void selectEsDrawBuffer(int index) {
+    GLenum buffers[FramebufferObject::maxColorAttachments];
+    std::fill_n(buffers, index, static_cast<GLenum>(GL_NONE));
+    buffers[index] = FramebufferObject::colorAttachmentEnum(index);
+    glDrawBuffers(index + 1, buffers);
+}
+void restoreEsDrawBuffers(int count, const SavedState& saved) {
+    if (count == 0) {
+        return;
+    }
+    GLenum buffers[FramebufferObject::maxColorAttachments];
+    for (int index = 0; index < count; ++index) {
+        buffers[index] = static_cast<GLenum>(saved.values[index]);
+    }
+    glDrawBuffers(count, buffers);
+}
+
+// The core table with what ES lacks taken out and its own rules put in.
+ContextPath makeEsPath() {
+    ContextPath path = corePath;
+    path.fallbackLists = nullptr;
+    path.checkExtensions = checkEsEntryPoints;
+    path.savePackState = [](SavedState& saved) {
+        for (std::size_t i = 0; i < std::size(esPackParameters); ++i) {
+            glGetIntegerv(esPackParameters[i], &saved.values[i]);
+        }
+    };
+    path.restorePackState = [](const SavedState& saved) {
+        for (std::size_t i = 0; i < std::size(esPackParameters); ++i) {
+            glPixelStorei(esPackParameters[i], saved.values[i]);
+        }
+    };
+    path.hasRectangleTextures = false;
+    path.learnFeatures = learnEsFeatures;
+    path.chooseColorFormat = chooseEsColorFormat;
+    path.chooseDepthFormat = chooseEsDepthFormat;
+    path.setTightPacking = setEsTightPacking;
+    path.allowsColorRead = allowsEsColorRead;
+    path.allowsDepthRead = allowsEsDepthRead;
+    path.saveDrawBuffers = saveEsDrawBuffers;
+    path.selectDrawBuffer = selectEsDrawBuffer;
+    path.restoreDrawBuffers = restoreEsDrawBuffers;
+    return path;
+}
+
+} // namespace
+
+const ContextPath esPath = makeEsPath();
+
+const ContextPath& contextPathForCurrentContext() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0) {
+        return esPath;
+    }
+    // "major.minor" leads the version string of every desktop GL.
     int major = 0;
     int minor = 0;
     if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2) {

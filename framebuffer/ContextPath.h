@@ -7,7 +7,9 @@
 // entry points, attribute stacks around state it changes, the fixed-function texture
 // environment, the ARB pass-through fragment program). The core table makes OpenGL 3.x core calls
 // only: the core framebuffer entry points, sized formats, state saved and restored by query, and
-// nothing of the fixed-function pipeline.
+// nothing of the fixed-function pipeline. The OpenGL ES table is the core one without what ES
+// lacks (rectangle textures, GL_PACK_SWAP_BYTES, glDrawBuffer) and with ES's format and read
+// rules, which depend on what the context offers (ContextFeatures, learnt at each build).
 #pragma once
 
 #include <quorlith/FramebufferObject.h>
@@ -17,7 +19,17 @@ namespace quorlith::detail {
 /// What a build or a read saves of the caller's state where no attribute stack does it; the
 /// compatibility path pushes and pops attribute stacks instead and leaves this unused.
 struct SavedState {
-    GLint values[8] = {};
+    GLint values[FramebufferObject::maxColorAttachments] = {};
+};
+
+/// The formats of the color attachments of a build: what the parse asked, and, once the path has
+/// looked at it, what the context can make.
+struct ColorFormatChoice {
+    int formatClass;
+    bool isTexture;
+    GLenum format;
+    GLenum internalFormat;
+    GLenum type;
 };
 
 /// The internal formats a texture color attachment of one color format class tries, in order,
@@ -91,17 +103,51 @@ struct ContextPath {
     void (*enablePassThroughProgram)(GLuint name);
     void (*disablePassThroughProgram)();
     void (*deletePassThroughProgram)(const GLuint* name);
+
+    // What differs beyond the entry points: the rules of OpenGL ES. The desktop tables keep
+    // their formats as the parse and the fallback lists give them (null `fallbackLists` means
+    // the one format chooseColorFormat settled on).
+
+    /// Whether the context has rectangle textures (target=rect).
+    bool hasRectangleTextures;
+    /// Whether the status line names GL_FRAMEBUFFER_UNDEFINED; a compatibility context's keeps
+    /// "unidentified error!" for it.
+    bool namesUndefinedStatus;
+    /// Fills what the current context offers beyond its kind.
+    void (*learnFeatures)(ContextFeatures& features);
+    /// Makes the color formats of a build ones the context can render into, printing a line for
+    /// each change it makes and for a missing extension.
+    void (*chooseColorFormat)(const ContextFeatures& features, ColorFormatChoice& choice);
+    /// The same for the depth attachment of a build without stencil.
+    void (*chooseDepthFormat)(GLenum& internalFormat, GLenum& type);
+    /// Sets the pixel-pack parameters a read uses: no padding, skip or byte swap.
+    void (*setTightPacking)();
+    /// Whether a read of color attachment `attachmentPoint` of the framebuffer bound to
+    /// `target` as `format` and `type` is allowed, asked with it bound for reading; prints the
+    /// line of a refusal.
+    bool (*allowsColorRead)(GLenum target, GLenum attachmentPoint, GLenum format, GLenum type);
+    /// Whether depth attachments can be read; prints the line of a refusal.
+    bool (*allowsDepthRead)(const ContextFeatures& features);
+    /// Saves and restores the draw buffers of the framebuffer bound for drawing, which has
+    /// `count` color attachments, and selects color attachment `index` alone.
+    void (*saveDrawBuffers)(int count, SavedState& saved);
+    void (*selectDrawBuffer)(int index);
+    void (*restoreDrawBuffers)(int count, const SavedState& saved);
 };
 
 /// The path of a compatibility-profile context (and of every GL before 3.0).
 extern const ContextPath compatibilityPath;
 /// The path of a core-profile (3.2 and later) or forward-compatible (3.0 and later) context.
 extern const ContextPath corePath;
+/// The path of an OpenGL ES 3.0 or later context.
+extern const ContextPath esPath;
 
-/// The path for the context current on this thread: the core one when GL_VERSION is 3.0 or
-/// later and GL_CONTEXT_FLAGS has the forward-compatible bit, or it is 3.2 or later and
-/// GL_CONTEXT_PROFILE_MASK has the core bit; the compatibility one otherwise. Each query is made
-/// only where the version defines it, so an older GL never sees an enumerant it does not know.
+/// The path for the context current on this thread: the ES one when GL_VERSION begins "OpenGL
+/// ES" (which no desktop version does, and whose numbers mean another API); the core one when
+/// GL_VERSION is 3.0 or later and GL_CONTEXT_FLAGS has the forward-compatible bit, or it is 3.2 or
+/// later and GL_CONTEXT_PROFILE_MASK has the core bit; the compatibility one otherwise. Each query
+/// is made only where the version defines it, so an older GL never sees an enumerant it does not
+/// know.
 const ContextPath& contextPathForCurrentContext();
 
 } // namespace quorlith::detail

@@ -34,7 +34,14 @@ constexpr StatusName statusNames[] = {
     {GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT, "GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT"},
     {GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT, "GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT"},
     {GL_FRAMEBUFFER_UNSUPPORTED_EXT, "GL_FRAMEBUFFER_UNSUPPORTED_EXT"},
+    // What the default framebuffer reports where there is none (a surfaceless context): OpenGL
+    // 3.0 and ES 3.0 named it, EXT_framebuffer_object did not.
+    {GL_FRAMEBUFFER_UNDEFINED, "GL_FRAMEBUFFER_UNDEFINED"},
 };
+
+// Whether the latest status check was made by a path whose status line names
+// GL_FRAMEBUFFER_UNDEFINED (the status line of a compatibility context keeps its old words).
+bool lastStatusNamesUndefined = false;
 
 } // namespace
 
@@ -81,6 +88,10 @@ bool FramebufferObject::usesCoreProfile() const {
     return &gl() == &corePath;
 }
 
+bool FramebufferObject::usesOpenGLES() const {
+    return &gl() == &esPath;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Creation
 
@@ -104,6 +115,17 @@ bool FramebufferObject::initialize(int width, int height) {
     if (!gl().checkExtensions(textureTarget)) {
         return false;
     }
+    gl().learnFeatures(contextFeatures);
+    // Without rectangle textures (OpenGL ES) a string that names no target means 2D textures;
+    // one that asks for rectangle ones asks for what the context lacks.
+    if (!gl().hasRectangleTextures && textureTarget == GL_TEXTURE_RECTANGLE_ARB) {
+        if (rectangleTargetNamed) {
+            printLine("ERROR: FramebufferObject - target=rect: OpenGL ES has no rectangle "
+                      "textures, nothing built (target=2d builds 2D textures)\n");
+            return false;
+        }
+        textureTarget = GL_TEXTURE_2D;
+    }
     createPassThroughProgram();
     limitColorAttachmentCount();
 
@@ -114,6 +136,7 @@ bool FramebufferObject::initialize(int width, int height) {
     gl().genFramebuffers(1, &framebufferId);
     gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, framebufferId);
     if (hasColor) {
+        chooseColorFormat();
         if (colorIsTexture) {
             createColorTextures();
         } else {
@@ -158,9 +181,21 @@ void FramebufferObject::limitColorAttachmentCount() {
     }
 }
 
+void FramebufferObject::chooseColorFormat() {
+    ColorFormatChoice choice{colorFormatClass, colorIsTexture, colorFormat, colorInternalFormat,
+                             colorType};
+    gl().chooseColorFormat(contextFeatures, choice);
+    colorFormat = choice.format;
+    colorInternalFormat = choice.internalFormat;
+    colorType = choice.type;
+}
+
 void FramebufferObject::createColorTextures() {
-    // Only attachment 0 walks the fallback list; the others take the format it settled on.
-    const FallbackList& formats = gl().fallbackLists[colorFormatClass];
+    // Only attachment 0 walks the fallback list; the others take the format it settled on. A
+    // path without lists has settled on its one format already.
+    const FallbackList chosen = {1, {colorInternalFormat}};
+    const FallbackList& formats =
+        gl().fallbackLists != nullptr ? gl().fallbackLists[colorFormatClass] : chosen;
     gl().enableTexturing(textureTarget);
     glGenTextures(1, &colorAttachmentIds[0]);
     bool complete = false;
@@ -217,6 +252,8 @@ void FramebufferObject::createDepthAttachment() {
         depthInternalFormat = gl().depthStencil.internalFormat;
         depthFormat = gl().depthStencil.format;
         depthType = gl().depthStencil.type;
+    } else {
+        gl().chooseDepthFormat(depthInternalFormat, depthType);
     }
     if (depthIsTexture) {
         glGenTextures(1, &depthStencilId);
@@ -332,11 +369,14 @@ void FramebufferObject::deleteFramebuffer() {
 bool FramebufferObject::checkFramebufferStatus() {
     lastFramebufferStatus = gl().checkFramebufferStatus(GL_FRAMEBUFFER_EXT);
     framebufferStatus = lastFramebufferStatus;
+    lastStatusNamesUndefined = gl().namesUndefinedStatus;
     return lastFramebufferStatus == GL_FRAMEBUFFER_COMPLETE_EXT;
 }
 
 void FramebufferObject::printFramebufferStatus() {
-    const char* name = statusName(lastFramebufferStatus);
+    const char* name = lastFramebufferStatus != GL_FRAMEBUFFER_UNDEFINED || lastStatusNamesUndefined
+                           ? statusName(lastFramebufferStatus)
+                           : nullptr;
     printLine("FramebufferObject ERROR: %s\n", name != nullptr ? name : "unidentified error!");
 }
 

@@ -45,6 +45,7 @@ void FramebufferObject::parseModeString(const char* modeString) {
     needsPassThroughProgram = false;
     sampleCount = 0;
     textureTarget = GL_TEXTURE_RECTANGLE_ARB;
+    rectangleTargetNamed = false;
 
     // Tokens are separated by runs of spaces only; a tab belongs to its token.
     const std::string text(modeString);
@@ -125,6 +126,7 @@ void FramebufferObject::parseTargetToken(const char* value) {
     for (const TargetName& target : targetNames) {
         if (std::strcmp(value, target.value) == 0) {
             textureTarget = target.target;
+            rectangleTargetNamed = target.target == GL_TEXTURE_RECTANGLE_ARB;
         }
     }
 }

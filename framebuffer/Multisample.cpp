@@ -183,9 +183,9 @@ void FramebufferObject::resolveMarked(std::uint32_t colorAttachments, bool depth
     gl().bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, built.multisampleFramebuffer);
     gl().bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, built.framebuffer);
     GLint savedReadBuffer = GL_NONE;
-    GLint savedDrawBuffer = GL_NONE;
+    SavedState savedDrawBuffers;
     glGetIntegerv(GL_READ_BUFFER, &savedReadBuffer);
-    glGetIntegerv(GL_DRAW_BUFFER, &savedDrawBuffer);
+    gl().saveDrawBuffers(built.multisampleColorCount, savedDrawBuffers);
     if (scissorTest) {
         glDisable(GL_SCISSOR_TEST);
     }
@@ -195,7 +195,7 @@ void FramebufferObject::resolveMarked(std::uint32_t colorAttachments, bool depth
     for (int index = 0; index < built.multisampleColorCount; ++index) {
         if ((colorAttachments & colorBit(index)) != 0) {
             glReadBuffer(colorAttachmentEnum(index));
-            glDrawBuffer(colorAttachmentEnum(index));
+            gl().selectDrawBuffer(index);
             gl().blitFramebuffer(0, 0, attachmentWidth, attachmentHeight, 0, 0, attachmentWidth,
                                  attachmentHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
@@ -212,7 +212,7 @@ void FramebufferObject::resolveMarked(std::uint32_t colorAttachments, bool depth
         glEnable(GL_SCISSOR_TEST);
     }
     glReadBuffer(static_cast<GLenum>(savedReadBuffer));
-    glDrawBuffer(static_cast<GLenum>(savedDrawBuffer));
+    gl().restoreDrawBuffers(built.multisampleColorCount, savedDrawBuffers);
     gl().bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(savedReadFramebuffer));
     gl().bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, static_cast<GLuint>(savedDrawFramebuffer));
 }

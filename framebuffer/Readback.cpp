@@ -19,7 +19,7 @@ bool FramebufferObject::readColorAttachment(int index, GLenum format, GLenum typ
 
 bool FramebufferObject::readDepthAttachment(GLenum type, void* pixels) const {
     if (pixels == nullptr || !initialized || built.depthStencil == 0 ||
-        !inOwnContext("readDepthAttachment")) {
+        !inOwnContext("readDepthAttachment") || !gl().allowsDepthRead(contextFeatures)) {
         return false;
     }
     resolveMarkedDepthStencil();
@@ -63,13 +63,13 @@ bool FramebufferObject::readAttachment(GLenum readBuffer, GLenum format, GLenum 
     if (hasPackBuffers) {
         gl().bindPackBuffer(0);
     }
+    // Depth is read with the color attachment as the read buffer: only a color read's pair is
+    // the attachment's to allow.
     const bool complete = gl().checkFramebufferStatus(target) == GL_FRAMEBUFFER_COMPLETE_EXT;
-    if (complete) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-        glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+    const bool allowed = complete && (format == GL_DEPTH_COMPONENT ||
+                                      gl().allowsColorRead(target, readBuffer, format, type));
+    if (allowed) {
+        gl().setTightPacking();
         glReadPixels(0, 0, attachmentWidth, attachmentHeight, format, type, pixels);
     }
 
@@ -82,5 +82,5 @@ bool FramebufferObject::readAttachment(GLenum readBuffer, GLenum format, GLenum 
         glReadBuffer(static_cast<GLenum>(savedReadBuffer));
     }
     gl().bindFramebuffer(target, static_cast<GLuint>(savedFramebuffer));
-    return complete;
+    return allowed;
 }

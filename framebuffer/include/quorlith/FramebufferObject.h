@@ -53,6 +53,18 @@
 //   not supported!" and nothing is built; rectangle textures in a 3.0 context without
 //   ARB_texture_rectangle as "... GL_ARB_texture_rectangle not supported!", and the build goes
 //   on.
+// - OpenGL ES 3.0 and later (GL_VERSION begins "OpenGL ES"; through the libepoxy target, since
+//   GLEW does not load ES): the core entry points as above, without rectangle textures (a string
+//   without "target" builds 2D textures; "target=rect" is refused with one line and nothing is
+//   built), GL_PACK_SWAP_BYTES or glDrawBuffer (resolves select with glDrawBuffers). Formats are
+//   sized (GL_RGBA8, GL_RGB8 renderbuffers too); depth textures upload as UNSIGNED_SHORT,
+//   UNSIGNED_INT or FLOAT; "depth=32" is made as GL_DEPTH_COMPONENT32F with a WARNING line. Float
+//   color needs EXT_color_buffer_float (half float also EXT_color_buffer_half_float; RGB16F only
+//   with it, else RGBA16F with a WARNING line); RGB32F is never renderable, so "rgb=32" is made as
+//   GL_RGBA32F with a WARNING line. Reads take only the pairs ES allows (GL_RGBA with
+//   GL_UNSIGNED_BYTE for 8-bit color, GL_FLOAT for float, or the implementation's own pair);
+//   another pair, and readDepthAttachment without NV_read_depth, prints one line and reads
+//   nothing.
 // To tell the kind, `initialize` reads GL_VERSION, then GL_CONTEXT_FLAGS from 3.0 on and
 // GL_CONTEXT_PROFILE_MASK from 3.2 on: those queries are its only calls beyond the path's own.
 //
@@ -122,6 +134,15 @@ struct ContextIdentity {
         return api == other.api && handle == other.handle;
     }
     bool operator!=(const ContextIdentity& other) const { return !(*this == other); }
+};
+
+/// What a build found its context to offer beyond its kind: filled in an OpenGL ES context, whose
+/// renderable formats and reads depend on extensions and the minor version; empty elsewhere.
+struct ContextFeatures {
+    int esVersion = 0;                 ///< 30, 31, 32, ... for OpenGL ES 3.0, 3.1, 3.2
+    bool colorBufferFloat = false;     ///< EXT_color_buffer_float: float color renderable
+    bool colorBufferHalfFloat = false; ///< EXT_color_buffer_half_float: RGB16F as well
+    bool readDepth = false;            ///< NV_read_depth: depth attachments can be read
 };
 } // namespace quorlith::detail
 
@@ -295,6 +316,10 @@ class FramebufferObject {
     /// Whether the latest `initialize` found a core-profile or forward-compatible context and
     /// took the core path (see the top of this header); false before the first build.
     bool usesCoreProfile() const;
+    /// Whether the latest `initialize` found an OpenGL ES 3 context (GL_VERSION "OpenGL ES
+    /// 3.x") and took the OpenGL ES path; false before the first build. See docs/framebuffer.md
+    /// and the note at the top of this header for what differs there.
+    bool usesOpenGLES() const;
 
     // -----------------------------------------------------------------------------------------
     // The layout in words
@@ -340,6 +365,7 @@ class FramebufferObject {
     void parseDepthToken(const char* value);
     void createPassThroughProgram();
     void limitColorAttachmentCount();
+    void chooseColorFormat();
     void createColorTextures();
     void createColorRenderbuffers();
     void attachColorTexture(int index);
@@ -379,4 +405,10 @@ class FramebufferObject {
     /// Whether the line of a call outside that context has been printed.
     mutable bool foreignContextReported = false;
     BuiltObjects built; ///< what the latest build made, until its teardown
+    /// Whether the latest parse named "target=rect" itself, rather than leaving the default: an
+    /// OpenGL ES context, which has no rectangle textures, takes a string without the key as 2D
+    /// and refuses an explicit rect.
+    bool rectangleTargetNamed = false;
+    /// What the context of the latest build offers (see ContextFeatures).
+    quorlith::detail::ContextFeatures contextFeatures;
 };

@@ -43,6 +43,7 @@ struct State {
     std::map<GLuint, std::map<GLenum, Attached>> attachments;
     std::map<GLuint, GLenum> readBuffers;
     std::map<GLuint, GLenum> drawBuffers;
+    std::map<GLuint, std::vector<GLenum>> drawBufferLists;
     std::map<GLenum, GLint> pixelStore;
     std::set<GLenum> enabled; ///< what glEnable turned on and no glDisable off since
 };
@@ -255,6 +256,35 @@ const GLubyte* GLAPIENTRY getStringi(GLenum name, GLuint index) {
                ? reinterpret_cast<const GLubyte*>(names[index].c_str())
                : nullptr;
 }
+// glDrawBuffers records its count, then the buffers.
+void GLAPIENTRY drawBuffers(GLsizei n, const GLenum* buffers) {
+    Call call{"glDrawBuffers", {static_cast<double>(n)}, {}};
+    std::vector<GLenum>& list = state().drawBufferLists[state().boundFramebuffer];
+    list.assign(buffers, buffers + n);
+    for (GLenum buffer : list) {
+        call.args.push_back(buffer);
+    }
+    state().log.push_back(call);
+}
+// Float formats answer GL_FLOAT, every other one GL_UNSIGNED_NORMALIZED: the formats the class
+// makes are those.
+void GLAPIENTRY getFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenum pname,
+                                                    GLint* params) {
+    record("glGetFramebufferAttachmentParameteriv", target, attachment, pname);
+    State& s = state();
+    const GLuint framebuffer =
+        target == GL_READ_FRAMEBUFFER ? s.boundReadFramebuffer : s.boundFramebuffer;
+    const Attached object = s.attachments[framebuffer][attachment];
+    const auto& formats = object.isTexture ? s.textureFormats : s.renderbufferFormats;
+    const auto format = formats.find(object.name);
+    constexpr GLint floatFormats[] = {GL_RGB16F, GL_RGBA16F, GL_RGB32F, GL_RGBA32F};
+    const bool isFloat =
+        format != formats.end() && std::find(std::begin(floatFormats), std::end(floatFormats),
+                                             format->second) != std::end(floatFormats);
+    *params = pname == GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE && isFloat ? GL_FLOAT
+              : pname == GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE          ? GL_UNSIGNED_NORMALIZED
+                                                                           : 0;
+}
 void GLAPIENTRY deletePrograms(GLsizei n, const GLuint* names) {
     remove("glDeleteProgramsARB", n, names);
 }
@@ -315,6 +345,10 @@ GLenum readBufferOf(GLuint name) {
 
 GLenum drawBufferOf(GLuint name) {
     return bufferOf(state().drawBuffers, name);
+}
+
+std::vector<GLenum> drawBufferListOf(GLuint name) {
+    return state().drawBufferLists[name];
 }
 
 GLint pixelStore(GLenum parameter) {
@@ -402,6 +436,9 @@ PFNGLBINDPROGRAMARBPROC __glewBindProgramARB = fakegl::bindProgram;
 PFNGLPROGRAMSTRINGARBPROC __glewProgramStringARB = fakegl::programString;
 PFNGLDELETEPROGRAMSARBPROC __glewDeleteProgramsARB = fakegl::deletePrograms;
 PFNGLGETSTRINGIPROC __glewGetStringi = fakegl::getStringi;
+PFNGLDRAWBUFFERSPROC __glewDrawBuffers = fakegl::drawBuffers;
+PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC __glewGetFramebufferAttachmentParameteriv =
+    fakegl::getFramebufferAttachmentParameteriv;
 // The core entry points, which setExtensions() sets or clears.
 PFNGLGENFRAMEBUFFERSPROC __glewGenFramebuffers = nullptr;
 PFNGLBINDFRAMEBUFFERPROC __glewBindFramebuffer = nullptr;
@@ -460,6 +497,14 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         *params = static_cast<GLint>(fakegl::readBufferOf(state().boundReadFramebuffer));
     } else if (pname == GL_DRAW_BUFFER) {
         *params = static_cast<GLint>(fakegl::drawBufferOf(state().boundFramebuffer));
+    } else if (pname >= GL_DRAW_BUFFER0 && pname <= GL_DRAW_BUFFER15) {
+        const std::vector<GLenum>& list = state().drawBufferLists[state().boundFramebuffer];
+        const std::size_t index = pname - GL_DRAW_BUFFER0;
+        *params = static_cast<GLint>(index < list.size() ? list[index] : GL_NONE);
+    } else if (pname == GL_IMPLEMENTATION_COLOR_READ_FORMAT) {
+        *params = script.implementationReadFormat;
+    } else if (pname == GL_IMPLEMENTATION_COLOR_READ_TYPE) {
+        *params = script.implementationReadType;
     } else if (pname == GL_NUM_EXTENSIONS) {
         *params = static_cast<GLint>(script.extensionNames.size());
     } else if (pname == GL_CONTEXT_FLAGS) {

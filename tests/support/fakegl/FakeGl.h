@@ -65,6 +65,9 @@ struct Script {
     bool reusesFreedNames = false;
     /// The extensions glGetStringi(GL_EXTENSIONS, i) lists, GL_NUM_EXTENSIONS of them.
     std::vector<std::string> extensionNames;
+    /// Reported for GL_IMPLEMENTATION_COLOR_READ_FORMAT and _TYPE (OpenGL ES's own read pair).
+    GLint implementationReadFormat = GL_RGBA;
+    GLint implementationReadType = GL_UNSIGNED_BYTE;
 };
 
 /// The script of the current test. Change it after reset(), before the code under test runs.
@@ -118,6 +121,8 @@ GLuint readFramebuffer();
 /// (GL_COLOR_ATTACHMENT0_EXT for a framebuffer object until then, GL_BACK for the window).
 GLenum readBufferOf(GLuint name);
 GLenum drawBufferOf(GLuint name);
+/// The draw buffers glDrawBuffers last gave framebuffer `name` (empty until it does).
+std::vector<GLenum> drawBufferListOf(GLuint name);
 
 /// Builds an argument list to compare with Call::args from enumerants, names and sizes.
 template <typename... Values> std::vector<double> args(Values... values) {

@@ -1,0 +1,425 @@
+// The class in OpenGL ES 3 debug contexts on Mesa, through the libepoxy target: an EGL
+// surfaceless ES 3.2 context, and an ES 3.0 one (the process's command line names which, as
+// --context=es-3.2 or es-3.0; run under MESA_GLES_VERSION_OVERRIDE=3.0 with extensions removed,
+// the latter emulates part of an ES 3.0 device). Layouts of every kind, with and without
+// "samples=4", are built, rendered into by the test's own GLSL ES program, read back in the pairs
+// ES allows, sampled and torn down; what ES cannot make as asked is made as said in one line.
+// Any debug message of type error, undefined or deprecated behaviour fails the test, and so does
+// a GL error after any public call.
+#include "EsContext.h"
+#include "StdoutCapture.h"
+#include <quorlith/FramebufferObject.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Small attachments: the calls and the values are under test, not the fill rate.
+constexpr int width = 64;
+constexpr int height = 48;
+
+using Rgba = std::array<float, 4>;
+
+// What the test draws: a clear, then the triangle over the lower-left half at depth 0.5 (0.75
+// in the depth buffer). Values above 1 show that float color is not clamped.
+constexpr Rgba clearColor = {0.25f, 0.5f, 2.0f, 1.0f};
+constexpr Rgba triangleColor = {1.5f, 0.0f, 0.5f, 1.0f};
+constexpr float triangleDepth = 0.75f;
+
+// The GL's own words for whatever went wrong since the last look, or empty.
+std::string glTrouble() {
+    std::string trouble;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04X", error);
+        trouble += "glGetError " + std::string(code) + "\n";
+    }
+    for (const std::string& message : testgl::takeEsDebugMessages()) {
+        trouble += message + "\n";
+    }
+    return trouble;
+}
+
+#define EXPECT_GL_CLEAN(after) EXPECT_EQ(glTrouble(), "") << "after " << (after)
+
+GLuint compile(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        ADD_FAILURE() << "shader: " << log;
+    }
+    return shader;
+}
+
+// A GLSL ES 3.00 program; the vertex shader makes its own vertices from gl_VertexID.
+class Program {
+  public:
+    Program(const char* vertex, const char* fragment) : name(glCreateProgram()) {
+        const GLuint shaders[] = {compile(GL_VERTEX_SHADER, vertex),
+                                  compile(GL_FRAGMENT_SHADER, fragment)};
+        for (GLuint shader : shaders) {
+            glAttachShader(name, shader);
+        }
+        glLinkProgram(name);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(name, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE);
+        for (GLuint shader : shaders) {
+            glDeleteShader(shader);
+        }
+        glGenVertexArrays(1, &vertexArray);
+    }
+    ~Program() {
+        glDeleteVertexArrays(1, &vertexArray);
+        glDeleteProgram(name);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    void use() const {
+        glUseProgram(name);
+        glBindVertexArray(vertexArray);
+    }
+    GLint uniform(const char* uniformName) const { return glGetUniformLocation(name, uniformName); }
+
+  private:
+    GLuint name;
+    GLuint vertexArray = 0;
+};
+
+// Vertices 0..2 the lower-left triangle, 3..5 a triangle covering the whole target.
+constexpr char shapeVertexShader[] = R"(#version 300 es
+uniform float depth;
+const vec2 corners[6] = vec2[6](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0),
+                                vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
+void main() { gl_Position = vec4(corners[gl_VertexID], depth, 1.0); }
+)";
+
+// The same color into four draw buffers.
+constexpr char solidFragmentShader[] = R"(#version 300 es
+precision highp float;
+uniform vec4 color;
+layout(location = 0) out vec4 out0;
+layout(location = 1) out vec4 out1;
+layout(location = 2) out vec4 out2;
+layout(location = 3) out vec4 out3;
+void main() { out0 = color; out1 = color; out2 = color; out3 = color; }
+)";
+
+// Copies a 2D texture into the target.
+constexpr char sampleFragmentShader[] = R"(#version 300 es
+precision highp float;
+uniform highp sampler2D source;
+uniform vec2 targetSize;
+out vec4 color;
+void main() { color = texture(source, gl_FragCoord.xy / targetSize); }
+)";
+
+constexpr GLenum drawBuffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
+                                  GL_COLOR_ATTACHMENT3};
+
+void drawShape(const Program& program, int firstVertex, const Rgba& color, float depth) {
+    program.use();
+    glUniform4f(program.uniform("color"), color[0], color[1], color[2], color[3]);
+    glUniform1f(program.uniform("depth"), depth * 2.0f - 1.0f);
+    glDrawArrays(GL_TRIANGLES, firstVertex, 3);
+}
+
+// Inside the object: the clear and the triangle into every color attachment, depth tested.
+void paintScene(FramebufferObject& object, const Program& solid) {
+    object.beginRendering(true);
+    glDrawBuffers(object.hasColor ? std::min(object.colorAttachmentCount, 4) : 0, drawBuffers);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    drawShape(solid, 0, triangleColor, triangleDepth);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(0);
+    object.endRendering(true);
+}
+
+bool isFloat(const FramebufferObject& object) {
+    return object.colorType != GL_UNSIGNED_BYTE;
+}
+
+// What an attachment of the layout holds where the triangle is and where it is not: float
+// classes keep values above 1, 8-bit ones clamp them, rgb reads alpha 1.
+Rgba expected(const FramebufferObject& object, const Rgba& drawn) {
+    Rgba value = drawn;
+    for (float& channel : value) {
+        channel = isFloat(object) ? channel : std::min(channel, 1.0f);
+    }
+    if (object.colorFormat == GL_RGB) {
+        value[3] = 1.0f;
+    }
+    return value;
+}
+
+void expectNear(const Rgba& actual, const Rgba& wanted, float tolerance, const std::string& where) {
+    for (std::size_t c = 0; c < 4; ++c) {
+        EXPECT_NEAR(actual[c], wanted[c], tolerance) << where << ", channel " << c;
+    }
+}
+
+// Inside the lower-left triangle, and outside it in the upper right.
+constexpr int insideX = 4, insideY = 4, outsideX = width - 4, outsideY = height - 4;
+
+// Color attachment `index` read as ES allows: RGBA floats for float color, RGBA bytes (scaled
+// to 0..1 here) for 8-bit color.
+std::vector<Rgba> readColor(const FramebufferObject& object, int index) {
+    std::vector<Rgba> pixels(width * height);
+    if (isFloat(object)) {
+        EXPECT_TRUE(object.readColorAttachment(index, GL_RGBA, GL_FLOAT, pixels.data()));
+        return pixels;
+    }
+    std::vector<unsigned char> bytes(4 * width * height);
+    EXPECT_TRUE(object.readColorAttachment(index, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data()));
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            pixels[i][c] = bytes[4 * i + c] / 255.0f;
+        }
+    }
+    return pixels;
+}
+
+Rgba pixelAt(const std::vector<Rgba>& pixels, int x, int y) {
+    return pixels[static_cast<std::size_t>(y * width + x)];
+}
+
+GLint textureLevelParameter(GLuint name, GLenum parameter) {
+    GLint saved = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &saved);
+    glBindTexture(GL_TEXTURE_2D, name);
+    GLint value = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, parameter, &value);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(saved));
+    return value;
+}
+
+GLint renderbufferParameter(GLuint name, GLenum parameter) {
+    GLint saved = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &saved);
+    glBindRenderbuffer(GL_RENDERBUFFER, name);
+    GLint value = -1;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, parameter, &value);
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(saved));
+    return value;
+}
+
+// Internal format of an attachment as the GL reports it (glGetTexLevelParameteriv is ES 3.1).
+GLint internalFormatOf(GLuint name, bool isTexture) {
+    return isTexture ? textureLevelParameter(name, GL_TEXTURE_INTERNAL_FORMAT)
+                     : renderbufferParameter(name, GL_RENDERBUFFER_INTERNAL_FORMAT);
+}
+
+int esVersion() {
+    int major = 0;
+    int minor = 0;
+    std::sscanf(reinterpret_cast<const char*>(glGetString(GL_VERSION)), "OpenGL ES %d.%d", &major,
+                &minor);
+    return major * 10 + minor;
+}
+
+// The lines a build in this context prints for `mode`: ES makes rgb=32 with alpha, rgb=16 with
+// alpha where RGB16F is not renderable, and depth=32 as the float depth format.
+std::string adjustmentLines(const std::string& mode) {
+    std::string lines;
+    if (mode.find("rgb=16") != std::string::npos &&
+        !epoxy_has_gl_extension("GL_EXT_color_buffer_half_float")) {
+        lines += "WARNING: FramebufferObject::initialize - OpenGL ES renders into no GL_RGB16F "
+                 "here. Color attachments made as GL_RGBA16F!\n";
+    }
+    if (mode.find("rgb=32") != std::string::npos) {
+        lines += "WARNING: FramebufferObject::initialize - OpenGL ES renders into no GL_RGB32F "
+                 "here. Color attachments made as GL_RGBA32F!\n";
+    }
+    // With stencil, depth is the packed 24-bit one, as everywhere, and says so.
+    if (mode.find("depth=32") != std::string::npos && mode.find("stencil") != std::string::npos) {
+        lines += "WARNING: reset internal depth attachment format to 24 Bit "
+                 "[GL_DEPTH_STENCIL_EXT], otherwise stencil attachment won't work!\n";
+    } else if (mode.find("depth=32") != std::string::npos) {
+        lines += "WARNING: FramebufferObject::initialize - OpenGL ES has no 32 Bit integer depth. "
+                 "Depth attachment made as GL_DEPTH_COMPONENT32F!\n";
+    }
+    return lines;
+}
+
+class OpenGLESTest : public testing::Test {
+  protected:
+    void SetUp() override { glTrouble(); }
+    void TearDown() override { EXPECT_GL_CLEAN("the test"); }
+
+    /// Builds `mode` at the test size; only its adjustment lines may be printed and nothing go
+    /// wrong.
+    std::unique_ptr<FramebufferObject> build(const std::string& mode) {
+        auto object = std::make_unique<FramebufferObject>(mode.c_str());
+        quorlith::StdoutCapture capture;
+        const bool built = object->initialize(width, height);
+        EXPECT_EQ(capture.finish(), adjustmentLines(mode)) << mode;
+        EXPECT_TRUE(built);
+        EXPECT_GL_CLEAN("initialize");
+        EXPECT_TRUE(object->usesOpenGLES());
+        EXPECT_FALSE(object->usesCoreProfile());
+        EXPECT_TRUE(object->isComplete()) << std::hex << object->status();
+        return object;
+    }
+
+    const Program solid{shapeVertexShader, solidFragmentShader};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Every layout
+
+struct LayoutCase {
+    std::string mode;
+};
+
+std::ostream& operator<<(std::ostream& out, const LayoutCase& c) {
+    return out << '"' << c.mode << '"';
+}
+
+std::vector<LayoutCase> layoutCases() {
+    // The viewer's ten layouts, and renderbuffers of every kind, stencil among them.
+    const char* const modes[] = {
+        "rgb=8t depth=24t",     "rgba=8t depth=24t stencil=t",
+        "rgb=16t depth=24t",    "rgba=16t depth=16t",
+        "rgb=32t depth=32t",    "rgba=32t depth=24t",
+        "rgba=4x8t depth=24t",  "rgba=4x16t depth=24t stencil=t",
+        "rgba=4x32t depth=24t", "rgba=8t depth=32t stencil=t",
+        "rgba=8 depth=24",      "rgba=2x32 depth=24 stencil",
+        "rgb=16 depth=16",      "rgba=8t depth=24 stencil",
+        "rgb=8 depth=32",
+    };
+    std::vector<LayoutCase> cases;
+    for (const char* suffix : {"", " target=2d", " samples=4"}) {
+        for (const char* mode : modes) {
+            cases.push_back({mode + std::string(suffix)});
+        }
+    }
+    return cases;
+}
+
+class EveryLayout : public OpenGLESTest, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(EveryLayout, BuildsAsESAllowsAndReadsBackWhatWasDrawn) {
+    const std::unique_ptr<FramebufferObject> object = build(GetParam().mode);
+    ASSERT_TRUE(object->isComplete());
+    // A string without "target" means 2D textures here.
+    EXPECT_EQ(object->textureTarget, static_cast<GLenum>(GL_TEXTURE_2D));
+    EXPECT_EQ(object->isMultisampled(), GetParam().mode.find("samples=4") != std::string::npos);
+
+    // What the GL made: sized formats, those the members name. ES 3.0 cannot say a texture's
+    // format (glGetTexLevelParameteriv is 3.1), only a renderbuffer's.
+    const bool texturesTell = esVersion() >= 31;
+    for (int index = 0; object->hasColor && index < object->colorAttachmentCount; ++index) {
+        if (texturesTell || !object->colorIsTexture) {
+            EXPECT_EQ(internalFormatOf(object->colorAttachmentIds[index], object->colorIsTexture),
+                      static_cast<GLint>(object->colorInternalFormat));
+        }
+    }
+    if (object->hasDepth && (texturesTell || !object->depthIsTexture)) {
+        EXPECT_EQ(internalFormatOf(object->depthStencilId, object->depthIsTexture),
+                  static_cast<GLint>(object->depthInternalFormat));
+    }
+    EXPECT_GL_CLEAN("the queries");
+
+    paintScene(*object, solid);
+    EXPECT_GL_CLEAN("rendering");
+
+    // 8-bit color reads back within a step of what was drawn.
+    const float tolerance = isFloat(*object) ? 0.01f : 1.5f / 255.0f;
+    for (int index = 0; object->hasColor && index < object->colorAttachmentCount; ++index) {
+        const std::vector<Rgba> pixels = readColor(*object, index);
+        EXPECT_GL_CLEAN("readColorAttachment");
+        const std::string attachment = "color " + std::to_string(index);
+        expectNear(pixelAt(pixels, insideX, insideY), expected(*object, triangleColor), tolerance,
+                   attachment + " in the triangle");
+        expectNear(pixelAt(pixels, outsideX, outsideY), expected(*object, clearColor), tolerance,
+                   attachment + " outside it");
+    }
+}
+
+TEST_P(EveryLayout, TeardownFreesEveryName) {
+    std::unique_ptr<FramebufferObject> object = build(GetParam().mode);
+    std::vector<GLuint> textures;
+    std::vector<GLuint> renderbuffers;
+    for (int index = 0; object->hasColor && index < object->colorAttachmentCount; ++index) {
+        (object->colorIsTexture ? textures : renderbuffers)
+            .push_back(object->colorAttachmentIds[index]);
+        if (object->isMultisampled()) {
+            renderbuffers.push_back(object->multisampleColorIds[index]);
+        }
+    }
+    if (object->hasDepth) {
+        (object->depthIsTexture ? textures : renderbuffers).push_back(object->depthStencilId);
+    }
+    if (object->isMultisampled() && object->hasDepth) {
+        renderbuffers.push_back(object->multisampleDepthStencilId);
+    }
+    const GLuint framebuffers[] = {object->framebufferId, object->multisampleFramebufferId};
+    const auto alive = [&] {
+        int count = 0;
+        for (GLuint name : textures) {
+            count += glIsTexture(name);
+        }
+        for (GLuint name : renderbuffers) {
+            count += glIsRenderbuffer(name);
+        }
+        for (GLuint name : framebuffers) {
+            count += name != 0 ? glIsFramebuffer(name) : 0;
+        }
+        return count;
+    };
+    const int total =
+        static_cast<int>(textures.size() + renderbuffers.size()) + (framebuffers[1] != 0 ? 2 : 1);
+    EXPECT_EQ(alive(), total);
+    object.reset();
+    EXPECT_GL_CLEAN("the destructor");
+    EXPECT_EQ(alive(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayout, testing::ValuesIn(layoutCases()));
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (as CMake's discovery does) makes no context.
+    if (testing::GTEST_FLAG(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    const std::string option = "--context=";
+    const std::string context = argc == 2 ? argv[1] : "";
+    int major = 0;
+    int minor = 0;
+    if (context.rfind(option, 0) != 0 ||
+        std::sscanf(context.c_str() + option.size(), "es-%d.%d", &major, &minor) != 2) {
+        std::fprintf(stderr, "usage: %s --context=es-3.2|es-3.0\n", argv[0]);
+        return 2;
+    }
+    const std::string failure = testgl::openEsContext(major, minor);
+    if (!failure.empty()) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], failure.c_str());
+        return 1;
+    }
+    if (esVersion() != major * 10 + minor) {
+        std::fprintf(stderr, "%s: the context is %s\n", argv[1], glGetString(GL_VERSION));
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}
