@@ -112,7 +112,7 @@ void setDesktopTightPacking() {
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
 }
-bool allowEveryColorRead(GLenum, GLenum, GLenum, GLenum) {
+bool allowEveryRead(GLenum, GLenum, GLenum, GLenum) {
     return true;
 }
 bool allowDepthReads(const ContextFeatures&) {
@@ -196,7 +196,7 @@ const ContextPath compatibilityPath = {
     keepColorFormat,
     keepDepthFormat,
     setDesktopTightPacking,
-    allowEveryColorRead,
+    allowEveryRead,
     allowDepthReads,
     saveDrawBuffer,
     selectOneDrawBuffer,
@@ -272,7 +272,7 @@ const ContextPath corePath = {
     keepColorFormat,
     keepDepthFormat,
     setDesktopTightPacking,
-    allowEveryColorRead,
+    allowEveryRead,
     allowDepthReads,
     saveDrawBuffer,
     selectOneDrawBuffer,
@@ -365,11 +365,25 @@ void setEsTightPacking() {
 
 // ES reads each kind of color in one pair (RGBA with UNSIGNED_BYTE for normalized color, FLOAT
 // for float, INT or UNSIGNED_INT for integer), and in the one the implementation names for the
-// attachment; any other pair is an error.
-bool allowsEsColorRead(GLenum target, GLenum attachmentPoint, GLenum format, GLenum type) {
+// attachment; depth (NV_read_depth) in the type that holds it exactly. Any other pair is an error.
+bool allowsEsRead(GLenum target, GLenum attachmentPoint, GLenum format, GLenum type) {
     GLint componentType = GL_NONE;
     glGetFramebufferAttachmentParameteriv(target, attachmentPoint,
                                           GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &componentType);
+    if (format == GL_DEPTH_COMPONENT) {
+        GLint depthSize = 0;
+        glGetFramebufferAttachmentParameteriv(target, attachmentPoint,
+                                              GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthSize);
+        const GLenum wantedType = componentType == GL_FLOAT ? GL_FLOAT
+                                  : depthSize == 16         ? GL_UNSIGNED_SHORT
+                                                            : GL_UNSIGNED_INT;
+        if (type != wantedType) {
+            printLine("ERROR: FramebufferObject::readDepthAttachment - OpenGL ES reads this "
+                      "attachment as type 0x%04X, not 0x%04X\n",
+                      wantedType, type);
+        }
+        return type == wantedType;
+    }
     const GLenum wantedFormat =
         componentType == GL_INT || componentType == GL_UNSIGNED_INT ? GL_RGBA_INTEGER : GL_RGBA;
     const GLenum wantedType = componentType == GL_FLOAT          ? GL_FLOAT
@@ -445,7 +459,7 @@ ContextPath makeEsPath() {
     path.chooseColorFormat = chooseEsColorFormat;
     path.chooseDepthFormat = chooseEsDepthFormat;
     path.setTightPacking = setEsTightPacking;
-    path.allowsColorRead = allowsEsColorRead;
+    path.allowsRead = allowsEsRead;
     path.allowsDepthRead = allowsEsDepthRead;
     path.saveDrawBuffers = saveEsDrawBuffers;
     path.selectDrawBuffer = selectEsDrawBuffer;

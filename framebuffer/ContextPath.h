@@ -122,11 +122,11 @@ struct ContextPath {
     void (*chooseDepthFormat)(GLenum& internalFormat, GLenum& type);
     /// Sets the pixel-pack parameters a read uses: no padding, skip or byte swap.
     void (*setTightPacking)();
-    /// Whether a read of color attachment `attachmentPoint` of the framebuffer bound to
-    /// `target` as `format` and `type` is allowed, asked with it bound for reading; prints the
-    /// line of a refusal.
-    bool (*allowsColorRead)(GLenum target, GLenum attachmentPoint, GLenum format, GLenum type);
-    /// Whether depth attachments can be read; prints the line of a refusal.
+    /// Whether a read of attachment `attachmentPoint` (color, or depth with GL_DEPTH_COMPONENT)
+    /// of the framebuffer bound to `target` as `format` and `type` is allowed, asked with it
+    /// bound for reading; prints the line of a refusal.
+    bool (*allowsRead)(GLenum target, GLenum attachmentPoint, GLenum format, GLenum type);
+    /// Whether depth attachments can be read at all; prints the line of a refusal.
     bool (*allowsDepthRead)(const ContextFeatures& features);
     /// Saves and restores the draw buffers of the framebuffer bound for drawing, which has
     /// `count` color attachments, and selects color attachment `index` alone.

@@ -63,11 +63,11 @@ bool FramebufferObject::readAttachment(GLenum readBuffer, GLenum format, GLenum 
     if (hasPackBuffers) {
         gl().bindPackBuffer(0);
     }
-    // Depth is read with the color attachment as the read buffer: only a color read's pair is
-    // the attachment's to allow.
+    // Depth is read with the color attachment as the read buffer: the attachment read is the
+    // depth one.
     const bool complete = gl().checkFramebufferStatus(target) == GL_FRAMEBUFFER_COMPLETE_EXT;
-    const bool allowed = complete && (format == GL_DEPTH_COMPONENT ||
-                                      gl().allowsColorRead(target, readBuffer, format, type));
+    const GLenum attachmentPoint = format == GL_DEPTH_COMPONENT ? GL_DEPTH_ATTACHMENT : readBuffer;
+    const bool allowed = complete && gl().allowsRead(target, attachmentPoint, format, type);
     if (allowed) {
         gl().setTightPacking();
         glReadPixels(0, 0, attachmentWidth, attachmentHeight, format, type, pixels);

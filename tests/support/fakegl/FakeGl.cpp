@@ -266,8 +266,9 @@ void GLAPIENTRY drawBuffers(GLsizei n, const GLenum* buffers) {
     }
     state().log.push_back(call);
 }
-// Float formats answer GL_FLOAT, every other one GL_UNSIGNED_NORMALIZED: the formats the class
-// makes are those.
+// The component type and depth size of the attached image, from its internal format: float
+// formats answer GL_FLOAT, every other one GL_UNSIGNED_NORMALIZED (the formats the class makes
+// are those); depth sizes 16, 32 (the float format) or 24.
 void GLAPIENTRY getFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenum pname,
                                                     GLint* params) {
     record("glGetFramebufferAttachmentParameteriv", target, attachment, pname);
@@ -276,14 +277,19 @@ void GLAPIENTRY getFramebufferAttachmentParameteriv(GLenum target, GLenum attach
         target == GL_READ_FRAMEBUFFER ? s.boundReadFramebuffer : s.boundFramebuffer;
     const Attached object = s.attachments[framebuffer][attachment];
     const auto& formats = object.isTexture ? s.textureFormats : s.renderbufferFormats;
-    const auto format = formats.find(object.name);
-    constexpr GLint floatFormats[] = {GL_RGB16F, GL_RGBA16F, GL_RGB32F, GL_RGBA32F};
-    const bool isFloat =
-        format != formats.end() && std::find(std::begin(floatFormats), std::end(floatFormats),
-                                             format->second) != std::end(floatFormats);
-    *params = pname == GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE && isFloat ? GL_FLOAT
-              : pname == GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE          ? GL_UNSIGNED_NORMALIZED
-                                                                           : 0;
+    const auto found = formats.find(object.name);
+    const GLint format = found != formats.end() ? found->second : 0;
+    constexpr GLint floatFormats[] = {GL_RGB16F, GL_RGBA16F, GL_RGB32F, GL_RGBA32F,
+                                      GL_DEPTH_COMPONENT32F};
+    const bool isFloat = std::find(std::begin(floatFormats), std::end(floatFormats), format) !=
+                         std::end(floatFormats);
+    if (pname == GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE) {
+        *params = isFloat ? GL_FLOAT : GL_UNSIGNED_NORMALIZED;
+    } else if (pname == GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) {
+        *params = format == GL_DEPTH_COMPONENT16 ? 16 : format == GL_DEPTH_COMPONENT32F ? 32 : 24;
+    } else {
+        *params = 0;
+    }
 }
 void GLAPIENTRY deletePrograms(GLsizei n, const GLuint* names) {
     remove("glDeleteProgramsARB", n, names);
