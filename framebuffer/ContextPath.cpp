@@ -191,6 +191,7 @@ const ContextPath compatibilityPath = {
     [] { glDisable(GL_FRAGMENT_PROGRAM_ARB); },
     [](const GLuint* name) { glDeleteProgramsARB(1, name); },
     true,
+    true,
     false,
     learnNoFeatures,
     keepColorFormat,
@@ -266,6 +267,7 @@ const ContextPath corePath = {
     [](GLuint) {},
     [] {},
     [](const GLuint*) {},
+    true,
     true,
     true,
     learnNoFeatures,
@@ -455,6 +457,7 @@ ContextPath makeEsPath() {
         }
     };
     path.hasRectangleTextures = false;
+    path.filtersDepthTextures = false;
     path.learnFeatures = learnEsFeatures;
     path.chooseColorFormat = chooseEsColorFormat;
     path.chooseDepthFormat = chooseEsDepthFormat;

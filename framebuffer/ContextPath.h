@@ -110,6 +110,8 @@ struct ContextPath {
 
     /// Whether the context has rectangle textures (target=rect).
     bool hasRectangleTextures;
+    /// Whether depth textures may be filtered linearly when sampled.
+    bool filtersDepthTextures;
     /// Whether the status line names GL_FRAMEBUFFER_UNDEFINED; a compatibility context's keeps
     /// "unidentified error!" for it.
     bool namesUndefinedStatus;

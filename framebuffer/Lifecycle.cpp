@@ -220,7 +220,7 @@ void FramebufferObject::createColorTextures() {
 
 void FramebufferObject::attachColorTexture(int index) {
     glBindTexture(textureTarget, colorAttachmentIds[index]);
-    applyTextureParameters();
+    setTextureParameters(false);
     glTexImage2D(textureTarget, 0, static_cast<GLint>(colorInternalFormat), attachmentWidth,
                  attachmentHeight, 0, colorFormat, colorType, nullptr);
     gl().framebufferTexture2D(GL_FRAMEBUFFER_EXT, colorAttachmentEnum(index), textureTarget,
@@ -287,7 +287,7 @@ void FramebufferObject::attachDepthStencilObject(GLenum attachmentPoint) {
     // attachment, so this only repeats the depth step's storage.
     if (depthIsTexture) {
         glBindTexture(textureTarget, depthStencilId);
-        applyTextureParameters();
+        setTextureParameters(true);
         glTexImage2D(textureTarget, 0, static_cast<GLint>(depthInternalFormat), attachmentWidth,
                      attachmentHeight, 0, depthFormat, depthType, nullptr);
         gl().framebufferTexture2D(GL_FRAMEBUFFER_EXT, attachmentPoint, textureTarget,

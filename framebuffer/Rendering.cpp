@@ -58,7 +58,7 @@ void FramebufferObject::bindColorTexture(int index) {
     if (isTexture) {
         resolveMarkedColor(index);
     }
-    bindAttachmentTexture(isTexture ? built.colors[index] : 0);
+    bindAttachmentTexture(isTexture ? built.colors[index] : 0, false);
 }
 
 void FramebufferObject::bindDepthTexture() {
@@ -69,23 +69,32 @@ void FramebufferObject::bindDepthTexture() {
     if (isTexture) {
         resolveMarkedDepthStencil();
     }
-    bindAttachmentTexture(isTexture ? built.depthStencil : 0);
+    bindAttachmentTexture(isTexture ? built.depthStencil : 0, true);
 }
 
-void FramebufferObject::bindAttachmentTexture(GLuint name) {
+void FramebufferObject::bindAttachmentTexture(GLuint name, bool isDepth) {
     gl().enableTexturing(textureTarget);
     glBindTexture(textureTarget, name);
-    applyTextureParameters();
+    setTextureParameters(isDepth);
 }
 
 void FramebufferObject::applyTextureParameters() {
     if (!inOwnContext("applyTextureParameters")) {
         return;
     }
+    setTextureParameters(false);
+}
+
+// A context that filters no depth texture (OpenGL ES: one sampled with a linear filter is
+// incomplete and reads as 0) gets the nearest texel for depth, whatever the members say.
+void FramebufferObject::setTextureParameters(bool isDepth) {
+    const bool nearest = isDepth && !gl().filtersDepthTextures;
     glTexParameteri(textureTarget, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapS));
     glTexParameteri(textureTarget, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapT));
-    glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-    glTexParameteri(textureTarget, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));
+    glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER,
+                    static_cast<GLint>(nearest ? GL_NEAREST : minFilter));
+    glTexParameteri(textureTarget, GL_TEXTURE_MAG_FILTER,
+                    static_cast<GLint>(nearest ? GL_NEAREST : magFilter));
     gl().setReplaceEnvironment();
 }
 

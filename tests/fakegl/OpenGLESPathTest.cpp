@@ -215,6 +215,29 @@ TEST_F(ESContext, RectangleTargetNamedIsRefusedAndNothingBuilt) {
     }
 }
 
+// ES 3 makes a depth texture sampled with a linear filter incomplete (and WebGL 2 enforces it):
+// depth attachments get the nearest texel, color ones the members' filters.
+TEST_F(ESContext, DepthTexturesAreSampledAtTheNearestTexel) {
+    FramebufferObject fbo("rgba=8t depth=24t");
+    printedBy([&] { fbo.initialize(16, 8); });
+    ASSERT_EQ(fbo.minFilter, static_cast<GLenum>(GL_LINEAR));
+    const auto filtersSet = [] {
+        std::vector<GLenum> filters;
+        for (const fakegl::Call& call : fakegl::callsNamed("glTexParameteri")) {
+            if (call.args[1] == GL_TEXTURE_MIN_FILTER || call.args[1] == GL_TEXTURE_MAG_FILTER) {
+                filters.push_back(static_cast<GLenum>(call.args[2]));
+            }
+        }
+        return filters;
+    };
+    fakegl::clearLog();
+    fbo.bindColorTexture(0);
+    EXPECT_EQ(filtersSet(), (std::vector<GLenum>{GL_LINEAR, GL_LINEAR}));
+    fakegl::clearLog();
+    fbo.bindDepthTexture();
+    EXPECT_EQ(filtersSet(), (std::vector<GLenum>{GL_NEAREST, GL_NEAREST}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reads
 

@@ -197,6 +197,26 @@ std::vector<Rgba> readColor(const FramebufferObject& object, int index) {
     return pixels;
 }
 
+// The depth attachment read as ES allows (NV_read_depth, which Mesa keeps in the emulated 3.0
+// too): each format in the type that holds it, scaled to 0..1 here.
+std::vector<float> readDepth(const FramebufferObject& object) {
+    std::vector<float> depth(width * height);
+    if (object.depthInternalFormat == GL_DEPTH_COMPONENT32F) {
+        EXPECT_TRUE(object.readDepthAttachment(GL_FLOAT, depth.data()));
+    } else if (object.depthInternalFormat == GL_DEPTH_COMPONENT16) {
+        std::vector<GLushort> values(width * height);
+        EXPECT_TRUE(object.readDepthAttachment(GL_UNSIGNED_SHORT, values.data()));
+        std::transform(values.begin(), values.end(), depth.begin(),
+                       [](GLushort value) { return value / 65535.0f; });
+    } else {
+        std::vector<GLuint> values(width * height);
+        EXPECT_TRUE(object.readDepthAttachment(GL_UNSIGNED_INT, values.data()));
+        std::transform(values.begin(), values.end(), depth.begin(),
+                       [](GLuint value) { return static_cast<float>(value / 4294967295.0); });
+    }
+    return depth;
+}
+
 Rgba pixelAt(const std::vector<Rgba>& pixels, int x, int y) {
     return pixels[static_cast<std::size_t>(y * width + x)];
 }
@@ -352,6 +372,12 @@ TEST_P(EveryLayout, BuildsAsESAllowsAndReadsBackWhatWasDrawn) {
         expectNear(pixelAt(pixels, outsideX, outsideY), expected(*object, clearColor), tolerance,
                    attachment + " outside it");
     }
+    if (object->hasDepth) {
+        const std::vector<float> depth = readDepth(*object);
+        EXPECT_GL_CLEAN("readDepthAttachment");
+        EXPECT_NEAR(depth[insideY * width + insideX], triangleDepth, 0.01f);
+        EXPECT_NEAR(depth[outsideY * width + outsideX], 1.0f, 0.01f);
+    }
 }
 
 TEST_P(EveryLayout, TeardownFreesEveryName) {
@@ -394,6 +420,278 @@ TEST_P(EveryLayout, TeardownFreesEveryName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayout, testing::ValuesIn(layoutCases()));
+
+// ---------------------------------------------------------------------------------------------
+// Sampling the attachments
+
+class Sampling : public OpenGLESTest, public testing::WithParamInterface<LayoutCase> {};
+
+// The attachment is bound with bindColorTexture (or bindDepthTexture) and copied by a shader
+// into a float probe.
+TEST_P(Sampling, BoundAttachmentsSampleAtTheirCoordinates) {
+    const std::unique_ptr<FramebufferObject> object = build(GetParam().mode);
+    paintScene(*object, solid);
+    const Program copy{shapeVertexShader, sampleFragmentShader};
+    const std::unique_ptr<FramebufferObject> probe = build("rgba=32t");
+
+    const auto sampleInto = [&](const std::function<void()>& bind) {
+        probe->beginRendering(true);
+        glActiveTexture(GL_TEXTURE0);
+        bind();
+        copy.use();
+        glUniform1i(copy.uniform("source"), 0);
+        glUniform2f(copy.uniform("targetSize"), width, height);
+        glUniform1f(copy.uniform("depth"), 0.0f);
+        glDrawArrays(GL_TRIANGLES, 3, 3);
+        glUseProgram(0);
+        probe->endRendering(true);
+        EXPECT_GL_CLEAN("sampling");
+        return readColor(*probe, 0);
+    };
+
+    const std::vector<Rgba> color = sampleInto([&] { object->bindColorTexture(0); });
+    EXPECT_GL_CLEAN("bindColorTexture");
+    expectNear(pixelAt(color, insideX, insideY), expected(*object, triangleColor), 0.02f,
+               "triangle");
+    expectNear(pixelAt(color, outsideX, outsideY), expected(*object, clearColor), 0.02f, "clear");
+
+    // ES filters no depth texture (one with a linear filter is incomplete): the object samples
+    // it at the nearest texel. Llvmpipe would sample it either way; the fake-GL suite checks
+    // the filter.
+    const std::vector<Rgba> depth = sampleInto([&] { object->bindDepthTexture(); });
+    EXPECT_GL_CLEAN("bindDepthTexture");
+    EXPECT_NEAR(pixelAt(depth, insideX, insideY)[0], triangleDepth, 0.01f);
+    EXPECT_NEAR(pixelAt(depth, outsideX, outsideY)[0], 1.0f, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Sampling,
+                         testing::Values(LayoutCase{"rgba=32t depth=24t"},
+                                         LayoutCase{"rgb=8t depth=32t samples=4"},
+                                         LayoutCase{"rgba=4x16t depth=24t stencil=t"},
+                                         LayoutCase{"rgba=8t depth=16t target=2d"}));
+
+// ---------------------------------------------------------------------------------------------
+// Stencil
+
+class Stencil : public OpenGLESTest, public testing::WithParamInterface<LayoutCase> {};
+
+// The triangle marks the stencil only; a full-target draw through the stencil test then colors
+// exactly the marked pixels.
+TEST_P(Stencil, MarkedPixelsAloneAreDrawn) {
+    const std::unique_ptr<FramebufferObject> object = build(GetParam().mode);
+    constexpr Rgba marked = {0.0f, 1.0f, 0.0f, 1.0f};
+    object->beginRendering(true);
+    glDrawBuffers(1, drawBuffers);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    drawShape(solid, 0, triangleColor, 0.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    drawShape(solid, 3, marked, 0.0f);
+    glDisable(GL_STENCIL_TEST);
+    glUseProgram(0);
+    object->endRendering(true);
+    EXPECT_GL_CLEAN("rendering");
+
+    const std::vector<Rgba> pixels = readColor(*object, 0);
+    expectNear(pixelAt(pixels, insideX, insideY), marked, 0.01f, "marked");
+    expectNear(pixelAt(pixels, outsideX, outsideY), expected(*object, clearColor), 0.01f,
+               "unmarked");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Stencil,
+                         testing::Values(LayoutCase{"rgba=4x8t depth=24t stencil=t"},
+                                         LayoutCase{"rgba=8 depth=24 stencil"},
+                                         LayoutCase{"rgba=8t depth=24t stencil=t samples=4"}));
+
+// ---------------------------------------------------------------------------------------------
+// What ES cannot do: refused with one line, no GL error
+
+TEST_F(OpenGLESTest, RectangleTargetIsRefused) {
+    FramebufferObject object("rgba=8t depth=24t target=rect");
+    quorlith::StdoutCapture capture;
+    EXPECT_FALSE(object.initialize(width, height));
+    EXPECT_EQ(capture.finish(),
+              "ERROR: FramebufferObject - target=rect: OpenGL ES has no rectangle textures, "
+              "nothing built (target=2d builds 2D textures)\n");
+    EXPECT_FALSE(object.initialized);
+    EXPECT_EQ(object.framebufferId, 0u);
+}
+
+TEST_F(OpenGLESTest, ReadsInPairsESRefusesReadNothing) {
+    const std::unique_ptr<FramebufferObject> bytes = build("rgb=8t depth=24t");
+    const std::unique_ptr<FramebufferObject> floats = build("rgba=16t depth=32t");
+    paintScene(*bytes, solid);
+    paintScene(*floats, solid);
+    std::vector<float> pixels(4 * width * height, -7.0f);
+    struct Refused {
+        const FramebufferObject* object;
+        GLenum format;
+        GLenum type;
+    };
+    for (const Refused& read :
+         {Refused{bytes.get(), GL_RGBA, GL_FLOAT}, Refused{floats.get(), GL_RGBA, GL_UNSIGNED_BYTE},
+          Refused{floats.get(), GL_RGB, GL_FLOAT}}) {
+        quorlith::StdoutCapture capture;
+        EXPECT_FALSE(read.object->readColorAttachment(0, read.format, read.type, pixels.data()));
+        const std::string printed = capture.finish();
+        EXPECT_EQ(printed.rfind("ERROR: FramebufferObject::readColorAttachment - OpenGL ES reads "
+                                "this attachment as ",
+                                0),
+                  0u)
+            << printed;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
+    }
+    quorlith::StdoutCapture capture;
+    EXPECT_FALSE(bytes->readDepthAttachment(GL_FLOAT, pixels.data()));
+    EXPECT_EQ(capture.finish(), "ERROR: FramebufferObject::readDepthAttachment - OpenGL ES reads "
+                                "this attachment as type 0x1405, not 0x1406\n");
+    EXPECT_GL_CLEAN("the refused reads");
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](float v) { return v == -7.0f; }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The caller's state
+
+TEST_F(OpenGLESTest, BuildLeavesTheCallersTextureBindingAlone) {
+    GLuint own = 0;
+    glGenTextures(1, &own);
+    glBindTexture(GL_TEXTURE_2D, own);
+    const std::unique_ptr<FramebufferObject> object = build("rgba=2x8t depth=24t stencil=t");
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), own);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &own);
+}
+
+TEST_F(OpenGLESTest, ReadLeavesTheCallersPackStateAndBindingsAlone) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=8t depth=24t samples=4");
+    const std::unique_ptr<FramebufferObject> other = build("rgba=8t");
+    paintScene(*object, solid);
+    struct Parameter {
+        GLenum name;
+        GLint value;
+    };
+    const Parameter callers[] = {{GL_PACK_ALIGNMENT, 8},
+                                 {GL_PACK_ROW_LENGTH, 100},
+                                 {GL_PACK_SKIP_ROWS, 3},
+                                 {GL_PACK_SKIP_PIXELS, 2}};
+    for (const Parameter& parameter : callers) {
+        glPixelStorei(parameter.name, parameter.value);
+    }
+    GLuint packBuffer = 0;
+    glGenBuffers(1, &packBuffer);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, other->framebufferId);
+    const GLenum callersDrawBuffer = GL_NONE;
+    glDrawBuffers(1, &callersDrawBuffer);
+
+    // A read that did not pack tightly, or wrote into the pack buffer, would run past the end or
+    // leave the bytes as they were.
+    std::vector<unsigned char> pixels(4 * width * height + 64, 0xA5);
+    ASSERT_TRUE(object->readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
+    std::vector<GLuint> depth(width * height);
+    ASSERT_TRUE(object->readDepthAttachment(GL_UNSIGNED_INT, depth.data()));
+    EXPECT_GL_CLEAN("the reads");
+    EXPECT_EQ(pixels[4 * width * height], 0xA5);
+    EXPECT_EQ(pixels[0], 255); // the triangle's red, clamped
+
+    for (const Parameter& parameter : callers) {
+        GLint value = -1;
+        glGetIntegerv(parameter.name, &value);
+        EXPECT_EQ(value, parameter.value) << std::hex << parameter.name;
+        glPixelStorei(parameter.name, parameter.name == GL_PACK_ALIGNMENT ? 4 : 0);
+    }
+    GLint binding = -1;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &binding);
+    EXPECT_EQ(static_cast<GLuint>(binding), packBuffer);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &binding);
+    EXPECT_EQ(static_cast<GLuint>(binding), other->framebufferId);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &binding);
+    EXPECT_EQ(static_cast<GLuint>(binding), other->framebufferId);
+    glGetIntegerv(GL_DRAW_BUFFER0, &binding);
+    EXPECT_EQ(static_cast<GLenum>(binding), callersDrawBuffer);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glDeleteBuffers(1, &packBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// A resolve selects each attachment of the layout's framebuffer alone (draw buffer i may only
+// name attachment i in ES) and puts back the draw buffers the caller gave it.
+TEST_F(OpenGLESTest, ResolveKeepsTheLayoutsDrawBuffers) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=4x8t depth=24t samples=4");
+    glBindFramebuffer(GL_FRAMEBUFFER, object->framebufferId);
+    const GLenum callers[] = {GL_NONE, GL_COLOR_ATTACHMENT1, GL_NONE, GL_COLOR_ATTACHMENT3};
+    glDrawBuffers(4, callers);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    paintScene(*object, solid);
+    object->resolveMultisample();
+    EXPECT_GL_CLEAN("the resolve");
+    glBindFramebuffer(GL_FRAMEBUFFER, object->framebufferId);
+    for (GLenum index = 0; index < 4; ++index) {
+        GLint buffer = -1;
+        glGetIntegerv(GL_DRAW_BUFFER0 + index, &buffer);
+        EXPECT_EQ(static_cast<GLenum>(buffer), callers[index]) << index;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const std::vector<Rgba> last = readColor(*object, 3);
+    expectNear(pixelAt(last, insideX, insideY), expected(*object, triangleColor), 1.5f / 255,
+               "attachment 3");
+}
+
+TEST_F(OpenGLESTest, RenderingBracketTouchesOnlyViewportAndFramebuffer) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=16t depth=24t");
+    EXPECT_FALSE(object->passThroughProgramCreated);
+    glViewport(1, 2, 30, 20);
+    solid.use();
+    object->beginRendering(true);
+    GLint value[4] = {};
+    glGetIntegerv(GL_VIEWPORT, value);
+    EXPECT_EQ(value[2], width);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, value);
+    EXPECT_EQ(static_cast<GLuint>(value[0]), object->framebufferId);
+    object->endRendering(true);
+    EXPECT_GL_CLEAN("beginRendering and endRendering");
+    glGetIntegerv(GL_CURRENT_PROGRAM, value);
+    EXPECT_NE(value[0], 0);
+    glGetIntegerv(GL_VIEWPORT, value);
+    EXPECT_EQ((std::array<GLint, 4>{value[0], value[1], value[2], value[3]}),
+              (std::array<GLint, 4>{1, 2, 30, 20}));
+    glUseProgram(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ownership: an object touches GL only in the ES context it was built in.
+
+TEST_F(OpenGLESTest, CallsInAnotherContextDoNothingAndSaySoOnce) {
+    std::unique_ptr<FramebufferObject> object = build("rgba=8t depth=24t");
+    const GLuint framebuffer = object->framebufferId;
+    ASSERT_EQ(testgl::makeEsContextCurrent(1), "");
+    EXPECT_GL_CLEAN("switching");
+    quorlith::StdoutCapture capture;
+    object->beginRendering(false);
+    object->endRendering(false);
+    std::vector<unsigned char> pixels(4 * width * height);
+    EXPECT_FALSE(object->readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
+    EXPECT_EQ(capture.finish(),
+              "ERROR: FramebufferObject::beginRendering - called outside the OpenGL context the "
+              "object was built in; such calls do nothing\n");
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_GL_CLEAN("the refused calls");
+    ASSERT_EQ(testgl::makeEsContextCurrent(0), "");
+    EXPECT_TRUE(glIsFramebuffer(framebuffer));
+    object.reset();
+    EXPECT_FALSE(glIsFramebuffer(framebuffer));
+}
 
 } // namespace
 

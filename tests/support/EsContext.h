@@ -16,6 +16,11 @@ namespace testgl {
 /// Returns an empty string on success, else what failed.
 std::string openEsContext(int major, int minor);
 
+/// Makes context `which` current: 0 the one openEsContext made, 1 another of the same version
+/// (made on first use, sharing nothing, with its own debug callback). Returns an empty string on
+/// success, else what failed.
+std::string makeEsContextCurrent(int which);
+
 /// The debug messages of type error, undefined or deprecated behaviour since the last call, as
 /// text, and forgets them.
 std::vector<std::string> takeEsDebugMessages();

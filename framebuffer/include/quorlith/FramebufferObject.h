@@ -375,7 +375,8 @@ class FramebufferObject {
     void recordLayoutObjects();
     void deleteAttachments();
     void deleteFramebuffer();
-    void bindAttachmentTexture(GLuint name);
+    void bindAttachmentTexture(GLuint name, bool isDepth);
+    void setTextureParameters(bool isDepth);
     bool checkFramebufferStatus();
     bool readAttachment(GLenum readBuffer, GLenum format, GLenum type, void* pixels) const;
 
