@@ -93,6 +93,7 @@
 #pragma once
 
 #include <GL/glew.h>
+#include <quorlith/Export.h>
 
 #include <cstdint>
 #include <string>
@@ -112,7 +113,7 @@ struct ContextIdentity {
 };
 } // namespace quorlith::detail
 
-class FramebufferObject {
+class QUORLITH_EXPORT FramebufferObject {
   public:
     /// Most color attachments an object can hold (GL_COLOR_ATTACHMENT0..15_EXT).
     static constexpr int maxColorAttachments = 16;
