@@ -166,9 +166,9 @@ class QUORLITH_EXPORT FramebufferObject {
     /// Enables `textureTarget` and binds the depth attachment, like `bindColorTexture`: texture
     /// 0 when the latest build made no depth texture.
     void bindDepthTexture();
-    /// Attachment width in pixels: the far s coordinate of a rectangle texture (1 for a 2D one).
+    /// Attachment width in pixels; a rectangle texture's far s coordinate (a 2D one's is 1.0).
     std::uint32_t width() const { return static_cast<std::uint32_t>(attachmentWidth); }
-    /// Attachment height in pixels: the far t coordinate of a rectangle texture (1 for a 2D one).
+    /// Attachment height in pixels; a rectangle texture's far t coordinate (a 2D one's is 1.0).
     std::uint32_t height() const { return static_cast<std::uint32_t>(attachmentHeight); }
 
     /// Sets wrap, filters and (in a compatibility context) the GL_REPLACE texture environment on
