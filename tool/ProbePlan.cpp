@@ -13,7 +13,7 @@ constexpr char companionColor[] = "rgba=8t";
 
 // The depth attachments of the plan, with the stencil of the same kind where one is asked.
 struct DepthStencil {
-    const char* depth; ///< a depth token, or "" for none
+    const char* depth;   ///< a depth token, or "" for none
     const char* stencil; ///< a stencil token, or "" for none
 };
 
@@ -61,8 +61,8 @@ class PlanBuilder {
         PlannedLayout& layout =
             found != layouts.end() ? *found : layouts.emplace_back(PlannedLayout{mode, {}});
         const int g = static_cast<int>(group);
-        layout.cells.push_back(ProbeCell{group, row, column, placeOf(rows[g], row),
-                                         placeOf(columns[g], column)});
+        layout.cells.push_back(
+            ProbeCell{group, row, column, placeOf(rows[g], row), placeOf(columns[g], column)});
     }
     /// Gives a row and a column their places without a layout: a cell the plan leaves empty.
     void leaveEmpty(ProbeGroup group, const std::string& row, const std::string& column) {
@@ -115,11 +115,10 @@ std::vector<int> probeColorCounts(const ProbeLimits& limits) {
 
 std::vector<int> probeSampleCounts(const ProbeLimits& limits) {
     std::vector<int> counts = {2, 4, limits.maxSamples, limits.maxSamples + 1};
-    counts.erase(std::remove_if(counts.begin(), counts.end(),
-                                [](int count) {
-                                    return count < FramebufferObject::minSampleCount;
-                                }),
-                 counts.end());
+    counts.erase(
+        std::remove_if(counts.begin(), counts.end(),
+                       [](int count) { return count < FramebufferObject::minSampleCount; }),
+        counts.end());
     std::sort(counts.begin(), counts.end());
     counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
     return counts;
@@ -165,7 +164,8 @@ std::vector<PlannedLayout> probePlan(const ProbeLimits& limits) {
                      samplesColumn(samples));
         }
     }
-    for (const ProbeGroup group : {ProbeGroup::depthStencilWithColor, ProbeGroup::depthStencilAlone}) {
+    for (const ProbeGroup group :
+         {ProbeGroup::depthStencilWithColor, ProbeGroup::depthStencilAlone}) {
         const std::string color = group == ProbeGroup::depthStencilWithColor ? companionColor : "";
         for (const char* bits : depthRows) {
             for (int column = 0; column < 4; ++column) {

@@ -40,8 +40,8 @@ const char* probeGroupTitle(ProbeGroup group);
 
 /// What the plan depends on: the GL's limits, and whether the mode string has a target key.
 struct ProbeLimits {
-    int maxDrawBuffers = 0;  ///< GL_MAX_DRAW_BUFFERS; 0 when the GL has no such limit
-    int maxSamples = 0;      ///< GL_MAX_SAMPLES; 0 when the GL has no multisampling
+    int maxDrawBuffers = 0; ///< GL_MAX_DRAW_BUFFERS; 0 when the GL has no such limit
+    int maxSamples = 0;     ///< GL_MAX_SAMPLES; 0 when the GL has no multisampling
     bool hasTargetKey = false;
 };
 

@@ -1,9 +1,10 @@
-// The viewer's options as the program reads them, before glutInit: which arguments are taken,
+// The options as the program reads them, before glutInit: which arguments are taken,
 // which are handed on to GLUT and which refused, which layouts get the multiple-render-target
 // frame, and --frames ending the program after exactly that many swaps. No GL context: the forked
 // children of the death tests exit with a framebuffer that made no GL call.
 #include "ViewerState.h"
 
+#include "Options.h"
 #include "Viewer.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ struct Arguments {
         }
         argv.push_back(nullptr);
     }
-    bool read(ViewerOptions& options) {
+    bool read(ToolOptions& options) {
         return readOptions(static_cast<int>(strings.size()), argv.data(), options);
     }
 
@@ -37,7 +38,7 @@ struct Arguments {
 TEST(CommandLineTest, TakesEveryOptionWithItsValue) {
     Arguments arguments(
         {"--mode", "rgba=16t depth=24t", "--frames", "12", "--report", "--tour", "out/tour"});
-    ViewerOptions options;
+    ToolOptions options;
     ASSERT_TRUE(arguments.read(options));
     EXPECT_STREQ(options.mode, "rgba=16t depth=24t");
     EXPECT_EQ(options.frames, 12);
@@ -47,7 +48,7 @@ TEST(CommandLineTest, TakesEveryOptionWithItsValue) {
 
 TEST(CommandLineTest, NoArgumentsAskForNothing) {
     Arguments arguments({});
-    ViewerOptions options;
+    ToolOptions options;
     ASSERT_TRUE(arguments.read(options));
     EXPECT_EQ(options.mode, nullptr);
     EXPECT_EQ(options.frames, 0);
@@ -93,7 +94,7 @@ TEST(CommandLineTest, RefusesUnknownArgumentsAndBadValuesWithOneLineNamingThem) 
     };
     for (const auto& c : refused) {
         Arguments arguments(c.arguments);
-        ViewerOptions options;
+        ToolOptions options;
         testing::internal::CaptureStderr();
         const bool accepted = arguments.read(options);
         const std::string error = testing::internal::GetCapturedStderr();
@@ -123,7 +124,7 @@ TEST(CommandLineTest, HandsGlutItsOwnOptionsWithTheirValuesAndNothingElse) {
     };
     for (const auto& c : cases) {
         Arguments arguments(c.arguments);
-        ViewerOptions options;
+        ToolOptions options;
         ASSERT_TRUE(arguments.read(options)) << testing::PrintToString(c.arguments);
         ASSERT_EQ(options.glutArguments.size(), c.glut.size() + 2);
         EXPECT_EQ(options.glutArguments.front(), arguments.argv.front());
@@ -133,7 +134,7 @@ TEST(CommandLineTest, HandsGlutItsOwnOptionsWithTheirValuesAndNothingElse) {
         }
     }
     Arguments display({"-display", ":7", "--tour", "-geometry"});
-    ViewerOptions options;
+    ToolOptions options;
     ASSERT_TRUE(display.read(options));
     EXPECT_STREQ(options.display, ":7");
     EXPECT_STREQ(options.tourDirectory, "-geometry");
@@ -144,7 +145,7 @@ TEST(CommandLineTest, HelpAndVersionAnswerWhateverElseTheLineHolds) {
                                                  {"-h", "--frames", "0"},
                                                  {"--mode", "", "--version"}}) {
         Arguments arguments(list);
-        ViewerOptions options;
+        ToolOptions options;
         testing::internal::CaptureStderr();
         EXPECT_TRUE(arguments.read(options)) << testing::PrintToString(list);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -156,7 +157,7 @@ TEST(CommandLineTest, TakesEveryLayoutWithAColorOrADepthAttachment) {
     for (const char* mode : {"rgba=8t", "depth=24t", "rgb=8 depth=16", "depth=24 stencil=t",
                              "rgba=8t depth=24t samples=4", "rgba=4x32t depth=24t stencil=t"}) {
         Arguments arguments({"--mode", mode});
-        ViewerOptions options;
+        ToolOptions options;
         EXPECT_TRUE(arguments.read(options)) << mode;
         EXPECT_STREQ(options.mode, mode);
     }
@@ -211,7 +212,7 @@ TEST(CommandLineTest, MultipleTargetFrameNeedsFourColorAttachmentsAndAStencil) {
 }
 
 TEST(CommandLineTest, ModeReplacesTheStartLayoutAsIfConstructedFromIt) {
-    ViewerOptions options;
+    ToolOptions options;
     options.mode = "rgba=16t depth=24t";
     applyOptions(options);
     // Parsed on top of the start layout, the count of four would have stayed.
@@ -227,7 +228,7 @@ TEST(CommandLineTest, ModeReplacesTheStartLayoutAsIfConstructedFromIt) {
 
 TEST(CommandLineTest, ReportAndTourAreNotCutShortByFrames) {
     for (const bool report : {true, false}) {
-        ViewerOptions options;
+        ToolOptions options;
         options.frames = 1;
         options.report = report;
         options.tourDirectory = report ? nullptr : "out/tour";
@@ -241,7 +242,7 @@ TEST(CommandLineTest, ReportAndTourAreNotCutShortByFrames) {
 // is still running.
 void swapFrames(long limit, int count) {
     viewertest::restoreInitialInputState();
-    ViewerOptions options;
+    ToolOptions options;
     options.frames = limit;
     applyOptions(options);
     for (int frame = 0; frame < count; ++frame) {

@@ -1,8 +1,13 @@
-// Entry point of the Quorlith viewer; everything else lives in the viewer library.
+// Entry point of quorlith: the viewer, or one of the tool's commands; everything else lives in
+// the tool's and the viewer's libraries.
+#include "Console.h"
+#include "Display.h"
 #include "Explain.h"
+#include "Options.h"
 #include "Probe.h"
 #include "Report.h"
 #include "ToolContext.h"
+#include "Viewer.h"
 
 #include <GL/freeglut.h>
 
@@ -10,7 +15,7 @@
 
 int main(int argc, char** argv) {
     reopenClosedStandardDescriptors();
-    ViewerOptions options;
+    ToolOptions options;
     if (!readOptions(argc, argv, options)) {
         return usageExitCode;
     }

@@ -3,6 +3,8 @@
 // cannot drift from what the parse does. The notes say why, where the grammar surprises.
 #include "Explain.h"
 
+#include "Console.h"
+
 #include "Viewer.h"
 
 #include <quorlith/FramebufferObject.h>

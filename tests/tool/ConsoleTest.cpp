@@ -1,7 +1,7 @@
 // The viewer's console under a hostile start: standard descriptors closed by whoever started
 // it, and standard output that cannot be written. Each case runs in a forked child, since it
 // takes the process's own descriptors apart.
-#include "Viewer.h"
+#include "Console.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,8 @@
 // named with its reason, and the paths printed at the end are those of the files written.
 #include "Report.h"
 
+#include "Console.h"
+
 #include "OutputFiles.h"
 #include "Png.h"
 

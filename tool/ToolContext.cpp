@@ -58,9 +58,8 @@ std::optional<ToolContext> openEglContext(ContextProfile profile) {
         printContextError("no X display, and EGL offers no OpenGL configuration");
         return std::nullopt;
     }
-    const EGLint compatibilityAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                              EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
-                                              EGL_NONE};
+    const EGLint compatibilityAttributes[] = {
+        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
     const EGLint coreAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
                                      coreMajorVersion,
                                      EGL_CONTEXT_MINOR_VERSION,
@@ -73,8 +72,9 @@ std::optional<ToolContext> openEglContext(ContextProfile profile) {
         profile == ContextProfile::core ? coreAttributes : compatibilityAttributes);
     if (context == EGL_NO_CONTEXT ||
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) != EGL_TRUE) {
-        std::fprintf(stderr, "quorlith: no X display, and EGL could not make a %s-profile "
-                             "context\n",
+        std::fprintf(stderr,
+                     "quorlith: no X display, and EGL could not make a %s-profile "
+                     "context\n",
                      profileName(profile));
         return std::nullopt;
     }

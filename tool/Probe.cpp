@@ -2,6 +2,8 @@
 // it and reading it back, the verdicts, and the table, JSON and Markdown.
 #include "Probe.h"
 
+#include "Console.h"
+
 #include "ToolContext.h"
 
 #include "OutputFiles.h"

@@ -1,7 +1,8 @@
-// The command line: one table of every option the program knows, GLUT's own among them, read
-// whole before any GLUT call, so that a usage error is always one line of the program's own and
-// exit status 2, whatever the display. Then the display check, whose connection stays open until
-// GLUT has its own. Without options none of this changes what the viewer does.
+// The command line (see Options.h). Without options none of this changes what the viewer does.
+#include "Options.h"
+
+#include "Console.h"
+#include "Display.h"
 #include "Viewer.h"
 
 #include <X11/Xlib.h>
@@ -12,21 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <string>
 
 namespace {
 
-// What the program says where there is no X display to run on.
-constexpr char headlessHint[] = "xvfb-run quorlith --tour DIR runs the tour on a virtual one";
-// What needs no X display at all.
-constexpr char windowlessHint[] =
-    "--report and --probe DIR run in an EGL context with no window, --explain needs no GL";
-
 // Reads an option's value into the options; an error message (with one %s for the value) when
 // the value is refused, null when it is taken.
-using ReadValue = const char* (*)(ViewerOptions& options, const char* value);
+using ReadValue = const char* (*)(ToolOptions& options, const char* value);
 
 struct Option {
     const char* name;
@@ -53,7 +47,7 @@ bool readPositiveCount(const char* text, long* count) {
     return true;
 }
 
-const char* readMode(ViewerOptions& options, const char* value) {
+const char* readMode(ToolOptions& options, const char* value) {
     // A layout with neither attachment would be drawn into a framebuffer that can never be
     // complete, with a GL error on every frame.
     const FramebufferObject layout(value);
@@ -64,23 +58,23 @@ const char* readMode(ViewerOptions& options, const char* value) {
     return nullptr;
 }
 
-const char* readFrames(ViewerOptions& options, const char* value) {
+const char* readFrames(ToolOptions& options, const char* value) {
     return readPositiveCount(value, &options.frames)
                ? nullptr
                : "--frames needs a whole number of frames from 1 up, not \"%s\"";
 }
 
-const char* readReport(ViewerOptions& options, const char*) {
+const char* readReport(ToolOptions& options, const char*) {
     options.report = true;
     return nullptr;
 }
 
-const char* readTour(ViewerOptions& options, const char* value) {
+const char* readTour(ToolOptions& options, const char* value) {
     options.tourDirectory = value;
     return nullptr;
 }
 
-const char* readProbe(ViewerOptions& options, const char* value) {
+const char* readProbe(ToolOptions& options, const char* value) {
     if (*value == '\0') {
         return "--probe needs the directory to write probe.json and probe.md in, not \"%s\"";
     }
@@ -88,7 +82,7 @@ const char* readProbe(ViewerOptions& options, const char* value) {
     return nullptr;
 }
 
-const char* readProfile(ViewerOptions& options, const char* value) {
+const char* readProfile(ToolOptions& options, const char* value) {
     const std::optional<ContextProfile> profile = profileNamed(value);
     if (!profile) {
         return "--profile takes compatibility or core, not \"%s\"";
@@ -97,22 +91,22 @@ const char* readProfile(ViewerOptions& options, const char* value) {
     return nullptr;
 }
 
-const char* readExplain(ViewerOptions& options, const char* value) {
+const char* readExplain(ToolOptions& options, const char* value) {
     options.explainString = value;
     return nullptr;
 }
 
-const char* readHelp(ViewerOptions& options, const char*) {
+const char* readHelp(ToolOptions& options, const char*) {
     options.help = true;
     return nullptr;
 }
 
-const char* readVersion(ViewerOptions& options, const char*) {
+const char* readVersion(ToolOptions& options, const char*) {
     options.version = true;
     return nullptr;
 }
 
-const char* readDisplay(ViewerOptions& options, const char* value) {
+const char* readDisplay(ToolOptions& options, const char* value) {
     if (*value == '\0') {
         return "-display needs the name of an X display, not \"%s\"";
     }
@@ -120,7 +114,7 @@ const char* readDisplay(ViewerOptions& options, const char* value) {
     return nullptr;
 }
 
-const char* readGeometry(ViewerOptions&, const char* value) {
+const char* readGeometry(ToolOptions&, const char* value) {
     int x = 0;
     int y = 0;
     unsigned width = 0;
@@ -224,7 +218,7 @@ std::string usageText() {
     return text + "\nWithout an X display, " + windowlessHint + ";\n" + headlessHint + ".\n";
 }
 
-bool readOptions(int argc, char** argv, ViewerOptions& options) {
+bool readOptions(int argc, char** argv, ToolOptions& options) {
     options.glutArguments.assign(1, argc > 0 ? argv[0] : const_cast<char*>("quorlith"));
     // The first error is the one reported, unless --help or --version asks for no run at all.
     std::string error;
@@ -278,50 +272,12 @@ bool readOptions(int argc, char** argv, ViewerOptions& options) {
     return false;
 }
 
-namespace {
-
-// The display GLUT will open: -display, else DISPLAY; null or empty when neither names one.
-const char* displayName(const ViewerOptions& options) {
-    return options.display != nullptr ? options.display : std::getenv("DISPLAY");
-}
-
-} // namespace
-
-Display* openAnsweringDisplay(const ViewerOptions& options) {
-    const char* name = displayName(options);
-    return name != nullptr && *name != '\0' ? XOpenDisplay(name) : nullptr;
-}
-
-Display* openCheckedDisplay(const ViewerOptions& options) {
-    const char* name = displayName(options);
-    if (name == nullptr || *name == '\0') {
-        std::fprintf(stderr, "quorlith: no X display (DISPLAY is not set); %s; %s\n", headlessHint,
-                     windowlessHint);
-        return nullptr;
-    }
-    Display* display = XOpenDisplay(name);
-    if (display == nullptr) {
-        std::fprintf(stderr, "quorlith: cannot open X display \"%s\"; %s; %s\n", name, headlessHint,
-                     windowlessHint);
-    }
-    return display;
-}
-
-void closeCheckedDisplay(Display* display) {
-    XCloseDisplay(display);
-}
-
-void printHelpOrVersion(const ViewerOptions& options) {
+void printHelpOrVersion(const ToolOptions& options) {
     if (options.help) {
         printLine("%s", usageText().c_str());
     } else {
         printLine("quorlith %s\n", QUORLITH_VERSION);
     }
-}
-
-bool usesMultipleTargetFrame(const char* modeString) {
-    const FramebufferObject layout(modeString);
-    return layout.colorAttachmentCount >= 4 && layout.hasStencil;
 }
 
 std::string unshownAttachments(const char* modeString) {
@@ -342,7 +298,7 @@ std::string unshownAttachments(const char* modeString) {
                    : "is a renderbuffer: the window cannot show it");
 }
 
-void applyOptions(const ViewerOptions& options) {
+void applyOptions(const ToolOptions& options) {
     if (options.mode != nullptr) {
         // The layout must be the one the string alone describes: a parse on top of the start
         // layout would keep its four color attachments.
@@ -360,19 +316,4 @@ void applyOptions(const ViewerOptions& options) {
     const bool endsByItself =
         options.report || options.tourDirectory != nullptr || options.probeDirectory != nullptr;
     frameLimit = endsByItself ? 0 : options.frames;
-}
-
-void resetFramebuffer(const char* modeString) {
-    // The global cannot be reassigned (the class is not copyable), so it is ended and built
-    // again in its own storage; the destructor registered at start-up then ends the new one.
-    framebuffer.~FramebufferObject();
-    new (&framebuffer) FramebufferObject(modeString);
-    framebufferReady = false;
-}
-
-void countSwappedFrame() {
-    ++framesSwapped;
-    if (frameLimit > 0 && framesSwapped >= frameLimit) {
-        std::exit(0);
-    }
 }

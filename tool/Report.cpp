@@ -3,6 +3,8 @@
 // as a terminal table, and written as JSON and Markdown by the tour.
 #include "Report.h"
 
+#include "Console.h"
+
 #include "OutputFiles.h"
 #include "StdoutCapture.h"
 #include "ToolContext.h"

@@ -42,10 +42,10 @@ struct ReadbackCheck {
 
 /// One probed layout.
 struct ProbeRecord {
-    ModeRecord made;                 ///< what the build made, as the report records it
-    std::vector<ProbeCell> cells;    ///< where the layout sits in the matrices
-    std::string builtAs;             ///< the canonical string of what the class built
-    bool fallbackKept = false;       ///< the color format kept is a later one of the fallback walk
+    ModeRecord made;              ///< what the build made, as the report records it
+    std::vector<ProbeCell> cells; ///< where the layout sits in the matrices
+    std::string builtAs;          ///< the canonical string of what the class built
+    bool fallbackKept = false;    ///< the color format kept is a later one of the fallback walk
     std::vector<std::string> missingExtensions; ///< what the layout needs that the GL lacks
     std::vector<ReadbackCheck> readback;        ///< empty when the layout is not complete
     Verdict verdict = Verdict::incomplete;
