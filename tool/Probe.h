@@ -5,8 +5,9 @@
 // a summary and every layout are printed, and written as probe.json and probe.md.
 #pragma once
 
+#include "Builds.h"
+#include "GlQueries.h"
 #include "ProbePlan.h"
-#include "Report.h"
 
 #include <string>
 #include <vector>

@@ -122,20 +122,3 @@ std::optional<ToolContext> openToolContext(int argc, char** argv, ContextProfile
     }
     return ToolContext{"GLX"};
 }
-
-std::string currentProfileName() {
-    GLint major = 0;
-    GLint minor = 0;
-    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2) {
-        return profileName(ContextProfile::compatibility);
-    }
-    // The query exists from 3.2 on; an older GL has only the one profile.
-    if (major < 3 || (major == 3 && minor < 2)) {
-        return profileName(ContextProfile::compatibility);
-    }
-    GLint mask = 0;
-    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
-    return profileName((mask & GL_CONTEXT_CORE_PROFILE_BIT) != 0 ? ContextProfile::core
-                                                                 : ContextProfile::compatibility);
-}

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
 enum class ContextProfile { compatibility, core };
 
@@ -25,7 +24,3 @@ struct ToolContext {
 /// a surfaceless EGL context. On failure prints one line on standard error and returns none.
 std::optional<ToolContext> openToolContext(int argc, char** argv, ContextProfile profile,
                                            bool useWindow);
-
-/// The profile of the current context as the GL reports it: "core" when GL_CONTEXT_PROFILE_MASK
-/// (OpenGL 3.2 and later) has the core bit, else "compatibility".
-std::string currentProfileName();

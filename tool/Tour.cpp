@@ -14,9 +14,13 @@
 // links and locked for the run (OutputFiles.h); a picture an earlier tour left that this one
 // does not make is removed (the --mode layout's too, when this tour has none). Each failure is
 // named with its reason, and the paths printed at the end are those of the files written.
-#include "Report.h"
+#include "Tour.h"
 
 #include "Console.h"
+#include "Report.h"
+#include "SaveFile.h"
+#include "Tables.h"
+#include "Viewer.h"
 
 #include "OutputFiles.h"
 #include "Png.h"

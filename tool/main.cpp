@@ -7,6 +7,7 @@
 #include "Probe.h"
 #include "Report.h"
 #include "ToolContext.h"
+#include "Tour.h"
 #include "Viewer.h"
 
 #include <GL/freeglut.h>

@@ -20,8 +20,7 @@ TEST_P(Explain, SaysHowTheStringIsRead) {
     std::size_t at = 0;
     for (const std::string& part : GetParam().says) {
         const std::size_t found = text.find(part, at);
-        EXPECT_NE(found, std::string::npos) << "\"" << part << "\" after " << at << " in\n"
-                                            << text;
+        EXPECT_NE(found, std::string::npos) << "\"" << part << "\" after " << at << " in\n" << text;
         at = found == std::string::npos ? at : found + part.size();
     }
 }
@@ -34,10 +33,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "color: none -> 16 half-float RGBA textures", "the \"16\" of the count",
                      "canonical: rgba=16x16t\n"}},
         ExplainCase{"rgba=17x",
-                    {"color: none -> 7 8-bit RGBA renderbuffers",
-                     "read from \"7x\" inside \"17x\"", "no precision", "canonical: rgba=7x8\n"}},
-        ExplainCase{"detph=24t", {"skipped: \"detph\" is no key; did you mean \"depth\"?",
-                                  "canonical: \n"}},
+                    {"color: none -> 7 8-bit RGBA renderbuffers", "read from \"7x\" inside \"17x\"",
+                     "no precision", "canonical: rgba=7x8\n"}},
+        ExplainCase{"detph=24t",
+                    {"skipped: \"detph\" is no key; did you mean \"depth\"?", "canonical: \n"}},
         ExplainCase{"RGBA=8t", {"skipped: \"RGBA\" is no key: keys are lower case (\"rgba\")"}},
         ExplainCase{"rgba=8t,depth=24t",
                     {"value \"8t,depth=24t\"", "color: none -> 1 8-bit RGBA texture\n",

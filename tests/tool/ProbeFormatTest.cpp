@@ -130,7 +130,8 @@ TEST(ProbeFormatTest, JsonHoldsEveryLayoutWithItsVerdictReadbackAndTheSummary) {
     }
     EXPECT_EQ(layouts[4].find("missingExtensions")->array.at(0).string, "GL_ARB_texture_float");
     for (const Verdict verdict : verdicts) {
-        EXPECT_EQ(json->find("summary")->find(verdictName(verdict))->number, 1) << verdictName(verdict);
+        EXPECT_EQ(json->find("summary")->find(verdictName(verdict))->number, 1)
+            << verdictName(verdict);
     }
 }
 

@@ -2,6 +2,7 @@
 // never built, a status with no name, printed lines that need escaping. The JSON is read back.
 #include "Json.h"
 #include "Report.h"
+#include "Tables.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using testsupport::JsonValue;
 Report sampleReport() {
     Report report;
     report.gl = {"2.1 \"quoted\"", "Vendor\\Name", "renderer", {{"GL_MAX_DRAW_BUFFERS", 4}},
-                 "compatibility", "GLX"};
+                 "compatibility",  "GLX"};
     ModeRecord complete;
     complete.index = 0;
     complete.mode = "rgba=8t depth=24t";
