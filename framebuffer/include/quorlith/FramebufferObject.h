@@ -138,7 +138,10 @@ class FramebufferObject {
     /// missing (EXT_framebuffer_object in a compatibility context, the core ones in a core
     /// context) or the object is built and its context is not current; incomplete statuses are
     /// printed and still return true. On an initialized object it rebuilds the object as
-    /// "rgb=16t depth=24t".
+    /// "rgb=16t depth=24t". Leaves the caller's framebuffer, texture and renderbuffer bindings
+    /// as they were (a build that binds a renderbuffer asks for GL_RENDERBUFFER_BINDING once and
+    /// binds it again before returning; one that binds none asks nothing); in a compatibility
+    /// context the fragment-program binding is left at the pass-through program it creates.
     bool initialize(int width, int height);
     /// Deletes the framebuffer object and its attachments (those the latest build made, even
     /// if a parse has changed the configuration since), reads `modeString` and initializes
@@ -351,6 +354,8 @@ class FramebufferObject {
     void resolveMarkedColor(int index) const;
     void resolveMarkedDepthStencil() const;
     void resolveMarked(std::uint32_t colorAttachments, bool depthStencil) const;
+    void bindOwnRenderbuffer(GLuint name);
+    void restoreCallersRenderbuffer();
 
     GLenum framebufferStatus = 0; ///< see status()
     /// What `endRendering` drew into the multisample framebuffer and no resolve has copied yet:
@@ -366,4 +371,8 @@ class FramebufferObject {
     /// Whether the line of a call outside that context has been printed.
     mutable bool foreignContextReported = false;
     BuiltObjects built; ///< what the latest build made, until its teardown
+    /// The caller's GL_RENDERBUFFER_BINDING, saved by a build before it binds its first
+    /// renderbuffer and bound again before the build returns.
+    GLint callersRenderbuffer = 0;
+    bool callersRenderbufferSaved = false;
 };
