@@ -153,7 +153,11 @@ class FramebufferObject {
     /// Makes the object the render target: saves the viewport, sets it to the attachment size,
     /// binds the framebuffer (once initialized) and, for float color with
     /// `usePassThroughProgram`, enables the pass-through fragment program (ARB_fragment_program;
-    /// a compatibility context only).
+    /// a compatibility context only). The pairs do not nest: a beginRendering before the
+    /// endRendering of the previous one is refused, makes no GL call and prints one
+    /// "ERROR: FramebufferObject::beginRendering - already rendering into this object..." line
+    /// (the first time only), so the saved viewport stays the outermost caller's; the next
+    /// endRendering ends the pass.
     void beginRendering(bool usePassThroughProgram);
     /// Undoes `beginRendering`: restores the saved viewport, binds the window's framebuffer and
     /// disables the pass-through program when `beginRendering` enabled it. A multisampled object
@@ -375,4 +379,8 @@ class FramebufferObject {
     /// renderbuffer and bound again before the build returns.
     GLint callersRenderbuffer = 0;
     bool callersRenderbufferSaved = false;
+    /// Between a beginRendering and its endRendering; a nested begin is refused.
+    bool renderingInProgress = false;
+    /// Whether the line of a refused nested begin has been printed.
+    bool nestedBeginReported = false;
 };
