@@ -138,7 +138,10 @@ class FramebufferObject {
     /// missing (EXT_framebuffer_object in a compatibility context, the core ones in a core
     /// context) or the object is built and its context is not current; incomplete statuses are
     /// printed and still return true. On an initialized object it rebuilds the object as
-    /// "rgb=16t depth=24t".
+    /// "rgb=16t depth=24t". Leaves the caller's framebuffer, texture and renderbuffer bindings
+    /// as they were (a build that binds a renderbuffer asks for GL_RENDERBUFFER_BINDING once and
+    /// binds it again before returning; one that binds none asks nothing); in a compatibility
+    /// context the fragment-program binding is left at the pass-through program it creates.
     bool initialize(int width, int height);
     /// Deletes the framebuffer object and its attachments (those the latest build made, even
     /// if a parse has changed the configuration since), reads `modeString` and initializes
@@ -150,7 +153,11 @@ class FramebufferObject {
     /// Makes the object the render target: saves the viewport, sets it to the attachment size,
     /// binds the framebuffer (once initialized) and, for float color with
     /// `usePassThroughProgram`, enables the pass-through fragment program (ARB_fragment_program;
-    /// a compatibility context only).
+    /// a compatibility context only). The pairs do not nest: a beginRendering before the
+    /// endRendering of the previous one is refused, makes no GL call and prints one
+    /// "ERROR: FramebufferObject::beginRendering - already rendering into this object..." line
+    /// (the first time only), so the saved viewport stays the outermost caller's; the next
+    /// endRendering ends the pass.
     void beginRendering(bool usePassThroughProgram);
     /// Undoes `beginRendering`: restores the saved viewport, binds the window's framebuffer and
     /// disables the pass-through program when `beginRendering` enabled it. A multisampled object
@@ -351,6 +358,8 @@ class FramebufferObject {
     void resolveMarkedColor(int index) const;
     void resolveMarkedDepthStencil() const;
     void resolveMarked(std::uint32_t colorAttachments, bool depthStencil) const;
+    void bindOwnRenderbuffer(GLuint name);
+    void restoreCallersRenderbuffer();
 
     GLenum framebufferStatus = 0; ///< see status()
     /// What `endRendering` drew into the multisample framebuffer and no resolve has copied yet:
@@ -366,4 +375,12 @@ class FramebufferObject {
     /// Whether the line of a call outside that context has been printed.
     mutable bool foreignContextReported = false;
     BuiltObjects built; ///< what the latest build made, until its teardown
+    /// The caller's GL_RENDERBUFFER_BINDING, saved by a build before it binds its first
+    /// renderbuffer and bound again before the build returns.
+    GLint callersRenderbuffer = 0;
+    bool callersRenderbufferSaved = false;
+    /// Between a beginRendering and its endRendering; a nested begin is refused.
+    bool renderingInProgress = false;
+    /// Whether the line of a refused nested begin has been printed.
+    bool nestedBeginReported = false;
 };

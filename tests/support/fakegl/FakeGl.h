@@ -112,6 +112,8 @@ GLint pixelStore(GLenum parameter);
 /// The framebuffers bound for drawing and for reading (GL_FRAMEBUFFER_EXT binds both).
 GLuint drawFramebuffer();
 GLuint readFramebuffer();
+/// The renderbuffer bound to GL_RENDERBUFFER_EXT (0 once it is deleted, as in GL).
+GLuint boundRenderbuffer();
 /// The read buffer and the draw buffer of framebuffer `name`, as the class last set them
 /// (GL_COLOR_ATTACHMENT0_EXT for a framebuffer object until then, GL_BACK for the window).
 GLenum readBufferOf(GLuint name);
