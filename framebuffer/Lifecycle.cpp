@@ -314,6 +314,10 @@ void FramebufferObject::recordLayoutObjects() {
     std::copy_n(colorAttachmentIds, built.colorCount, built.colors);
     built.depthIsTexture = depthIsTexture;
     built.depthStencil = hasDepth ? depthStencilId : 0;
+    built.textureTarget = textureTarget;
+    std::fill_n(built.colorFormats, built.colorCount,
+                ImageFormat{colorInternalFormat, colorFormat, colorType});
+    built.depthStencilFormat = {depthInternalFormat, depthFormat, depthType};
 }
 
 // Each deletion zeroes the names it deleted, in the record and in the members: a later bind or

@@ -298,12 +298,37 @@ class FramebufferObject {
     /// only from 2), each value in the one form the parse reads
     /// back as exactly this layout ("rgba=16x16t" for what "rgba=16x8t" makes: sixteen
     /// half-float textures). An object constructed from it has the same attachments, kinds,
-    /// formats, count, samples and texture target. Only sixteen 8-bit attachments cannot be said in one token
-    /// (a "16" in a color value always asks for half float): they are "rgb[a]=16x16t rgb[a]=8t".
-    /// Makes no OpenGL call.
+    /// formats, count, samples and texture target. Only sixteen 8-bit attachments cannot be said in
+    /// one token (a "16" in a color value always asks for half float): they are "rgb[a]=16x16t
+    /// rgb[a]=8t". Makes no OpenGL call.
     std::string describe() const;
 
+    // -----------------------------------------------------------------------------------------
+    // Resizing
+
+    /// Gives every attachment the size `width` x `height` in place: the layout, its samples and
+    /// texture target stay as built, every image of every attachment and every multisample
+    /// renderbuffer is specified again at the new size, and every name stays the same, so
+    /// whatever holds a name (a material, another framebuffer) keeps seeing the attachment. The
+    /// images' contents are undefined afterwards, as after a build. For a window that changes
+    /// size: call it from the reshape handling, outside `beginRendering`/`endRendering`.
+    /// Leaves the caller's texture and renderbuffer bindings, framebuffer bindings and viewport
+    /// as they were. Makes no GL call at the current size (true). Refuses a width or height
+    /// below 1, or above what the GL makes for these attachments (GL_MAX_TEXTURE_SIZE,
+    /// GL_MAX_RECTANGLE_TEXTURE_SIZE, GL_MAX_RENDERBUFFER_SIZE), with one "ERROR: " line, and
+    /// changes nothing (false). On an object that is not built it does nothing and returns
+    /// false: `initialize` takes the size then. (`initialize` on a built object is not a
+    /// resize: it rebuilds the object as "rgb=16t depth=24t".)
+    bool resize(int width, int height);
+
   private:
+    /// The formats an image was specified with: internal format, and pixel format and type of
+    /// its (empty) texture upload.
+    struct ImageFormat {
+        GLenum internalFormat = 0;
+        GLenum format = 0;
+        GLenum type = 0;
+    };
     /// What one build made, as its teardown deletes it: kinds, counts and names. Written by the
     /// build once it has made them, read by teardown and the binds; a parse, or a caller writing
     /// the public members, changes nothing here.
@@ -319,6 +344,11 @@ class FramebufferObject {
         GLuint multisampleColors[maxColorAttachments] = {};
         GLuint multisampleDepthStencil = 0;
         bool multisampleStencil = false; ///< its depth renderbuffer is the stencil one too
+        /// How each image was specified, so that a resize specifies it again exactly so.
+        GLenum textureTarget = GL_TEXTURE_RECTANGLE_ARB;
+        ImageFormat colorFormats[maxColorAttachments] = {};
+        ImageFormat depthStencilFormat = {};
+        std::int32_t sampleCount = 0; ///< of the multisample renderbuffers
     };
 
     /// The OpenGL calls for the kind of context the object was last built in (the
@@ -360,6 +390,10 @@ class FramebufferObject {
     void resolveMarked(std::uint32_t colorAttachments, bool depthStencil) const;
     void bindOwnRenderbuffer(GLuint name);
     void restoreCallersRenderbuffer();
+
+    GLint largestSize() const;
+    void specifyImages(int width, int height);
+    void checkResizedStatus();
 
     GLenum framebufferStatus = 0; ///< see status()
     /// What `endRendering` drew into the multisample framebuffer and no resolve has copied yet:

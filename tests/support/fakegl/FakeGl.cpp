@@ -454,6 +454,14 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         *params = script.maxDrawBuffers;
     } else if (pname == GL_MAX_SAMPLES_EXT) {
         *params = script.maxSamples;
+    } else if (pname == GL_MAX_TEXTURE_SIZE) {
+        *params = script.maxTextureSize;
+    } else if (pname == GL_MAX_RECTANGLE_TEXTURE_SIZE) {
+        *params = script.maxRectangleTextureSize;
+    } else if (pname == GL_MAX_RENDERBUFFER_SIZE) {
+        *params = script.maxRenderbufferSize;
+    } else if (pname == GL_RENDERBUFFER_BINDING) {
+        *params = static_cast<GLint>(state().boundRenderbuffer);
     } else if (pname == GL_FRAMEBUFFER_BINDING_EXT) {
         *params = static_cast<GLint>(state().boundFramebuffer);
     } else if (pname == GL_RENDERBUFFER_BINDING_EXT) {
