@@ -212,7 +212,7 @@ deb)
     page=$(gzip -d -c "$work/deb/unpacked/usr/share/man/man1/quorlith.1.gz")
     grep -q -F "quorlith $version" <<<"$page" || fail "the manual page is not of version $version"
     tags=$(awk 'previous == ".TP" { print } { previous = $0 }' <<<"$page")
-    options=$("$build_dir/viewer/quorlith" --help | grep -o -E '^  (-[a-z]+, )?-[-a-z]+' |
+    options=$("$build_dir/tool/quorlith" --help | grep -o -E '^  (-[a-z]+, )?-[-a-z]+' |
         tr ',' '\n' | tr -d ' ')
     [ -n "$options" ] || fail "the help lists no option"
     for option in $options; do

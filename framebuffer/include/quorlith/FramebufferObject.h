@@ -139,7 +139,10 @@ class QUORLITH_EXPORT FramebufferObject {
     /// missing (EXT_framebuffer_object in a compatibility context, the core ones in a core
     /// context) or the object is built and its context is not current; incomplete statuses are
     /// printed and still return true. On an initialized object it rebuilds the object as
-    /// "rgb=16t depth=24t".
+    /// "rgb=16t depth=24t". Leaves the caller's framebuffer, texture and renderbuffer bindings
+    /// as they were (a build that binds a renderbuffer asks for GL_RENDERBUFFER_BINDING once and
+    /// binds it again before returning; one that binds none asks nothing); in a compatibility
+    /// context the fragment-program binding is left at the pass-through program it creates.
     bool initialize(int width, int height);
     /// Deletes the framebuffer object and its attachments (those the latest build made, even
     /// if a parse has changed the configuration since), reads `modeString` and initializes
@@ -151,7 +154,11 @@ class QUORLITH_EXPORT FramebufferObject {
     /// Makes the object the render target: saves the viewport, sets it to the attachment size,
     /// binds the framebuffer (once initialized) and, for float color with
     /// `usePassThroughProgram`, enables the pass-through fragment program (ARB_fragment_program;
-    /// a compatibility context only).
+    /// a compatibility context only). The pairs do not nest: a beginRendering before the
+    /// endRendering of the previous one is refused, makes no GL call and prints one
+    /// "ERROR: FramebufferObject::beginRendering - already rendering into this object..." line
+    /// (the first time only), so the saved viewport stays the outermost caller's; the next
+    /// endRendering ends the pass.
     void beginRendering(bool usePassThroughProgram);
     /// Undoes `beginRendering`: restores the saved viewport, binds the window's framebuffer and
     /// disables the pass-through program when `beginRendering` enabled it. A multisampled object
@@ -292,12 +299,37 @@ class QUORLITH_EXPORT FramebufferObject {
     /// only from 2), each value in the one form the parse reads
     /// back as exactly this layout ("rgba=16x16t" for what "rgba=16x8t" makes: sixteen
     /// half-float textures). An object constructed from it has the same attachments, kinds,
-    /// formats, count, samples and texture target. Only sixteen 8-bit attachments cannot be said in one token
-    /// (a "16" in a color value always asks for half float): they are "rgb[a]=16x16t rgb[a]=8t".
-    /// Makes no OpenGL call.
+    /// formats, count, samples and texture target. Only sixteen 8-bit attachments cannot be said in
+    /// one token (a "16" in a color value always asks for half float): they are "rgb[a]=16x16t
+    /// rgb[a]=8t". Makes no OpenGL call.
     std::string describe() const;
 
+    // -----------------------------------------------------------------------------------------
+    // Resizing
+
+    /// Gives every attachment the size `width` x `height` in place: the layout, its samples and
+    /// texture target stay as built, every image of every attachment and every multisample
+    /// renderbuffer is specified again at the new size, and every name stays the same, so
+    /// whatever holds a name (a material, another framebuffer) keeps seeing the attachment. The
+    /// images' contents are undefined afterwards, as after a build. For a window that changes
+    /// size: call it from the reshape handling, outside `beginRendering`/`endRendering`.
+    /// Leaves the caller's texture and renderbuffer bindings, framebuffer bindings and viewport
+    /// as they were. Makes no GL call at the current size (true). Refuses a width or height
+    /// below 1, or above what the GL makes for these attachments (GL_MAX_TEXTURE_SIZE,
+    /// GL_MAX_RECTANGLE_TEXTURE_SIZE, GL_MAX_RENDERBUFFER_SIZE), with one "ERROR: " line, and
+    /// changes nothing (false). On an object that is not built it does nothing and returns
+    /// false: `initialize` takes the size then. (`initialize` on a built object is not a
+    /// resize: it rebuilds the object as "rgb=16t depth=24t".)
+    bool resize(int width, int height);
+
   private:
+    /// The formats an image was specified with: internal format, and pixel format and type of
+    /// its (empty) texture upload.
+    struct ImageFormat {
+        GLenum internalFormat = 0;
+        GLenum format = 0;
+        GLenum type = 0;
+    };
     /// What one build made, as its teardown deletes it: kinds, counts and names. Written by the
     /// build once it has made them, read by teardown and the binds; a parse, or a caller writing
     /// the public members, changes nothing here.
@@ -313,6 +345,11 @@ class QUORLITH_EXPORT FramebufferObject {
         GLuint multisampleColors[maxColorAttachments] = {};
         GLuint multisampleDepthStencil = 0;
         bool multisampleStencil = false; ///< its depth renderbuffer is the stencil one too
+        /// How each image was specified, so that a resize specifies it again exactly so.
+        GLenum textureTarget = GL_TEXTURE_RECTANGLE_ARB;
+        ImageFormat colorFormats[maxColorAttachments] = {};
+        ImageFormat depthStencilFormat = {};
+        std::int32_t sampleCount = 0; ///< of the multisample renderbuffers
     };
 
     /// The OpenGL calls for the kind of context the object was last built in (the
@@ -352,6 +389,12 @@ class QUORLITH_EXPORT FramebufferObject {
     void resolveMarkedColor(int index) const;
     void resolveMarkedDepthStencil() const;
     void resolveMarked(std::uint32_t colorAttachments, bool depthStencil) const;
+    void bindOwnRenderbuffer(GLuint name);
+    void restoreCallersRenderbuffer();
+
+    GLint largestSize() const;
+    void specifyImages(int width, int height);
+    void checkResizedStatus();
 
     GLenum framebufferStatus = 0; ///< see status()
     /// What `endRendering` drew into the multisample framebuffer and no resolve has copied yet:
@@ -367,4 +410,12 @@ class QUORLITH_EXPORT FramebufferObject {
     /// Whether the line of a call outside that context has been printed.
     mutable bool foreignContextReported = false;
     BuiltObjects built; ///< what the latest build made, until its teardown
+    /// The caller's GL_RENDERBUFFER_BINDING, saved by a build before it binds its first
+    /// renderbuffer and bound again before the build returns.
+    GLint callersRenderbuffer = 0;
+    bool callersRenderbufferSaved = false;
+    /// Between a beginRendering and its endRendering; a nested begin is refused.
+    bool renderingInProgress = false;
+    /// Whether the line of a refused nested begin has been printed.
+    bool nestedBeginReported = false;
 };
