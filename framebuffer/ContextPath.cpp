@@ -121,8 +121,9 @@ bool allowDepthReads(const ContextFeatures&) {
 void saveDrawBuffer(int, SavedState& saved) {
     glGetIntegerv(GL_DRAW_BUFFER, &saved.values[0]);
 }
-void selectOneDrawBuffer(int index) {
+int selectOneDrawBuffer(int index) {
     glDrawBuffer(FramebufferObject::colorAttachmentEnum(index));
+    return 0;
 }
 void restoreDrawBuffer(int, const SavedState& saved) {
     glDrawBuffer(static_cast<GLenum>(saved.values[0]));
@@ -190,6 +191,21 @@ const ContextPath compatibilityPath = {
     },
     [] { glDisable(GL_FRAGMENT_PROGRAM_ARB); },
     [](const GLuint* name) { glDeleteProgramsARB(1, name); },
+
+    // ARB_sync's entry points have no suffix; the buffers are ARB_vertex_buffer_object's.
+    [] {
+        return QUORLITH_GL_HAS(ARB_pixel_buffer_object) && QUORLITH_GL_HAS(ARB_sync) &&
+               glGenBuffersARB != nullptr &&
+               glFenceSync != nullptr && glClientWaitSync != nullptr && glDeleteSync != nullptr;
+    },
+    [](GLsizei count, GLuint* names) { glGenBuffersARB(count, names); },
+    [](GLsizei count, const GLuint* names) { glDeleteBuffersARB(count, names); },
+    [](GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+        glBufferDataARB(target, size, data, usage);
+    },
+    [](GLenum target, GLintptr offset, GLsizeiptr size, void* data) {
+        glGetBufferSubDataARB(target, offset, size, data);
+    },
     true,
     true,
     false,
@@ -267,6 +283,21 @@ const ContextPath corePath = {
     [](GLuint) {},
     [] {},
     [](const GLuint*) {},
+
+    // Buffers are core from 1.5 and fences from 3.2; a forward-compatible 3.0 or 3.1 context
+    // has fences only as ARB_sync.
+    [] {
+        return hasCoreSync() && glGenBuffers != nullptr &&
+               glFenceSync != nullptr && glClientWaitSync != nullptr && glDeleteSync != nullptr;
+    },
+    [](GLsizei count, GLuint* names) { glGenBuffers(count, names); },
+    [](GLsizei count, const GLuint* names) { glDeleteBuffers(count, names); },
+    [](GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+        glBufferData(target, size, data, usage);
+    },
+    [](GLenum target, GLintptr offset, GLsizeiptr size, void* data) {
+        glGetBufferSubData(target, offset, size, data);
+    },
     true,
     true,
     true,
@@ -424,11 +455,12 @@ void saveEsDrawBuffers(int count, SavedState& saved) {
         glGetIntegerv(GL_DRAW_BUFFER0 + static_cast<GLenum>(index), &saved.values[index]);
     }
 }
-void selectEsDrawBuffer(int index) {
+int selectEsDrawBuffer(int index) {
     GLenum buffers[FramebufferObject::maxColorAttachments];
     std::fill_n(buffers, index, static_cast<GLenum>(GL_NONE));
     buffers[index] = FramebufferObject::colorAttachmentEnum(index);
     glDrawBuffers(index + 1, buffers);
+    return index;
 }
 void restoreEsDrawBuffers(int count, const SavedState& saved) {
     if (count == 0) {
@@ -456,6 +488,8 @@ ContextPath makeEsPath() {
             glPixelStorei(esPackParameters[i], saved.values[i]);
         }
     };
+    // Buffers and fences are ES 3.0's own.
+    path.hasAsyncReads = [] { return true; };
     path.hasRectangleTextures = false;
     path.filtersDepthTextures = false;
     path.learnFeatures = learnEsFeatures;

@@ -104,6 +104,15 @@ struct ContextPath {
     void (*disablePassThroughProgram)();
     void (*deletePassThroughProgram)(const GLuint* name);
 
+    /// Whether reads can go into pixel-pack buffers behind a fence (pixel buffer objects and
+    /// sync objects), so that starting one does not wait for the GL.
+    bool (*hasAsyncReads)();
+    /// The buffer objects those reads go into, always bound as the pixel-pack buffer.
+    void (*genBuffers)(GLsizei count, GLuint* names);
+    void (*deleteBuffers)(GLsizei count, const GLuint* names);
+    void (*bufferData)(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+    void (*getBufferSubData)(GLenum target, GLintptr offset, GLsizeiptr size, void* data);
+
     // What differs beyond the entry points: the rules of OpenGL ES. The desktop tables keep
     // their formats as the parse and the fallback lists give them (null `fallbackLists` means
     // the one format chooseColorFormat settled on).
@@ -131,9 +140,10 @@ struct ContextPath {
     /// Whether depth attachments can be read at all; prints the line of a refusal.
     bool (*allowsDepthRead)(const ContextFeatures& features);
     /// Saves and restores the draw buffers of the framebuffer bound for drawing, which has
-    /// `count` color attachments, and selects color attachment `index` alone.
+    /// `count` color attachments, and selects color attachment `index` alone, returning the draw
+    /// buffer slot it is on (0 on the desktop, `index` in ES, where slot i names attachment i).
     void (*saveDrawBuffers)(int count, SavedState& saved);
-    void (*selectDrawBuffer)(int index);
+    int (*selectDrawBuffer)(int index);
     void (*restoreDrawBuffers)(int count, const SavedState& saved);
 };
 

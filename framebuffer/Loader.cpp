@@ -19,6 +19,10 @@ bool hasRectangleTexturesInCore() {
     return epoxy_gl_version() >= 31;
 }
 
+bool hasCoreSync() {
+    return epoxy_gl_version() >= 32 || epoxy_has_gl_extension("GL_ARB_sync");
+}
+
 bool listsExtension(const char* extension) {
     return epoxy_has_gl_extension(extension);
 }
@@ -63,6 +67,10 @@ bool hasCoreFramebufferEntryPoints() {
 
 bool hasRectangleTexturesInCore() {
     return GLEW_VERSION_3_1 != GL_FALSE;
+}
+
+bool hasCoreSync() {
+    return GLEW_VERSION_3_2 || GLEW_ARB_sync;
 }
 
 bool listsExtension(const char* extension) {

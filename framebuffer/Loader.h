@@ -25,6 +25,9 @@ bool hasCoreFramebufferEntryPoints();
 /// Whether the current desktop context is OpenGL 3.1 or later, where rectangle textures are core.
 bool hasRectangleTexturesInCore();
 
+/// Whether the current desktop context has fences: OpenGL 3.2 or ARB_sync.
+bool hasCoreSync();
+
 /// Whether the current context lists `extension` (a full name, "GL_EXT_color_buffer_float"),
 /// asked of the GL itself: GLEW keeps no flag for some extensions of OpenGL ES.
 bool listsExtension(const char* extension);

@@ -323,7 +323,9 @@ TEST_F(ESContext, ResolvesSelectEachAttachmentWithDrawBuffers) {
     const std::vector<fakegl::Call> lists = fakegl::callsNamed("glDrawBuffers");
     ASSERT_EQ(lists.size(), 2u);
     EXPECT_EQ(lists[0].args, fakegl::args(3, GL_NONE, GL_NONE, GL_COLOR_ATTACHMENT2));
-    EXPECT_EQ(fakegl::drawBufferListOf(fbo.framebufferId), callers);
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(fakegl::drawBufferSlotOf(fbo.framebufferId, slot), callers[slot]) << slot;
+    }
     EXPECT_EQ(fakegl::countOf("glDrawBuffer"), 0u);
     EXPECT_EQ(fakegl::countOf("glBlitFramebuffer"), 1u);
 }
