@@ -195,8 +195,8 @@ const ContextPath compatibilityPath = {
     // ARB_sync's entry points have no suffix; the buffers are ARB_vertex_buffer_object's.
     [] {
         return QUORLITH_GL_HAS(ARB_pixel_buffer_object) && QUORLITH_GL_HAS(ARB_sync) &&
-               glGenBuffersARB != nullptr &&
-               glFenceSync != nullptr && glClientWaitSync != nullptr && glDeleteSync != nullptr;
+               glGenBuffersARB != nullptr && glFenceSync != nullptr &&
+               glClientWaitSync != nullptr && glDeleteSync != nullptr;
     },
     [](GLsizei count, GLuint* names) { glGenBuffersARB(count, names); },
     [](GLsizei count, const GLuint* names) { glDeleteBuffersARB(count, names); },
@@ -287,8 +287,8 @@ const ContextPath corePath = {
     // Buffers are core from 1.5 and fences from 3.2; a forward-compatible 3.0 or 3.1 context
     // has fences only as ARB_sync.
     [] {
-        return hasCoreSync() && glGenBuffers != nullptr &&
-               glFenceSync != nullptr && glClientWaitSync != nullptr && glDeleteSync != nullptr;
+        return hasCoreSync() && glGenBuffers != nullptr && glFenceSync != nullptr &&
+               glClientWaitSync != nullptr && glDeleteSync != nullptr;
     },
     [](GLsizei count, GLuint* names) { glGenBuffers(count, names); },
     [](GLsizei count, const GLuint* names) { glDeleteBuffers(count, names); },
@@ -488,8 +488,15 @@ ContextPath makeEsPath() {
             glPixelStorei(esPackParameters[i], saved.values[i]);
         }
     };
-    // Buffers and fences are ES 3.0's own.
+    // Buffers and fences are ES 3.0's own; a buffer's contents come out only by mapping it.
     path.hasAsyncReads = [] { return true; };
+    path.getBufferSubData = [](GLenum target, GLintptr offset, GLsizeiptr size, void* data) {
+        const void* mapped = glMapBufferRange(target, offset, size, GL_MAP_READ_BIT);
+        if (mapped != nullptr) {
+            std::memcpy(data, mapped, static_cast<std::size_t>(size));
+            glUnmapBuffer(target);
+        }
+    };
     path.hasRectangleTextures = false;
     path.filtersDepthTextures = false;
     path.learnFeatures = learnEsFeatures;

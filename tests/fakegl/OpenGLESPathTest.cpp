@@ -16,7 +16,7 @@ bool isMissingInES(const fakegl::Call& call) {
     };
     if (name == "glPushAttrib" || name == "glPopAttrib" || name == "glPushClientAttrib" ||
         name == "glPopClientAttrib" || name.rfind("glTexEnv", 0) == 0 || endsWith("ARB") ||
-        endsWith("EXT") || name == "glDrawBuffer") {
+        endsWith("EXT") || name == "glDrawBuffer" || name == "glGetBufferSubData") {
         return true;
     }
     for (const double argument : call.args) {
@@ -303,6 +303,22 @@ TEST_F(ESContext, DepthReadsNeedNvReadDepthAndTheirOwnType) {
               "ERROR: FramebufferObject::readDepthAttachment - OpenGL ES reads no depth without "
               "GL_NV_read_depth\n");
     EXPECT_EQ(fakegl::calls().size(), 0u);
+}
+
+// ES has no glGetBufferSubData: a read that did not wait is copied out of a mapping.
+TEST_F(ESContext, ReadsThatDoNotWaitMapTheirBuffer) {
+    FramebufferObject fbo("rgba=8t");
+    printedBy([&] { fbo.initialize(16, 8); });
+    FramebufferObject::PendingRead read =
+        fbo.startReadColorAttachment(0, 0, 0, 16, 8, GL_RGBA, GL_UNSIGNED_BYTE);
+    ASSERT_TRUE(read.holdsRead());
+    std::vector<unsigned char> pixels(16 * 8 * 4);
+    EXPECT_EQ(fbo.finishRead(read, pixels.data()), FramebufferObject::ReadState::done);
+    EXPECT_EQ(fakegl::countOf("glMapBufferRange"), 1u);
+    EXPECT_EQ(fakegl::countOf("glUnmapBuffer"), 1u);
+    for (const fakegl::Call& call : fakegl::calls()) {
+        EXPECT_FALSE(isMissingInES(call)) << call.name;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -693,6 +693,66 @@ TEST_F(OpenGLESTest, CallsInAnotherContextDoNothingAndSaySoOnce) {
     EXPECT_FALSE(glIsFramebuffer(framebuffer));
 }
 
+// ---------------------------------------------------------------------------------------------
+// Clears, reads that do not wait, resizing: the same in ES
+
+// Attachment 2 alone is cleared (ES selects it on draw buffer slot 2), the others keep what was
+// drawn, and the draw buffers the caller set are back.
+TEST_F(OpenGLESTest, ClearsOneAttachmentOfMany) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=4x16t depth=24t");
+    paintScene(*object, solid);
+    constexpr GLfloat cleared[4] = {0.0f, 3.0f, 0.0f, 1.0f};
+    ASSERT_TRUE(object->clearColorAttachment(2, cleared));
+    EXPECT_GL_CLEAN("clearColorAttachment");
+    for (int index = 0; index < 4; ++index) {
+        const std::vector<Rgba> pixels = readColor(*object, index);
+        expectNear(pixelAt(pixels, insideX, insideY),
+                   index == 2 ? Rgba{0.0f, 3.0f, 0.0f, 1.0f} : triangleColor, 0.01f,
+                   "attachment " + std::to_string(index));
+    }
+    EXPECT_GL_CLEAN("the reads");
+}
+
+TEST_F(OpenGLESTest, ReadsThatDoNotWaitReadWhatWasDrawnThen) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=32t depth=32t samples=4");
+    paintScene(*object, solid);
+    FramebufferObject::PendingRead color =
+        object->startReadColorAttachment(0, 0, 0, width, height, GL_RGBA, GL_FLOAT);
+    FramebufferObject::PendingRead depth =
+        object->startReadDepthAttachment(0, 0, width, height, GL_FLOAT);
+    ASSERT_TRUE(color.holdsRead());
+    ASSERT_TRUE(depth.holdsRead());
+    // Drawn over afterwards: the reads keep the moment of their start.
+    constexpr GLfloat cleared[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    object->clearColorAttachment(0, cleared);
+    std::vector<Rgba> pixels(width * height);
+    std::vector<float> depths(width * height);
+    constexpr std::uint64_t second = 1000000000;
+    EXPECT_EQ(object->finishRead(color, pixels.data(), second), FramebufferObject::ReadState::done);
+    EXPECT_EQ(object->finishRead(depth, depths.data(), second), FramebufferObject::ReadState::done);
+    EXPECT_GL_CLEAN("the reads");
+    expectNear(pixelAt(pixels, insideX, insideY), triangleColor, 0.01f, "triangle");
+    EXPECT_NEAR(depths[insideY * width + insideX], triangleDepth, 0.01f);
+}
+
+TEST_F(OpenGLESTest, ResizeKeepsTheNamesAndDrawsAtTheNewSize) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=2x8t depth=32t stencil=t");
+    const GLuint color = object->colorAttachmentIds[0];
+    ASSERT_TRUE(object->resize(width / 2, height / 2));
+    EXPECT_GL_CLEAN("resize");
+    EXPECT_EQ(object->colorAttachmentIds[0], color);
+    EXPECT_EQ(object->width(), static_cast<std::uint32_t>(width / 2));
+    object->beginRendering(false);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    object->endRendering(false);
+    std::vector<unsigned char> pixels(4 * (width / 2) * (height / 2));
+    ASSERT_TRUE(object->readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
+    EXPECT_EQ(pixels[pixels.size() - 4], 255);
+    EXPECT_EQ(pixels[pixels.size() - 3], 0);
+    EXPECT_GL_CLEAN("drawing at the new size");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -288,6 +288,20 @@ void GLAPIENTRY getBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size
     }
 }
 
+// OpenGL ES reads a buffer by mapping it: the mapping holds what getBufferSubData would copy.
+void* GLAPIENTRY mapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length,
+                                GLbitfield access) {
+    record("glMapBufferRange", target, offset, length, access);
+    static std::vector<unsigned char> mapping;
+    mapping.assign(static_cast<std::size_t>(length),
+                   static_cast<unsigned char>(state().boundPackBuffer & 0xFF));
+    return mapping.data();
+}
+GLboolean GLAPIENTRY unmapBuffer(GLenum target) {
+    record("glUnmapBuffer", target);
+    return GL_TRUE;
+}
+
 GLsync GLAPIENTRY fenceSync(GLenum condition, GLbitfield flags) {
     const std::uintptr_t fence = state().nextFence++;
     record("glFenceSync", condition, flags, fence);
@@ -591,6 +605,8 @@ PFNGLGENBUFFERSARBPROC __glewGenBuffersARB = fakegl::genBuffers<0>;
 PFNGLDELETEBUFFERSARBPROC __glewDeleteBuffersARB = fakegl::deleteBuffers<0>;
 PFNGLBUFFERDATAARBPROC __glewBufferDataARB = fakegl::bufferData<0>;
 PFNGLGETBUFFERSUBDATAARBPROC __glewGetBufferSubDataARB = fakegl::getBufferSubData<0>;
+PFNGLMAPBUFFERRANGEPROC __glewMapBufferRange = fakegl::mapBufferRange;
+PFNGLUNMAPBUFFERPROC __glewUnmapBuffer = fakegl::unmapBuffer;
 PFNGLGENBUFFERSPROC __glewGenBuffers = nullptr;
 PFNGLDELETEBUFFERSPROC __glewDeleteBuffers = nullptr;
 PFNGLBUFFERDATAPROC __glewBufferData = nullptr;
