@@ -166,9 +166,12 @@ std::string FramebufferObject::describe() const {
         }
     }
     if (hasDepth) {
-        const char* bits = depthInternalFormat == GL_DEPTH_COMPONENT16   ? "16"
-                           : depthInternalFormat == GL_DEPTH_COMPONENT32 ? "32"
-                                                                         : "24";
+        // OpenGL ES makes "depth=32" as the float format.
+        const bool bits32 = depthInternalFormat == GL_DEPTH_COMPONENT32 ||
+                            depthInternalFormat == GL_DEPTH_COMPONENT32F;
+        const char* bits = depthInternalFormat == GL_DEPTH_COMPONENT16 ? "16"
+                           : bits32                                    ? "32"
+                                                                       : "24";
         append(std::string("depth=") + bits + (depthIsTexture ? "t" : ""));
     }
     if (hasStencil) {
