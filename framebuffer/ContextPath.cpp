@@ -338,11 +338,32 @@ bool checkEsEntryPoints(GLenum) {
     return loaded;
 }
 
+// Whether `extension` is one of the space-separated names of `list`.
+bool listNames(const char* list, const char* extension) {
+    const std::size_t length = std::strlen(extension);
+    for (const char* at = std::strstr(list, extension); at != nullptr;
+         at = std::strstr(at + length, extension)) {
+        const bool starts = at == list || at[-1] == ' ';
+        if (starts && (at[length] == ' ' || at[length] == '\0')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The extensions are asked of the GL itself (GLEW keeps no flag for some of ES's), in the one
+// string ES still has: a build asks every time, and asking glGetStringi name by name costs a
+// walk of the whole list per name on Mesa.
 void learnEsFeatures(ContextFeatures& features) {
+    features = ContextFeatures{};
     features.esVersion = esVersionOfCurrentContext();
-    features.colorBufferFloat = listsExtension("GL_EXT_color_buffer_float");
-    features.colorBufferHalfFloat = listsExtension("GL_EXT_color_buffer_half_float");
-    features.readDepth = listsExtension("GL_NV_read_depth");
+    const auto* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (list == nullptr) {
+        return;
+    }
+    features.colorBufferFloat = listNames(list, "GL_EXT_color_buffer_float");
+    features.colorBufferHalfFloat = listNames(list, "GL_EXT_color_buffer_half_float");
+    features.readDepth = listNames(list, "GL_NV_read_depth");
 }
 
 // ES renders into sized formats only, and into float ones only by extension:

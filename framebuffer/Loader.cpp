@@ -1,8 +1,6 @@
 // The loader's answers (see Loader.h): GLEW's flags and pointers, or epoxy's queries.
 #include "Loader.h"
 
-#include <cstring>
-
 #if !defined(QUORLITH_FRAMEBUFFER_EPOXY)
 #include <GL/glu.h>
 #endif
@@ -21,10 +19,6 @@ bool hasRectangleTexturesInCore() {
 
 bool hasCoreSync() {
     return epoxy_gl_version() >= 32 || epoxy_has_gl_extension("GL_ARB_sync");
-}
-
-bool listsExtension(const char* extension) {
-    return epoxy_has_gl_extension(extension);
 }
 
 const char* errorText(GLenum error) {
@@ -71,22 +65,6 @@ bool hasRectangleTexturesInCore() {
 
 bool hasCoreSync() {
     return GLEW_VERSION_3_2 || GLEW_ARB_sync;
-}
-
-bool listsExtension(const char* extension) {
-    if (glGetStringi == nullptr) {
-        return false;
-    }
-    GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    for (GLint index = 0; index < count; ++index) {
-        const auto* name =
-            reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(index)));
-        if (name != nullptr && std::strcmp(name, extension) == 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 const char* errorText(GLenum error) {

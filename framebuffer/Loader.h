@@ -28,10 +28,6 @@ bool hasRectangleTexturesInCore();
 /// Whether the current desktop context has fences: OpenGL 3.2 or ARB_sync.
 bool hasCoreSync();
 
-/// Whether the current context lists `extension` (a full name, "GL_EXT_color_buffer_float"),
-/// asked of the GL itself: GLEW keeps no flag for some extensions of OpenGL ES.
-bool listsExtension(const char* extension);
-
 /// The text of an OpenGL error code as GLU's gluErrorString gives it ("invalid enumerant").
 /// Through epoxy, which programs for OpenGL ES use and where there is no GLU, the same texts
 /// come from a table of the class's own.

@@ -361,13 +361,6 @@ void GLAPIENTRY programString(GLenum target, GLenum format, GLsizei len, const v
     record("glProgramStringARB", target, format, len);
     state().log.back().text.assign(static_cast<const char*>(string), static_cast<std::size_t>(len));
 }
-const GLubyte* GLAPIENTRY getStringi(GLenum name, GLuint index) {
-    record("glGetStringi", name, index);
-    const std::vector<std::string>& names = state().script.extensionNames;
-    return name == GL_EXTENSIONS && index < names.size()
-               ? reinterpret_cast<const GLubyte*>(names[index].c_str())
-               : nullptr;
-}
 // The component type and depth size of the attached image, from its internal format: float
 // formats answer GL_FLOAT, every other one GL_UNSIGNED_NORMALIZED (the formats the class makes
 // are those); depth sizes 16, 32 (the float format) or 24.
@@ -582,7 +575,6 @@ PFNGLGENPROGRAMSARBPROC __glewGenProgramsARB = fakegl::genPrograms;
 PFNGLBINDPROGRAMARBPROC __glewBindProgramARB = fakegl::bindProgram;
 PFNGLPROGRAMSTRINGARBPROC __glewProgramStringARB = fakegl::programString;
 PFNGLDELETEPROGRAMSARBPROC __glewDeleteProgramsARB = fakegl::deletePrograms;
-PFNGLGETSTRINGIPROC __glewGetStringi = fakegl::getStringi;
 PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC __glewGetFramebufferAttachmentParameteriv =
     fakegl::getFramebufferAttachmentParameteriv;
 // The core entry points, which setExtensions() sets or clears.
@@ -681,8 +673,6 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         *params = script.implementationReadFormat;
     } else if (pname == GL_IMPLEMENTATION_COLOR_READ_TYPE) {
         *params = script.implementationReadType;
-    } else if (pname == GL_NUM_EXTENSIONS) {
-        *params = static_cast<GLint>(script.extensionNames.size());
     } else if (pname == GL_CONTEXT_FLAGS) {
         *params = script.contextFlags;
     } else if (pname == GL_CONTEXT_PROFILE_MASK) {
@@ -718,6 +708,15 @@ EGLContext eglGetCurrentContext() {
 
 const GLubyte* GLAPIENTRY glGetString(GLenum name) {
     record("glGetString", name);
+    if (name == GL_EXTENSIONS) {
+        // The names the script lists, space-separated, as glGetString gives them.
+        static std::string list;
+        list.clear();
+        for (const std::string& extension : state().script.extensionNames) {
+            list += (list.empty() ? "" : " ") + extension;
+        }
+        return reinterpret_cast<const GLubyte*>(list.c_str());
+    }
     return name == GL_VERSION ? reinterpret_cast<const GLubyte*>(state().script.version) : nullptr;
 }
 
