@@ -327,8 +327,8 @@ class QUORLITH_EXPORT FramebufferObject {
     /// took the core path (see the top of this header); false before the first build.
     bool usesCoreProfile() const;
     /// Whether the latest `initialize` found an OpenGL ES 3 context (GL_VERSION "OpenGL ES
-    /// 3.x") and took the OpenGL ES path; false before the first build. See docs/framebuffer.md
-    /// and the note at the top of this header for what differs there.
+    /// 3.x") and took the OpenGL ES path; false before the first build. The top of this header
+    /// says what differs there.
     bool usesOpenGLES() const;
 
     // -----------------------------------------------------------------------------------------
