@@ -13,9 +13,9 @@ install(TARGETS quorlith_framebuffer EXPORT QuorlithTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY framebuffer/include/quorlith DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The pictures the README shows, at the places its links name.
+# The pictures the README shows and the pages it links, at the places its links name.
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.png"
-  PATTERN "*.txt")
+  PATTERN "*.txt" PATTERN "*.md")
 # Debian's copyright file (machine-readable format) with the LICENSE's text.
 file(STRINGS LICENSE license_lines)
 set(license_text "")

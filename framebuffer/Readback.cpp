@@ -9,7 +9,7 @@ using namespace quorlith::detail;
 bool FramebufferObject::readColorAttachment(int index, GLenum format, GLenum type,
                                             void* pixels) const {
     // The latest build decides what exists to be read, whatever a parse has said since.
-    if (pixels == nullptr || !initialized || index < 0 || index >= built.colorCount ||
+    if (pixels == nullptr || !initialized || index < 0 || index >= built.colorCount() ||
         !inOwnContext("readColorAttachment")) {
         return false;
     }
@@ -25,7 +25,7 @@ bool FramebufferObject::readDepthAttachment(GLenum type, void* pixels) const {
     resolveMarkedDepthStencil();
     // The read buffer must name an attachment that exists, or the framebuffer is incomplete for
     // reading even though only depth is read.
-    return readAttachment(built.colorCount > 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE,
+    return readAttachment(built.colorCount() > 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE,
                           GL_DEPTH_COMPONENT, type, pixels);
 }
 

@@ -54,7 +54,7 @@ void FramebufferObject::bindColorTexture(int index) {
     if (!inOwnContext("bindColorTexture")) {
         return;
     }
-    const bool isTexture = built.colorIsTexture && index >= 0 && index < built.colorCount;
+    const bool isTexture = built.colorIsTexture(index);
     if (isTexture) {
         resolveMarkedColor(index);
     }
@@ -65,7 +65,7 @@ void FramebufferObject::bindDepthTexture() {
     if (!inOwnContext("bindDepthTexture")) {
         return;
     }
-    const bool isTexture = built.depthIsTexture && built.depthStencil != 0;
+    const bool isTexture = built.layout.depthIsTexture && built.depthStencil != 0;
     if (isTexture) {
         resolveMarkedDepthStencil();
     }

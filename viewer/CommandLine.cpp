@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -363,10 +362,7 @@ void applyOptions(const ViewerOptions& options) {
 }
 
 void resetFramebuffer(const char* modeString) {
-    // The global cannot be reassigned (the class is not copyable), so it is ended and built
-    // again in its own storage; the destructor registered at start-up then ends the new one.
-    framebuffer.~FramebufferObject();
-    new (&framebuffer) FramebufferObject(modeString);
+    framebuffer.reset(modeString);
     framebufferReady = false;
 }
 
