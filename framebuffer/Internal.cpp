@@ -51,6 +51,41 @@ constexpr MessageLine messageLines[] = {
                            "up to %d samples. Reset number of samples!\n"},
     {Message::outsideOwnContext, "ERROR: FramebufferObject::%s - called outside the OpenGL "
                                  "context the object was built in; such calls do nothing\n"},
+    {Message::nestedBeginRendering,
+     "ERROR: FramebufferObject::beginRendering - already rendering into this object; call "
+     "endRendering first (the pairs do not nest)\n"},
+    {Message::resizeToNoSize, "ERROR: FramebufferObject::resize - %d x %d is no size: width and "
+                              "height start at 1; nothing changed\n"},
+    {Message::resizeBeyondLimit,
+     "ERROR: FramebufferObject::resize - %d x %d is larger than this GL makes these attachments "
+     "(%d x %d at most); nothing changed\n"},
+    {Message::readOutsideAttachment,
+     "ERROR: FramebufferObject::%s - the region of %d x %d pixels at (%d, %d) is not inside the "
+     "%d x %d attachment\n"},
+    {Message::readDepthAsType, "ERROR: FramebufferObject::%s - the depth attachment cannot be "
+                               "read as GL_DEPTH_COMPONENT of type 0x%04X\n"},
+    {Message::readColorAsFormat, "ERROR: FramebufferObject::%s - color attachment %d (%s) cannot "
+                                 "be read as format 0x%04X, type 0x%04X\n"},
+    {Message::clearWithoutValue, "ERROR: FramebufferObject::clearColorAttachment - no clear value "
+                                 "given for color attachment %d\n"},
+    {Message::clearOfAnotherKind, "ERROR: FramebufferObject::clearColorAttachment - color "
+                                  "attachment %d (%s) cannot be cleared with %s values\n"},
+    {Message::clearWithoutClearBuffer, "ERROR: FramebufferObject::clearColorAttachment - "
+                                       "glClearBuffer not supported (OpenGL 3.0)\n"},
+    {Message::readsMadeAtStart, "WARNING: FramebufferObject::%s - GL_ARB_pixel_buffer_object or "
+                                "GL_ARB_sync not supported: reads are made at their start\n"},
+    {Message::finishWithoutRead, "ERROR: FramebufferObject::finishRead - the handle holds no read "
+                                 "(finished already, moved from, or its start was refused)\n"},
+    {Message::finishAfterObjectGone, "ERROR: FramebufferObject::finishRead - the object that "
+                                     "started the read is gone, and the read with it\n"},
+    {Message::finishOfAnotherObject,
+     "ERROR: FramebufferObject::finishRead - the read was started by another object\n"},
+    {Message::finishAfterReadEnded, "ERROR: FramebufferObject::finishRead - the read was ended by "
+                                    "%s before it was finished\n"},
+    {Message::finishWithoutMemory,
+     "ERROR: FramebufferObject::finishRead - no memory to copy the pixels into\n"},
+    {Message::finishWaitFailed,
+     "ERROR: FramebufferObject::finishRead - waiting for the read failed\n"},
 };
 static_assert(std::size(messageLines) == messageCount, "one line per message id");
 

@@ -98,6 +98,10 @@ void FramebufferObject::restoreConstructorValues() {
     foreignContextReported = false;
     built = {};
     buildMessages.clear();
+    callersRenderbuffer = 0;
+    callersRenderbufferSaved = false;
+    renderingInProgress = false;
+    nestedBeginReported = false;
 }
 
 FramebufferObject::~FramebufferObject() {
@@ -108,11 +112,12 @@ FramebufferObject::~FramebufferObject() {
     if (!ownsGlObjects() || !contextIsCurrent() || !inOwnContext("~FramebufferObject")) {
         return;
     }
-    deleteOwnedObjects();
+    deleteOwnedObjects("the destructor");
 }
 
-void FramebufferObject::deleteOwnedObjects() {
+void FramebufferObject::deleteOwnedObjects(const char* endedBy) {
     if (initialized) {
+        endPendingReads(endedBy);
         deleteAttachments();
         deleteFramebuffer();
         deleteMultisampleObjects();
@@ -127,7 +132,10 @@ void FramebufferObject::deleteOwnedObjects() {
 // own context leaves nothing behind, and one outside it abandons names that are not its to use.
 void FramebufferObject::reset(const char* modeString) {
     if (ownsGlObjects() && contextIsCurrent() && inOwnContext("reset")) {
-        deleteOwnedObjects();
+        deleteOwnedObjects("reset");
+    } else {
+        // The reads' buffers could not be deleted: their handles find the record gone.
+        asyncReads.reset();
     }
     restoreConstructorValues();
     parseModeString(modeString);
@@ -200,6 +208,7 @@ bool FramebufferObject::initialize(int width, int height) {
     if (sampleCount != 0) {
         createMultisampleFramebuffer();
     }
+    restoreCallersRenderbuffer();
     initialized = true;
     return true;
 }
@@ -259,7 +268,7 @@ void FramebufferObject::attachColorTexture(int index) {
 void FramebufferObject::createColorRenderbuffers() {
     for (int index = 0; index < colorAttachmentCount; ++index) {
         gl().genRenderbuffers(1, &colorAttachmentIds[index]);
-        gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, colorAttachmentIds[index]);
+        bindOwnRenderbuffer(colorAttachmentIds[index]);
         gl().renderbufferStorage(GL_RENDERBUFFER_EXT, colorInternalFormat, attachmentWidth,
                                  attachmentHeight);
         gl().framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, colorAttachmentEnum(index),
@@ -317,11 +326,29 @@ void FramebufferObject::attachDepthStencilObject(GLenum attachmentPoint) {
         gl().framebufferTexture2D(GL_FRAMEBUFFER_EXT, attachmentPoint, textureTarget,
                                   depthStencilId, 0);
     } else {
-        gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, depthStencilId);
+        bindOwnRenderbuffer(depthStencilId);
         gl().renderbufferStorage(GL_RENDERBUFFER_EXT, depthInternalFormat, attachmentWidth,
                                  attachmentHeight);
         gl().framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, attachmentPoint, GL_RENDERBUFFER_EXT,
                                      depthStencilId);
+    }
+}
+
+// A caller's next glRenderbufferStorage must reach the caller's renderbuffer, not the object's:
+// the binding is saved at the build's first renderbuffer bind and bound again when the build
+// ends. A build of textures only binds no renderbuffer and so asks and restores nothing.
+void FramebufferObject::bindOwnRenderbuffer(GLuint name) {
+    if (!callersRenderbufferSaved) {
+        glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &callersRenderbuffer);
+        callersRenderbufferSaved = true;
+    }
+    gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, name);
+}
+
+void FramebufferObject::restoreCallersRenderbuffer() {
+    if (callersRenderbufferSaved) {
+        gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, static_cast<GLuint>(callersRenderbuffer));
+        callersRenderbufferSaved = false;
     }
 }
 
@@ -338,7 +365,9 @@ bool FramebufferObject::reinitialize(int width, int height, const char* modeStri
     }
     // The record of the build being torn down decides what is deleted, not the configuration,
     // which a parse may have changed since; the new mode string is read only afterwards. The
-    // pass-through program survives.
+    // pass-through program survives, and so do reads started before: they are ended, their
+    // handles told so when finished.
+    endPendingReads("reinitialize");
     deleteFramebuffer();
     deleteAttachments();
     deleteMultisampleObjects();

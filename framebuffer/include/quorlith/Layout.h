@@ -14,6 +14,7 @@
 #pragma once
 
 #include <GL/glew.h>
+#include <quorlith/Export.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +56,7 @@ enum class TokenEffect {
 };
 
 /// One token as the parse read it.
-struct LayoutToken {
+struct QUORLITH_EXPORT LayoutToken {
     std::string key;        ///< the text before the first "=" (all of it without one)
     std::string value;      ///< the text after the first "=", later "=" included
     std::size_t offset = 0; ///< byte offset of the token in the string
@@ -67,7 +68,7 @@ struct LayoutToken {
 };
 
 /// The format of one color attachment.
-struct ColorFormat {
+struct QUORLITH_EXPORT ColorFormat {
     GLenum internalFormat = GL_RGBA; ///< as asked of the GL (a float texture's first choice)
     GLenum format = GL_RGBA;         ///< pixel format of its (empty) texture upload
     GLenum type = GL_UNSIGNED_BYTE;  ///< pixel type of that upload
@@ -86,7 +87,7 @@ struct ColorFormat {
 
 /// What a mode string sets, with its defaults those of a new FramebufferObject. The members
 /// carry the names of the FramebufferObject members they go to.
-struct Layout {
+struct QUORLITH_EXPORT Layout {
     // Color: one format per attachment, the first `colorAttachmentCount` used.
     bool hasColor = false;
     std::int32_t colorFormatClass = 3; ///< 0..5: rgb 8/16/32 bit, then rgba 8/16/32 bit
@@ -154,11 +155,11 @@ struct Layout {
 
 /// Reads a mode string (null or empty: nothing set) into a layout, starting from the defaults.
 /// Makes no OpenGL call, prints nothing, takes time linear in the string's length.
-Layout parseLayout(const char* text);
-Layout parseLayout(const std::string& text);
+QUORLITH_EXPORT Layout parseLayout(const char* text);
+QUORLITH_EXPORT Layout parseLayout(const std::string& text);
 
 /// The keys the parse knows, in the order describe() writes them.
-extern const char* const layoutKeys[];
-extern const std::size_t layoutKeyCount;
+QUORLITH_EXPORT extern const char* const layoutKeys[];
+QUORLITH_EXPORT extern const std::size_t layoutKeyCount;
 
 } // namespace quorlith
