@@ -31,13 +31,26 @@ constexpr FallbackList coreFallbackLists[6] = {
     {1, {GL_RGBA8}}, {1, {GL_RGBA16F}}, {1, {GL_RGBA32F}},
 };
 
-// The parameters a read sets with glPixelStorei, saved and restored in this order.
-constexpr GLenum packParameters[] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
-                                     GL_PACK_SKIP_PIXELS, GL_PACK_SWAP_BYTES};
+// The parameters a read sets with glPixelStorei, and where each is saved.
+struct PackParameter {
+    GLenum name;
+    GLint SavedState::PackState::*saved;
+};
+constexpr PackParameter packParameters[] = {
+    {GL_PACK_ALIGNMENT, &SavedState::PackState::alignment},
+    {GL_PACK_ROW_LENGTH, &SavedState::PackState::rowLength},
+    {GL_PACK_SKIP_ROWS, &SavedState::PackState::skipRows},
+    {GL_PACK_SKIP_PIXELS, &SavedState::PackState::skipPixels},
+    {GL_PACK_SWAP_BYTES, &SavedState::PackState::swapBytes},
+};
 
 // OpenGL ES has no byte swapping: the same without GL_PACK_SWAP_BYTES.
-constexpr GLenum esPackParameters[] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
-                                       GL_PACK_SKIP_PIXELS};
+constexpr PackParameter esPackParameters[] = {
+    {GL_PACK_ALIGNMENT, &SavedState::PackState::alignment},
+    {GL_PACK_ROW_LENGTH, &SavedState::PackState::rowLength},
+    {GL_PACK_SKIP_ROWS, &SavedState::PackState::skipRows},
+    {GL_PACK_SKIP_PIXELS, &SavedState::PackState::skipPixels},
+};
 
 GLenum textureBindingOf(GLenum textureTarget) {
     return textureTarget == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_RECTANGLE;
@@ -51,31 +64,31 @@ constexpr char passThroughProgramText[] =
 bool checkCompatibilityExtensions(GLenum) {
     // Only a missing EXT_framebuffer_object stops the build; the others are reported.
     if (!QUORLITH_GL_HAS(EXT_framebuffer_object)) {
-        printLine("ERROR: FramebufferObject - GL_EXT_framebuffer_object not supported!\n");
+        printMessage(Message::missingFramebufferObject);
     }
     if (!QUORLITH_GL_HAS(EXT_packed_depth_stencil)) {
-        printLine("ERROR: FramebufferObject - GL_EXT_packed_depth_stencil not supported!\n");
+        printMessage(Message::missingPackedDepthStencil);
     }
     if (!QUORLITH_GL_HAS(EXT_multi_draw_arrays)) {
-        printLine("ERROR: FramebufferObject - GLEW_EXT_multi_draw_arrays not supported!\n");
+        printMessage(Message::missingMultiDrawArrays);
     }
     // Without these every build fails or floods GL errors for no reason the console would show:
     // texture attachments use rectangle textures, float color the pass-through program.
     if (!QUORLITH_GL_HAS(ARB_texture_rectangle)) {
-        printLine("ERROR: FramebufferObject - GL_ARB_texture_rectangle not supported!\n");
+        printMessage(Message::missingTextureRectangle);
     }
     if (!QUORLITH_GL_HAS(ARB_fragment_program)) {
-        printLine("ERROR: FramebufferObject - GL_ARB_fragment_program not supported!\n");
+        printMessage(Message::missingFragmentProgram);
     }
     return QUORLITH_GL_HAS(EXT_framebuffer_object);
 }
 
 bool checkCompatibilityMultisampleExtensions() {
     if (!QUORLITH_GL_HAS(EXT_framebuffer_multisample)) {
-        printLine("ERROR: FramebufferObject - GL_EXT_framebuffer_multisample not supported!\n");
+        printMessage(Message::missingFramebufferMultisample);
     }
     if (!QUORLITH_GL_HAS(EXT_framebuffer_blit)) {
-        printLine("ERROR: FramebufferObject - GL_EXT_framebuffer_blit not supported!\n");
+        printMessage(Message::missingFramebufferBlit);
     }
     return QUORLITH_GL_HAS(EXT_framebuffer_multisample) && QUORLITH_GL_HAS(EXT_framebuffer_blit);
 }
@@ -87,13 +100,13 @@ bool checkCompatibilityMultisampleExtensions() {
 bool checkCoreEntryPoints(GLenum textureTarget) {
     const bool loaded = hasCoreFramebufferEntryPoints();
     if (!loaded) {
-        printLine("ERROR: FramebufferObject - GL_ARB_framebuffer_object not supported!\n");
+        printMessage(Message::missingCoreFramebuffer);
     }
     // Rectangle textures are core from OpenGL 3.1: a forward-compatible 3.0 context has them only
     // as the extension. Reported, and the build goes on, as in a compatibility context.
     if (textureTarget == GL_TEXTURE_RECTANGLE && !hasRectangleTexturesInCore() &&
         !QUORLITH_GL_HAS(ARB_texture_rectangle)) {
-        printLine("ERROR: FramebufferObject - GL_ARB_texture_rectangle not supported!\n");
+        printMessage(Message::missingTextureRectangle);
     }
     return loaded;
 }
@@ -119,14 +132,14 @@ bool allowDepthReads(const ContextFeatures&) {
     return true;
 }
 void saveDrawBuffer(int, SavedState& saved) {
-    glGetIntegerv(GL_DRAW_BUFFER, &saved.values[0]);
+    glGetIntegerv(GL_DRAW_BUFFER, &saved.drawBuffers[0]);
 }
 int selectOneDrawBuffer(int index) {
     glDrawBuffer(FramebufferObject::colorAttachmentEnum(index));
     return 0;
 }
 void restoreDrawBuffer(int, const SavedState& saved) {
-    glDrawBuffer(static_cast<GLenum>(saved.values[0]));
+    glDrawBuffer(static_cast<GLenum>(saved.drawBuffers[0]));
 }
 
 } // namespace
@@ -257,20 +270,20 @@ const ContextPath corePath = {
     // No attribute stacks: what a build or a read changes is queried first and set back after.
     // A build changes only the binding of its texture target on the active unit.
     [](GLenum textureTarget, SavedState& saved) {
-        glGetIntegerv(textureBindingOf(textureTarget), &saved.values[0]);
+        glGetIntegerv(textureBindingOf(textureTarget), &saved.textureBinding);
     },
     [](GLenum textureTarget, const SavedState& saved) {
-        glBindTexture(textureTarget, static_cast<GLuint>(saved.values[0]));
+        glBindTexture(textureTarget, static_cast<GLuint>(saved.textureBinding));
     },
     [](GLuint name) { glBindBuffer(GL_PIXEL_PACK_BUFFER, name); },
     [](SavedState& saved) {
-        for (std::size_t i = 0; i < std::size(packParameters); ++i) {
-            glGetIntegerv(packParameters[i], &saved.values[i]);
+        for (const PackParameter& parameter : packParameters) {
+            glGetIntegerv(parameter.name, &(saved.pack.*parameter.saved));
         }
     },
     [](const SavedState& saved) {
-        for (std::size_t i = 0; i < std::size(packParameters); ++i) {
-            glPixelStorei(packParameters[i], saved.values[i]);
+        for (const PackParameter& parameter : packParameters) {
+            glPixelStorei(parameter.name, saved.pack.*parameter.saved);
         }
     },
     // Shaders sample textures without being told to; there is no texture environment.
@@ -333,7 +346,7 @@ int esVersionOfCurrentContext() {
 bool checkEsEntryPoints(GLenum) {
     const bool loaded = esVersionOfCurrentContext() >= 30 && hasCoreFramebufferEntryPoints();
     if (!loaded) {
-        printLine("ERROR: FramebufferObject - OpenGL ES 3.0 not supported!\n");
+        printMessage(Message::missingOpenGLES3);
     }
     return loaded;
 }
@@ -372,23 +385,24 @@ void learnEsFeatures(ContextFeatures& features) {
 // alpha, said in a WARNING line; a missing extension is said as in a compatibility context, and
 // the status line follows.
 void chooseEsColorFormat(const ContextFeatures& features, ColorFormatChoice& choice) {
-    const bool withAlpha = choice.formatClass >= rgbaClassBase;
-    const int precision = choice.formatClass - (withAlpha ? rgbaClassBase : 0);
-    if (precision == 0) {
-        choice.internalFormat = withAlpha ? GL_RGBA8 : GL_RGB8;
+    const bool withAlpha = choice.format == GL_RGBA;
+    if (choice.type == GL_UNSIGNED_BYTE) {
+        // The unsized names are no renderbuffer formats in ES.
+        if (choice.internalFormat == GL_RGBA || choice.internalFormat == GL_RGB) {
+            choice.internalFormat = withAlpha ? GL_RGBA8 : GL_RGB8;
+        }
         return;
     }
-    const bool half = precision == halfFloatOffset;
+    const bool half = choice.type == GL_HALF_FLOAT;
     if (half && !features.colorBufferFloat && !features.colorBufferHalfFloat) {
-        printLine("ERROR: FramebufferObject - GL_EXT_color_buffer_half_float not supported!\n");
+        printMessage(Message::missingColorBufferHalfFloat);
     } else if (!half && !features.colorBufferFloat) {
-        printLine("ERROR: FramebufferObject - GL_EXT_color_buffer_float not supported!\n");
+        printMessage(Message::missingColorBufferFloat);
     }
     const bool rgbRenderable = half && features.colorBufferHalfFloat;
     if (!withAlpha && !rgbRenderable) {
-        printLine("WARNING: FramebufferObject::initialize - OpenGL ES renders into no %s here. "
-                  "Color attachments made as %s!\n",
-                  half ? "GL_RGB16F" : "GL_RGB32F", half ? "GL_RGBA16F" : "GL_RGBA32F");
+        printMessage(Message::esColorWithAlpha, half ? "GL_RGB16F" : "GL_RGB32F",
+                     half ? "GL_RGBA16F" : "GL_RGBA32F");
     }
     const bool alpha = withAlpha || !rgbRenderable;
     choice.format = alpha ? GL_RGBA : GL_RGB;
@@ -401,8 +415,7 @@ void chooseEsColorFormat(const ContextFeatures& features, ColorFormatChoice& cho
 // and has no 32-bit integer depth: "depth=32" becomes the float one.
 void chooseEsDepthFormat(GLenum& internalFormat, GLenum& type) {
     if (internalFormat == GL_DEPTH_COMPONENT32) {
-        printLine("WARNING: FramebufferObject::initialize - OpenGL ES has no 32 Bit integer "
-                  "depth. Depth attachment made as GL_DEPTH_COMPONENT32F!\n");
+        printMessage(Message::esFloatDepth);
         internalFormat = GL_DEPTH_COMPONENT32F;
     }
     type = internalFormat == GL_DEPTH_COMPONENT16    ? GL_UNSIGNED_SHORT
@@ -432,9 +445,7 @@ bool allowsEsRead(GLenum target, GLenum attachmentPoint, GLenum format, GLenum t
                                   : depthSize == 16         ? GL_UNSIGNED_SHORT
                                                             : GL_UNSIGNED_INT;
         if (type != wantedType) {
-            printLine("ERROR: FramebufferObject::readDepthAttachment - OpenGL ES reads this "
-                      "attachment as type 0x%04X, not 0x%04X\n",
-                      wantedType, type);
+            printMessage(Message::esReadDepthType, wantedType, type);
         }
         return type == wantedType;
     }
@@ -454,17 +465,14 @@ bool allowsEsRead(GLenum target, GLenum attachmentPoint, GLenum format, GLenum t
     if (format == static_cast<GLenum>(ownFormat) && type == static_cast<GLenum>(ownType)) {
         return true;
     }
-    printLine("ERROR: FramebufferObject::readColorAttachment - OpenGL ES reads this attachment "
-              "as format 0x%04X type 0x%04X or 0x%04X 0x%04X, not 0x%04X 0x%04X\n",
-              wantedFormat, wantedType, static_cast<GLenum>(ownFormat),
-              static_cast<GLenum>(ownType), format, type);
+    printMessage(Message::esReadColorPair, wantedFormat, wantedType, static_cast<GLenum>(ownFormat),
+                 static_cast<GLenum>(ownType), format, type);
     return false;
 }
 
 bool allowsEsDepthRead(const ContextFeatures& features) {
     if (!features.readDepth) {
-        printLine("ERROR: FramebufferObject::readDepthAttachment - OpenGL ES reads no depth "
-                  "without GL_NV_read_depth\n");
+        printMessage(Message::esReadDepthMissing);
     }
     return features.readDepth;
 }
@@ -473,7 +481,7 @@ bool allowsEsDepthRead(const ContextFeatures& features) {
 // attachment i (or none): attachment `index` alone is the list none, ..., none, attachment.
 void saveEsDrawBuffers(int count, SavedState& saved) {
     for (int index = 0; index < count; ++index) {
-        glGetIntegerv(GL_DRAW_BUFFER0 + static_cast<GLenum>(index), &saved.values[index]);
+        glGetIntegerv(GL_DRAW_BUFFER0 + static_cast<GLenum>(index), &saved.drawBuffers[index]);
     }
 }
 int selectEsDrawBuffer(int index) {
@@ -489,7 +497,7 @@ void restoreEsDrawBuffers(int count, const SavedState& saved) {
     }
     GLenum buffers[FramebufferObject::maxColorAttachments];
     for (int index = 0; index < count; ++index) {
-        buffers[index] = static_cast<GLenum>(saved.values[index]);
+        buffers[index] = static_cast<GLenum>(saved.drawBuffers[index]);
     }
     glDrawBuffers(count, buffers);
 }
@@ -500,13 +508,13 @@ ContextPath makeEsPath() {
     path.fallbackLists = nullptr;
     path.checkExtensions = checkEsEntryPoints;
     path.savePackState = [](SavedState& saved) {
-        for (std::size_t i = 0; i < std::size(esPackParameters); ++i) {
-            glGetIntegerv(esPackParameters[i], &saved.values[i]);
+        for (const PackParameter& parameter : esPackParameters) {
+            glGetIntegerv(parameter.name, &(saved.pack.*parameter.saved));
         }
     };
     path.restorePackState = [](const SavedState& saved) {
-        for (std::size_t i = 0; i < std::size(esPackParameters); ++i) {
-            glPixelStorei(esPackParameters[i], saved.values[i]);
+        for (const PackParameter& parameter : esPackParameters) {
+            glPixelStorei(parameter.name, saved.pack.*parameter.saved);
         }
     };
     // Buffers and fences are ES 3.0's own; a buffer's contents come out only by mapping it.
@@ -536,16 +544,17 @@ ContextPath makeEsPath() {
 
 const ContextPath esPath = makeEsPath();
 
-const ContextPath& contextPathForCurrentContext() {
+ContextKind contextKindOfCurrentContext() {
+    // ES names itself first, and its numbers are not desktop versions.
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0) {
-        return esPath;
+        return ContextKind::openGLES;
     }
     // "major.minor" leads the version string of every desktop GL.
     int major = 0;
     int minor = 0;
     if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2) {
-        return compatibilityPath;
+        return ContextKind::compatibility;
     }
     bool core = false;
     if (major >= 3) {
@@ -558,7 +567,19 @@ const ContextPath& contextPathForCurrentContext() {
         glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
         core = core || (profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
     }
-    return core ? corePath : compatibilityPath;
+    return core ? ContextKind::core : ContextKind::compatibility;
+}
+
+const ContextPath& contextPathForCurrentContext() {
+    switch (contextKindOfCurrentContext()) {
+    case ContextKind::core:
+        return corePath;
+    case ContextKind::openGLES:
+        return esPath;
+    case ContextKind::compatibility:
+        break;
+    }
+    return compatibilityPath;
 }
 
 } // namespace quorlith::detail

@@ -19,14 +19,24 @@ namespace quorlith::detail {
 /// What a build or a read saves of the caller's state where no attribute stack does it; the
 /// compatibility path pushes and pops attribute stacks instead and leaves this unused.
 struct SavedState {
-    GLint values[FramebufferObject::maxColorAttachments] = {};
+    /// The texture bound to the build's texture target on the active unit.
+    GLint textureBinding = 0;
+    /// The pixel-pack parameters a read sets.
+    struct PackState {
+        GLint alignment = 4;
+        GLint rowLength = 0;
+        GLint skipRows = 0;
+        GLint skipPixels = 0;
+        GLint swapBytes = GL_FALSE;
+    } pack;
+    /// The draw buffers of a framebuffer, slot by slot, where a resolve or a clear selects one
+    /// (OpenGL ES; a desktop context needs only the first).
+    GLint drawBuffers[FramebufferObject::maxColorAttachments] = {};
 };
 
 /// The formats of the color attachments of a build: what the parse asked, and, once the path has
 /// looked at it, what the context can make.
 struct ColorFormatChoice {
-    int formatClass;
-    bool isTexture;
     GLenum format;
     GLenum internalFormat;
     GLenum type;
@@ -160,6 +170,7 @@ extern const ContextPath esPath;
 /// later and GL_CONTEXT_PROFILE_MASK has the core bit; the compatibility one otherwise. Each query
 /// is made only where the version defines it, so an older GL never sees an enumerant it does not
 /// know.
+ContextKind contextKindOfCurrentContext();
 const ContextPath& contextPathForCurrentContext();
 
 } // namespace quorlith::detail

@@ -372,6 +372,18 @@ TEST_F(ESContext, StatusLineNamesUndefinedOutsideCompatibilityContexts) {
     FramebufferObject::lastFramebufferStatus = 0;
 }
 
+// "OpenGL ES" is told before any desktop query: ES has neither GL_CONTEXT_FLAGS before 3.2 nor
+// GL_CONTEXT_PROFILE_MASK at all.
+TEST_F(ESContext, IsToldFromTheVersionAlone) {
+    for (const char* version : {"OpenGL ES 3.0 Mesa 22.3.6", "OpenGL ES 3.2 Mesa 22.3.6"}) {
+        fakegl::script().version = version;
+        fakegl::clearLog();
+        EXPECT_EQ(FramebufferObject::currentContextKind(), quorlith::ContextKind::openGLES);
+        EXPECT_EQ(argumentColumn("glGetString", 0), std::vector<GLenum>{GL_VERSION});
+        EXPECT_EQ(fakegl::countOf("glGetIntegerv"), 0u) << version;
+    }
+}
+
 // ES 2 has too little to build anything: one line, nothing made.
 TEST_F(ESContext, ES2IsNotEnough) {
     fakegl::script().version = "OpenGL ES 2.0 Mesa";

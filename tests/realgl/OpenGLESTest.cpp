@@ -295,6 +295,7 @@ class OpenGLESTest : public testing::Test {
         EXPECT_GL_CLEAN("initialize");
         EXPECT_TRUE(object->usesOpenGLES());
         EXPECT_FALSE(object->usesCoreProfile());
+        EXPECT_EQ(FramebufferObject::currentContextKind(), quorlith::ContextKind::openGLES);
         EXPECT_TRUE(object->isComplete()) << std::hex << object->status();
         return object;
     }
