@@ -114,15 +114,16 @@ const char* readDisplay(ToolOptions& options, const char* value) {
     return nullptr;
 }
 
-const char* readGeometry(ToolOptions&, const char* value) {
-    int x = 0;
-    int y = 0;
-    unsigned width = 0;
-    unsigned height = 0;
+const char* readGeometry(ToolOptions& options, const char* value) {
+    WindowGeometry geometry;
+    geometry.mask =
+        XParseGeometry(value, &geometry.x, &geometry.y, &geometry.width, &geometry.height);
     // XParseGeometry finds nothing in a text that is not a whole geometry.
-    return XParseGeometry(value, &x, &y, &width, &height) == NoValue
-               ? "-geometry needs WxH+X+Y (or WxH, or +X+Y), not \"%s\""
-               : nullptr;
+    if (geometry.mask == NoValue) {
+        return "-geometry needs WxH+X+Y (or WxH, or +X+Y), not \"%s\"";
+    }
+    options.geometry = geometry;
+    return nullptr;
 }
 
 // Every option, in the order the help lists them. GLUT's are the fixed set freeglut's glutInit

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ToolContext.h"
+#include "Viewer.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct ToolOptions {
     bool help = false;                                      ///< --help, -h: print the usage and end
     bool version = false;          ///< --version: print the version and end
     const char* display = nullptr; ///< -display: the X display instead of DISPLAY
+    WindowGeometry geometry;       ///< -geometry as the program read it (GLUT reads it too)
     /// argv[0] and GLUT's options with their values, null-terminated: what glutInit gets.
     std::vector<char*> glutArguments;
 

@@ -101,8 +101,8 @@ std::optional<ContextProfile> profileNamed(const char* text) {
     return std::nullopt;
 }
 
-std::optional<ToolContext> openToolContext(int argc, char** argv, ContextProfile profile,
-                                           bool useWindow) {
+std::optional<ToolContext> openToolContext(int argc, char** argv, const WindowGeometry& geometry,
+                                           ContextProfile profile, bool useWindow) {
     if (!useWindow) {
         return openEglContext(profile);
     }
@@ -115,7 +115,7 @@ std::optional<ToolContext> openToolContext(int argc, char** argv, ContextProfile
         // setUpWindow's glewInit then finds the core entry points.
         glewExperimental = GL_TRUE;
     }
-    setUpWindow(argc, argv);
+    setUpWindow(argc, argv, geometry);
     if (profile == ContextProfile::core) {
         while (glGetError() != GL_NO_ERROR) {
         }

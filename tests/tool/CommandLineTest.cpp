@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -105,6 +108,31 @@ TEST(CommandLineTest, RefusesUnknownArgumentsAndBadValuesWithOneLineNamingThem) 
         EXPECT_EQ(error.back(), '\n') << error;
         EXPECT_NE(error.find(c.named), std::string::npos) << error;
         EXPECT_NE(error.find("see quorlith --help"), std::string::npos) << error;
+    }
+}
+
+TEST(CommandLineTest, ReadsGeometryOnceForTheWindowTheLastOneGiven) {
+    const struct {
+        std::vector<std::string> arguments;
+        WindowGeometry geometry;
+    } cases[] = {
+        {{}, {0, 0, 0, 0, 0}},
+        {{"-geometry", "300x200+1+2"},
+         {WidthValue | HeightValue | XValue | YValue, 1, 2, 300, 200}},
+        {{"-geometry", "300x200"}, {WidthValue | HeightValue, 0, 0, 300, 200}},
+        {{"-geometry", "+5-7"}, {XValue | YValue | YNegative, 5, -7, 0, 0}},
+        {{"-geometry", "10x10", "-geometry", "+3+4"}, {XValue | YValue, 3, 4, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        Arguments arguments(c.arguments);
+        ToolOptions options;
+        ASSERT_TRUE(arguments.read(options)) << testing::PrintToString(c.arguments);
+        const WindowGeometry& read = options.geometry;
+        EXPECT_EQ(read.mask, c.geometry.mask) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(read.x, c.geometry.x) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(read.y, c.geometry.y) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(read.width, c.geometry.width) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(read.height, c.geometry.height) << testing::PrintToString(c.arguments);
     }
 }
 
