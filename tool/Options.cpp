@@ -219,6 +219,14 @@ std::string usageText() {
     return text + "\nWithout an X display, " + windowlessHint + ";\n" + headlessHint + ".\n";
 }
 
+std::vector<OptionName> optionNames() {
+    std::vector<OptionName> names;
+    for (const Option& option : optionTable) {
+        names.push_back({option.name, option.alias, option.valueName, option.forGlut});
+    }
+    return names;
+}
+
 bool readOptions(int argc, char** argv, ToolOptions& options) {
     options.glutArguments.assign(1, argc > 0 ? argv[0] : const_cast<char*>("quorlith"));
     // The first error is the one reported, unless --help or --version asks for no run at all.
