@@ -242,5 +242,6 @@ std::string explainModeString(const std::string& modeString) {
 
 int runExplain(const char* modeString) {
     printLine("%s", explainModeString(modeString).c_str());
-    return 0;
+    // The explanation is all the run makes: lost, the run failed.
+    return printedOutputExitCode();
 }

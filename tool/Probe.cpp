@@ -410,5 +410,7 @@ int runProbe(const char* directory, const char* windowSystem) {
         printLine("\nprobe: %s\n", written.size() == 2 ? (written[0] + ", " + written[1]).c_str()
                                                        : written[0].c_str());
     }
-    return written.size() == 2 ? 0 : 1;
+    // The table and the files' paths are part of what the probe makes.
+    const int printed = printedOutputExitCode();
+    return written.size() == 2 && printed == 0 ? 0 : 1;
 }

@@ -345,7 +345,8 @@ int runTour(const char* directory, const char* givenMode) {
     }
     if (!saved) {
         std::fprintf(stderr, "quorlith: the tour could not save every file\n");
-        return 1;
     }
-    return 0;
+    // The table and the files' paths are part of what the tour makes.
+    const int printed = printedOutputExitCode();
+    return saved && printed == 0 ? 0 : 1;
 }

@@ -122,15 +122,28 @@ TEST(CommandLineEndToEndTest, FailsWhenWhatItPrintsIsLost) {
         {"exec >/dev/full", "ERROR: could not write to standard output: No space left on device\n"},
         {"exec >&-", "ERROR: could not write to standard output: it is closed\n"},
     };
+    const testsupport::TemporaryDirectory scratch("quorlith-lost-");
+    const std::string probeDirectory = (scratch / "probe").string();
+    const std::vector<std::vector<std::string>> commands = {
+        {"--help"}, {"--version"}, {"--report"}, {"--explain", "rgba=8t"}};
     for (const auto& output : outputs) {
-        for (const char* option : {"--help", "--version", "--report"}) {
-            SCOPED_TRACE(std::string(option) + " after " + output.redirection);
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(command.front() + " after " + output.redirection);
             Launch launch;
             launch.shellSetUp = output.redirection;
-            const Finished finished = runViewer({option}, launch);
+            const Finished finished = runViewer(command, launch);
             EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status);
             EXPECT_EQ(finished.errors, output.error);
         }
+        // The probe's files are written; its progress goes to standard error beside the line.
+        SCOPED_TRACE(std::string("--probe after ") + output.redirection);
+        Launch launch;
+        launch.shellSetUp = output.redirection;
+        launch.display = DisplayChoice::unset;
+        const Finished finished = runViewer({"--probe", probeDirectory}, launch);
+        EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status);
+        EXPECT_TRUE(contains(finished.errors, output.error)) << finished.errors;
+        EXPECT_TRUE(fs::exists(probeDirectory + "/probe.json"));
     }
 }
 

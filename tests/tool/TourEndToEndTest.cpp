@@ -289,6 +289,20 @@ constexpr char noShaderCache[] = "export MESA_SHADER_CACHE_DISABLE=true";
 
 } // namespace
 
+// The tour's files are saved, but its table and the paths it names are lost on a full device:
+// a failure, as for every command whose product is partly what it prints.
+TEST_F(TourTest, FailsWhenWhatItPrintsIsLost) {
+    Launch launch;
+    launch.shellSetUp = "exec >/dev/full";
+    launch.timeout = tourTimeout;
+    const Finished finished = runViewer({"--tour", directory.string()}, launch);
+    EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status);
+    EXPECT_TRUE(contains(finished.errors, "ERROR: could not write to standard output: No space "
+                                          "left on device\n"))
+        << finished.errors;
+    EXPECT_TRUE(fs::exists(directory / "report.json"));
+}
+
 TEST_F(TourTest, RefusesADirectoryAnotherTourIsWriting) {
     x11test::ChildProcess first(QUORLITH_BINARY, {"--tour", directory.string()});
     ASSERT_TRUE(first.waitForLineStartingWith("[1/10] ", startTimeout)) << first.output();
