@@ -158,6 +158,16 @@ constexpr Option optionTable[] = {
     {"-sync", nullptr, nullptr, true, nullptr, "make X calls synchronous"},
 };
 
+// The options that choose what the run does instead of the viewer's window.
+bool isRunMode(const Option& option) {
+    for (const char* name : {"--report", "--tour", "--probe", "--explain"}) {
+        if (std::strcmp(option.name, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isOption(const char* argument, const char* name) {
     return name != nullptr && std::strcmp(argument, name) == 0;
 }
@@ -232,6 +242,10 @@ bool readOptions(int argc, char** argv, ToolOptions& options) {
     // The first error is the one reported, unless --help or --version asks for no run at all.
     std::string error;
     const char* errorArgument = nullptr;
+    // A run does one thing: two run modes, or one twice, would leave the reader guessing which
+    // was carried out (and which exit status is whose), so they are refused.
+    const char* runMode = nullptr;
+    std::string composedArgument;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         const Option* option = findOption(argument);
@@ -258,6 +272,15 @@ bool readOptions(int argc, char** argv, ToolOptions& options) {
             error = refusal;
             errorArgument = value;
         }
+        if (isRunMode(*option)) {
+            if (runMode != nullptr && error.empty()) {
+                error = "%s: give one of --report, --tour DIR, --probe DIR and --explain STRING, "
+                        "once";
+                composedArgument = std::string(option->name) + " after " + runMode;
+                errorArgument = composedArgument.c_str();
+            }
+            runMode = option->name;
+        }
         if (option->forGlut) {
             options.glutArguments.push_back(argv[value != nullptr ? i - 1 : i]);
             if (value != nullptr) {
@@ -266,6 +289,11 @@ bool readOptions(int argc, char** argv, ToolOptions& options) {
         }
     }
     options.glutArguments.push_back(nullptr);
+    if (error.empty() && options.frames != 0 && runMode != nullptr) {
+        error = "%s: --frames ends the viewer's window, and the run modes end by themselves";
+        composedArgument = std::string("--frames with ") + runMode;
+        errorArgument = composedArgument.c_str();
+    }
     // The viewer's frames are fixed-function: only what builds layouts without drawing frames
     // runs in a core profile.
     if (error.empty() && options.profile == ContextProfile::core &&
