@@ -176,20 +176,11 @@ void appendChange(std::ostringstream& out, const char* what, const std::string& 
     }
 }
 
-// A token as it was written, tabs shown.
-std::string shown(const std::string& text) {
-    std::string result;
-    for (const char c : text) {
-        result += c == '\t' ? std::string("\\t") : std::string(1, c);
-    }
-    return result;
-}
-
 } // namespace
 
 std::string explainModeString(const std::string& modeString) {
     std::ostringstream out;
-    out << "mode string \"" << shown(modeString) << "\"\n";
+    out << "mode string \"" << printable(modeString) << "\"\n";
     const std::vector<std::string> tokens = tokensOf(modeString);
     if (tokens.empty()) {
         out << "\nno tokens: the string changes nothing\n";
@@ -200,13 +191,13 @@ std::string explainModeString(const std::string& modeString) {
         const std::string::size_type equals = token.find('=');
         const std::string key = token.substr(0, equals);
         const std::string value = equals == std::string::npos ? "" : token.substr(equals + 1);
-        out << "\ntoken " << i + 1 << "  " << shown(token) << "\n";
+        out << "\ntoken " << i + 1 << "  " << printable(token) << "\n";
         std::vector<std::string> notes;
         separatorNotes(token, notes);
         if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys)) {
-            out << "    skipped: " << skippedReason(shown(key)) << "\n";
+            out << "    skipped: " << skippedReason(printable(key)) << "\n";
         } else {
-            out << "    key \"" << key << "\", value \"" << shown(value) << "\"\n";
+            out << "    key \"" << key << "\", value \"" << printable(value) << "\"\n";
             const std::string withToken = readSoFar.empty() ? token : readSoFar + " " + token;
             const LayoutWords before = wordsOf(readSoFar);
             const LayoutWords after = wordsOf(withToken);

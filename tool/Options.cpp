@@ -183,7 +183,7 @@ const Option* findOption(const char* argument) {
 
 void printUsageError(const std::string& format, const char* argument) {
     std::fprintf(stderr, "quorlith: ");
-    std::fprintf(stderr, format.c_str(), argument);
+    std::fprintf(stderr, format.c_str(), printable(argument).c_str());
     std::fprintf(stderr, " (see quorlith --help)\n");
 }
 
@@ -330,7 +330,7 @@ std::string unshownAttachments(const char* modeString) {
                         : depthHidden              ? "the depth attachment"
                         : plural                   ? "the color attachments"
                                                    : "the color attachment";
-    return std::string("quorlith: ") + which + " of \"" + modeString + "\" " +
+    return std::string("quorlith: ") + which + " of \"" + printable(modeString) + "\" " +
            (plural ? "are renderbuffers: the window cannot show them"
                    : "is a renderbuffer: the window cannot show it");
 }
@@ -346,7 +346,7 @@ void applyOptions(const ToolOptions& options) {
             std::fprintf(stderr, "%s\n", unshown.c_str());
         }
         // Standard output keeps the start-up text as it always was.
-        std::fprintf(stderr, "quorlith: --mode \"%s\" builds %s\n", options.mode,
+        std::fprintf(stderr, "quorlith: --mode \"%s\" builds %s\n", printable(options.mode).c_str(),
                      framebuffer.describe().c_str());
     }
     // The report, the probe and the tour end by themselves, when everything is saved.

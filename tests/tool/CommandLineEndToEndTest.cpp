@@ -120,6 +120,35 @@ TEST(CommandLineEndToEndTest, AnswersHelpVersionBadArgumentsAndNoDisplay) {
 }
 
 // What the tool was asked to print is its product: lost, it is a failure, said on standard error.
+// A user's string is echoed with its control characters escaped, wherever it is echoed: an
+// escape sequence in it must not reach the terminal (one that sets the window's title here).
+TEST(CommandLineEndToEndTest, EchoesNoControlCharacterOfAUsersString) {
+    const std::string title = "\x1b]0;owned\a";
+    const testsupport::TemporaryDirectory scratch("quorlith-echo-");
+    const std::string linked = (scratch / ("probe" + title)).string();
+    fs::create_directory_symlink(scratch.path(), linked);
+    const std::vector<std::vector<std::string>> commands = {
+        {"--explain", "rgba=8t " + title},
+        {"--explain", title + "=8t"},
+        {"--explain", "rgba=" + title},
+        {"--report", "--mode", "rgba=8t depth=16 " + title},
+        {"--bogus" + title},
+        {"--mode", title},
+        {"-display", title},
+        {"--probe", linked},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command.front());
+        const Finished finished = runViewer(command, DisplayChoice::unset);
+        for (const std::string* text : {&finished.output, &finished.errors}) {
+            EXPECT_EQ(text->find('\x1b'), std::string::npos) << *text;
+            EXPECT_EQ(text->find('\a'), std::string::npos) << *text;
+        }
+        EXPECT_TRUE(contains(finished.output + finished.errors, "\\x1B]0;owned\\x07"))
+            << finished.output << finished.errors;
+    }
+}
+
 TEST(CommandLineEndToEndTest, FailsWhenWhatItPrintsIsLost) {
     const struct {
         const char* redirection;
