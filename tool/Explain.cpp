@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -102,11 +103,21 @@ std::string skippedReason(const std::string& key) {
             return "\"" + key + "\" is no key: keys are lower case (\"" + known + "\")";
         }
     }
+    // The nearest key within two edits; of keys as near, the longest, in which the same edits
+    // change the smallest part ("trgt" is two edits from both "rgb" and "target").
+    const char* nearest = nullptr;
+    std::size_t nearestDistance = 3;
     for (const char* known : keys) {
-        if (editDistance(lower, known) <= 2) {
-            return "\"" + key + "\" is no key; did you mean \"" + known +
-                   "\"? (the keys: " + keyList + ")";
+        const std::size_t distance = editDistance(lower, known);
+        if (distance < nearestDistance || (distance == nearestDistance && nearest != nullptr &&
+                                           std::strlen(known) > std::strlen(nearest))) {
+            nearest = known;
+            nearestDistance = distance;
         }
+    }
+    if (nearest != nullptr) {
+        return "\"" + key + "\" is no key; did you mean \"" + nearest +
+               "\"? (the keys: " + keyList + ")";
     }
     return "\"" + key + "\" is no key (the keys: " + std::string(keyList) + ")";
 }

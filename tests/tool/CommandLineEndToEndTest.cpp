@@ -149,6 +149,27 @@ TEST(CommandLineEndToEndTest, EchoesNoControlCharacterOfAUsersString) {
     }
 }
 
+// No display and no EGL platform (no vendor library for glvnd to load): the report and the probe
+// have no context to build in, say so in one line and fail, printing and writing nothing.
+TEST(CommandLineEndToEndTest, ReportAndProbeFailWithOneLineWhereNoContextCanBeMade) {
+    const testsupport::TemporaryDirectory scratch("quorlith-no-context-");
+    const std::string probeDirectory = (scratch / "probe").string();
+    const std::vector<std::vector<std::string>> commands = {
+        {"--report"}, {"--report", "--profile", "core"}, {"--probe", probeDirectory}};
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command.back());
+        Launch launch;
+        launch.display = DisplayChoice::unset;
+        launch.shellSetUp = "export __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/vendor.json";
+        const Finished finished = runViewer(command, launch);
+        EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status);
+        EXPECT_EQ(finished.output, "");
+        EXPECT_EQ(finished.errors,
+                  "quorlith: no X display, and EGL's surfaceless platform is not available\n");
+    }
+    EXPECT_FALSE(fs::exists(probeDirectory));
+}
+
 TEST(CommandLineEndToEndTest, FailsWhenWhatItPrintsIsLost) {
     const struct {
         const char* redirection;

@@ -349,6 +349,23 @@ TEST_F(TourTest, AFailedRerunLeavesEveryFileWholeAndNamesEachFailure) {
     EXPECT_TRUE(testsupport::parseJson(readFile(directory / "report.json")));
 }
 
+// The report is two files: with only report.json written (a directory stands at report.md's
+// name) the tour has not saved what it makes, names the one it could not write and only the
+// path of the one it wrote, and fails.
+TEST_F(TourTest, FailsWhenOnlyOneOfTheReportsIsWritten) {
+    fs::create_directories(directory / "report.md");
+    const Finished finished = tour(directory);
+    EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status);
+    EXPECT_TRUE(contains(finished.errors,
+                         "quorlith: cannot write " + (directory / "report.md").string() + ": "))
+        << finished.errors;
+    EXPECT_TRUE(contains(finished.errors, "quorlith: the tour could not save every file\n"))
+        << finished.errors;
+    EXPECT_TRUE(contains(finished.output, "report: " + (directory / "report.json").string() + "\n"))
+        << finished.output;
+    EXPECT_TRUE(testsupport::parseJson(readFile(directory / "report.json")));
+}
+
 // A small tmpfs mounted on a directory for one test, detached when the object ends; mounted()
 // is false (and why() says why) where the test may not mount one.
 class SmallDisk {
