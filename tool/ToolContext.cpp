@@ -6,8 +6,11 @@
 #include "Viewer.h"
 
 #include <GL/freeglut.h>
+#include <X11/Xlib.h>
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -68,6 +71,18 @@ std::optional<ToolContext> openEglContext(ContextProfile profile) {
     return ToolContext{"EGL"};
 }
 
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+[[noreturn]] void refuseCoreContext(const char*, va_list) {
+    std::fprintf(stderr,
+                 "quorlith: GLX could not make a core-profile context of OpenGL %d.%d or "
+                 "later\n",
+                 coreMajorVersion, coreMinorVersion);
+    std::exit(1);
+}
+
 } // namespace
 
 const char* profileName(ContextProfile profile) {
@@ -97,10 +112,19 @@ std::optional<ToolContext> openToolContext(int argc, char** argv, const WindowGe
         // setUpWindow's glewInit then finds the core entry points.
         glewExperimental = GL_TRUE;
     }
+    if (profile != ContextProfile::core) {
+        setUpWindow(argc, argv, geometry);
+        return ToolContext{"GLX"};
+    }
+    // A GL that has no such core profile refuses the context with an X error, which Xlib's own
+    // handler would print raw before ending the program, and GLUT then ends it with its own
+    // words: the refusal is the tool's to say, in one line, as without a display.
+    const XErrorHandler previousHandler = XSetErrorHandler(ignoreXError);
+    glutInitErrorFunc(refuseCoreContext);
     setUpWindow(argc, argv, geometry);
-    if (profile == ContextProfile::core) {
-        while (glGetError() != GL_NO_ERROR) {
-        }
+    glutInitErrorFunc(nullptr);
+    XSetErrorHandler(previousHandler);
+    while (glGetError() != GL_NO_ERROR) {
     }
     return ToolContext{"GLX"};
 }

@@ -170,6 +170,38 @@ TEST(CommandLineEndToEndTest, ReportAndProbeFailWithOneLineWhereNoContextCanBeMa
     EXPECT_FALSE(fs::exists(probeDirectory));
 }
 
+// A GL without the core profile asked for (Mesa held at 3.0): the report and the probe say so in
+// the tool's own line and fail, under X (where GLX refuses the context with an X error) as
+// without it.
+TEST(CommandLineEndToEndTest, SaysInItsOwnLineWhenTheGlHasNoCoreProfile) {
+    const testsupport::TemporaryDirectory scratch("quorlith-no-core-");
+    const struct {
+        DisplayChoice display;
+        const char* line;
+    } contexts[] = {
+        {DisplayChoice::test,
+         "quorlith: GLX could not make a core-profile context of OpenGL 3.3 or later\n"},
+        {DisplayChoice::unset,
+         "quorlith: no X display, and EGL could not make a core-profile context\n"},
+    };
+    for (const auto& context : contexts) {
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"--report", "--profile", "core"},
+              std::vector<std::string>{"--profile", "core", "--probe",
+                                       (scratch / "probe").string()}}) {
+            SCOPED_TRACE(command.front() +
+                         (context.display == DisplayChoice::test ? " under X" : " without X"));
+            Launch launch;
+            launch.display = context.display;
+            launch.shellSetUp = "export MESA_GL_VERSION_OVERRIDE=3.0";
+            const Finished finished = runViewer(command, launch);
+            EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status);
+            EXPECT_EQ(finished.output, "");
+            EXPECT_EQ(finished.errors, context.line);
+        }
+    }
+}
+
 TEST(CommandLineEndToEndTest, FailsWhenWhatItPrintsIsLost) {
     const struct {
         const char* redirection;
