@@ -109,8 +109,13 @@ TEST(OutputFilesTest, RefusesLinkedDirectoriesAtTheTopAndBelow) {
     const TemporaryDirectory elsewhere;
     fs::create_directory_symlink(elsewhere.path(), scratch / "tour");
     std::string error;
-    EXPECT_FALSE(OutputDirectory::open((scratch / "tour").string(), error));
-    EXPECT_EQ(error, "it is a symbolic link");
+    // A trailing slash or "." (which shell completion adds) names the same link.
+    for (const char* ending : {"", "/", "//", "/.", "/./", "/./."}) {
+        SCOPED_TRACE(std::string("tour") + ending);
+        error.clear();
+        EXPECT_FALSE(OutputDirectory::open((scratch / "tour").string() + ending, error));
+        EXPECT_EQ(error, "it is a symbolic link");
+    }
 
     fs::create_directory_symlink(elsewhere.path(), scratch / "mode-0");
     const auto directory = openDirectory(scratch.path());
