@@ -76,6 +76,7 @@ void FramebufferObject::recordMultisampleObjects() {
     std::copy_n(multisampleColorIds, built.multisampleColorCount, built.multisampleColors);
     built.multisampleDepthStencil = multisampleDepthStencilId;
     built.multisampleStencil = hasDepth && hasStencil;
+    built.sampleCount = sampleCount;
 }
 
 void FramebufferObject::deleteMultisampleObjects() {
