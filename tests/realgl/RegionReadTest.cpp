@@ -360,5 +360,34 @@ TEST_F(AsyncReadTest, ReadsEndWithTheirObject) {
     EXPECT_EQ(gone.finishLines().size(), 1u);
 }
 
+// Run only with GL_ARB_sync or GL_ARB_pixel_buffer_object hidden (see CMakeLists.txt): the
+// start reads at once, says so once, and the first finish is done with the frame of the start.
+using WithoutAsyncReads = RealGlTest;
+
+TEST_F(WithoutAsyncReads, StartsReadAtOnceAndSaySoOnce) {
+    ASSERT_FALSE(GLEW_ARB_sync && GLEW_ARB_pixel_buffer_object) << "nothing was hidden";
+    FramebufferObject object("rgba=8t depth=24t");
+    ASSERT_TRUE(object.initialize(width, height));
+    PendingRead reads[2];
+    quorlith::StdoutCapture capture;
+    for (int frame = 0; frame < 2; ++frame) {
+        clearFrame(object, frameColor(frame));
+        reads[frame] = object.startReadColorAttachment(0, 1, 1, 2, 2, GL_RGBA, GL_FLOAT);
+        ASSERT_TRUE(reads[frame].holdsRead());
+    }
+    EXPECT_EQ(capture.finishLines(),
+              (std::vector<std::string>{"WARNING: FramebufferObject::startReadColorAttachment - "
+                                        "GL_ARB_pixel_buffer_object or GL_ARB_sync not "
+                                        "supported: reads are made at their start"}));
+    for (const int frame : {1, 0}) {
+        std::vector<float> pixels(4 * 2 * 2, -1.0f);
+        ASSERT_EQ(object.finishRead(reads[frame], pixels.data()), ReadState::done);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(pixels[12 + c], frameColor(frame)[c], 1.5f / 255.0f);
+        }
+    }
+    EXPECT_EQ(glGetError(), noError);
+}
+
 } // namespace
 } // namespace realgl
