@@ -39,7 +39,7 @@ file(WRITE ${PROJECT_BINARY_DIR}/copyright
 install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The examples as sources a user copies, with the CMake file that builds them on their own.
 install(FILES examples/CMakeLists.txt examples/glut-window.cpp examples/egl-headless.cpp
-              examples/core-profile.cpp
+              examples/core-profile.cpp examples/capture.cpp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # ---------------------------------------------------------------------------------------------

@@ -86,6 +86,7 @@ examples)
     cmake --build "$work/examples-build" >/dev/null
     env -u DISPLAY "$work/examples-build/quorlith-example-egl-headless"
     env -u DISPLAY "$work/examples-build/quorlith-example-core-profile"
+    env -u DISPLAY "$work/examples-build/quorlith-example-capture" "$work/capture" >/dev/null
     centre=$("$work/examples-build/quorlith-example-glut-window" 3)
     [[ $centre =~ ^centre:\ [0-9]+\ [0-9]+\ [0-9]+$ && $centre != "centre: 0 0 0" ]] ||
         fail "the GLUT example showed: $centre"
@@ -108,7 +109,8 @@ deb)
                   '/usr/bin/quorlith' \
                   '/usr/share/man/man1/quorlith\.1\.gz' \
                   "$doc/copyright" "$doc/LICENSE" "$doc/README\\.md" \
-                  "$doc/examples/CMakeLists\\.txt" "$doc/examples/core-profile\\.cpp"; do
+                  "$doc/examples/CMakeLists\\.txt" "$doc/examples/core-profile\\.cpp" \
+                  "$doc/examples/capture\\.cpp"; do
         grep -E -q "^\.$wanted\$" <<<"$contents" || fail "the package holds no $wanted"
     done
     # Every file the installed README links to or shows is installed beside it (links in the
