@@ -10,6 +10,7 @@
 // values) reports an error, and the program fails.
 #include <quorlith/FramebufferObject.h>
 
+#include "ProfileContext.h"
 #include "StdoutCapture.h"
 
 #include <EGL/egl.h>
@@ -23,19 +24,18 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace bench {
 
-constexpr int width = 1024;
-constexpr int height = 768;
 bool anyFault = false;
 
-enum class Profile { compatibility, core };
 const char* nameOf(Profile profile) {
     return profile == Profile::core ? "core" : "compatibility";
 }
 
 // ---------------------------------------------------------------------------------------------
 // Contexts
+
+namespace {
 
 EGLDisplay display = EGL_NO_DISPLAY;
 EGLContext contexts[2] = {EGL_NO_CONTEXT, EGL_NO_CONTEXT};
@@ -61,6 +61,8 @@ EGLContext makeContext(Profile profile) {
     return eglCreateContext(display, config, EGL_NO_CONTEXT,
                             profile == Profile::core ? core : compatibility);
 }
+
+} // namespace
 
 // Makes the context of `profile` current, creating it on first use. GLEW's entry points and
 // flags are globals of the process, so they are loaded again for the context now current.
@@ -92,6 +94,15 @@ bool useContext(Profile profile) {
     currentProfile = index;
     return true;
 }
+
+} // namespace bench
+
+using namespace bench;
+
+namespace {
+
+constexpr int width = 1024;
+constexpr int height = 768;
 
 // ---------------------------------------------------------------------------------------------
 // The layouts and their hand-written form
@@ -323,6 +334,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     registerBenchmarks();
+    registerCaptureBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return anyFault ? 1 : 0;
