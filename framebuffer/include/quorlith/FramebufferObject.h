@@ -226,8 +226,10 @@ class FramebufferObject {
     /// alignment 1), into client memory even while a pixel-pack buffer is bound. Leaves the
     /// caller's framebuffer bindings, read buffer, pack buffer, pixel-pack state and texture
     /// bindings as they were. Returns false and writes nothing when `pixels` is null, the object
-    /// is not initialized, `index` names no attachment or the framebuffer is not complete.
-    /// Resolves the attachment first when it is marked.
+    /// is not initialized, `index` names no attachment or the framebuffer is not complete, and,
+    /// with one line and before any GL call, when the attachment's kind cannot be read as
+    /// `format` and `type` (see "Reading regions" below). Resolves the attachment first when it
+    /// is marked.
     bool readColorAttachment(int index, GLenum format, GLenum type, void* pixels) const;
     /// Reads the depth attachment as GL_DEPTH_COMPONENT of `type`, like `readColorAttachment`;
     /// false when there is no depth attachment.
