@@ -188,7 +188,7 @@ FramebufferObject::PendingRead FramebufferObject::startRead(const char* operatio
     const GLenum readBuffer = depth ? (built.colorCount > 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE)
                                     : colorAttachmentEnum(index);
     const AttachmentKind kind =
-        depth ? AttachmentKind::depth : colorKindOf(built.colorInternalFormats[index]);
+        depth ? AttachmentKind::depth : colorKindOf(built.colorFormats[index].internalFormat);
     AsyncRead read;
     read.bytes = readablePixelBytes(kind, format, type) * static_cast<std::size_t>(width) *
                  static_cast<std::size_t>(height);

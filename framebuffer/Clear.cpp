@@ -71,7 +71,7 @@ template <typename Value> bool FramebufferObject::clearColor(int index, const Va
         return false;
     }
     const ClearValue valueKind = clearValueOf<Value>();
-    const AttachmentKind kind = colorKindOf(built.colorInternalFormats[index]);
+    const AttachmentKind kind = colorKindOf(built.colorFormats[index].internalFormat);
     if (value == nullptr) {
         printLine("ERROR: FramebufferObject::clearColorAttachment - no clear value given for "
                   "color attachment %d\n",

@@ -137,6 +137,7 @@ bool FramebufferObject::initialize(int width, int height) {
     if (sampleCount != 0) {
         createMultisampleFramebuffer();
     }
+    restoreCallersRenderbuffer();
     initialized = true;
     return true;
 }
@@ -198,7 +199,7 @@ void FramebufferObject::attachColorTexture(int index) {
 void FramebufferObject::createColorRenderbuffers() {
     for (int index = 0; index < colorAttachmentCount; ++index) {
         gl().genRenderbuffers(1, &colorAttachmentIds[index]);
-        gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, colorAttachmentIds[index]);
+        bindOwnRenderbuffer(colorAttachmentIds[index]);
         gl().renderbufferStorage(GL_RENDERBUFFER_EXT, colorInternalFormat, attachmentWidth,
                                  attachmentHeight);
         gl().framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, colorAttachmentEnum(index),
@@ -259,11 +260,29 @@ void FramebufferObject::attachDepthStencilObject(GLenum attachmentPoint) {
         gl().framebufferTexture2D(GL_FRAMEBUFFER_EXT, attachmentPoint, textureTarget,
                                   depthStencilId, 0);
     } else {
-        gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, depthStencilId);
+        bindOwnRenderbuffer(depthStencilId);
         gl().renderbufferStorage(GL_RENDERBUFFER_EXT, depthInternalFormat, attachmentWidth,
                                  attachmentHeight);
         gl().framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, attachmentPoint, GL_RENDERBUFFER_EXT,
                                      depthStencilId);
+    }
+}
+
+// A caller's next glRenderbufferStorage must reach the caller's renderbuffer, not the object's:
+// the binding is saved at the build's first renderbuffer bind and bound again when the build
+// ends. A build of textures only binds no renderbuffer and so asks and restores nothing.
+void FramebufferObject::bindOwnRenderbuffer(GLuint name) {
+    if (!callersRenderbufferSaved) {
+        glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &callersRenderbuffer);
+        callersRenderbufferSaved = true;
+    }
+    gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, name);
+}
+
+void FramebufferObject::restoreCallersRenderbuffer() {
+    if (callersRenderbufferSaved) {
+        gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, static_cast<GLuint>(callersRenderbuffer));
+        callersRenderbufferSaved = false;
     }
 }
 
@@ -298,8 +317,10 @@ void FramebufferObject::recordLayoutObjects() {
     std::copy_n(colorAttachmentIds, built.colorCount, built.colors);
     built.depthIsTexture = depthIsTexture;
     built.depthStencil = hasDepth ? depthStencilId : 0;
-    std::fill_n(built.colorInternalFormats, built.colorCount, colorInternalFormat);
-    built.depthInternalFormat = hasDepth ? depthInternalFormat : 0;
+    built.textureTarget = textureTarget;
+    std::fill_n(built.colorFormats, built.colorCount,
+                ImageFormat{colorInternalFormat, colorFormat, colorType});
+    built.depthStencilFormat = {depthInternalFormat, depthFormat, depthType};
 }
 
 // Each deletion zeroes the names it deleted, in the record and in the members: a later bind or

@@ -64,7 +64,7 @@ bool FramebufferObject::limitSampleCount() {
 
 void FramebufferObject::attachMultisampleRenderbuffer(GLenum attachmentPoint, GLuint name,
                                                       GLenum internalFormat) {
-    gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, name);
+    bindOwnRenderbuffer(name);
     gl().renderbufferStorageMultisample(GL_RENDERBUFFER_EXT, sampleCount, internalFormat,
                                         attachmentWidth, attachmentHeight);
     gl().framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, attachmentPoint, GL_RENDERBUFFER_EXT, name);
@@ -76,6 +76,7 @@ void FramebufferObject::recordMultisampleObjects() {
     std::copy_n(multisampleColorIds, built.multisampleColorCount, built.multisampleColors);
     built.multisampleDepthStencil = multisampleDepthStencilId;
     built.multisampleStencil = hasDepth && hasStencil;
+    built.sampleCount = sampleCount;
 }
 
 void FramebufferObject::deleteMultisampleObjects() {

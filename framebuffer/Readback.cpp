@@ -61,7 +61,7 @@ bool FramebufferObject::readIsLegal(const char* operation, int index, int x, int
         return false;
     }
     const AttachmentKind kind =
-        index < 0 ? AttachmentKind::depth : colorKindOf(built.colorInternalFormats[index]);
+        index < 0 ? AttachmentKind::depth : colorKindOf(built.colorFormats[index].internalFormat);
     if (readablePixelBytes(kind, format, type) != 0) {
         return true;
     }

@@ -380,6 +380,62 @@ TEST_P(EveryLayout, TeardownFreesEveryName) {
     EXPECT_EQ(rebuilt.alive(), 0);
 }
 
+// In place: the same names, every image at the new size, and the scene filling it. An image
+// left at the old size would keep the drawing inside the old area, the far corner undrawn.
+TEST_P(EveryLayout, ResizeKeepsTheNamesAndTheSceneFillsTheNewSize) {
+    const std::unique_ptr<FramebufferObject> object = build(GetParam().mode);
+    const OwnedNames names(*object);
+    constexpr int newWidth = 2 * width + 6;
+    constexpr int newHeight = 2 * height + 4;
+    quorlith::StdoutCapture capture;
+    EXPECT_TRUE(object->resize(newWidth, newHeight));
+    EXPECT_EQ(capture.finish(), "");
+    EXPECT_GL_CLEAN("resize");
+    const OwnedNames resized(*object);
+    EXPECT_EQ(resized.colors, names.colors);
+    EXPECT_EQ(resized.renderbuffers, names.renderbuffers);
+    EXPECT_EQ(resized.depth, names.depth);
+    EXPECT_EQ(resized.framebuffers, names.framebuffers);
+    EXPECT_TRUE(object->isComplete());
+
+    std::vector<GLuint> textures;
+    std::vector<GLuint> renderbuffers = names.renderbuffers;
+    std::vector<GLuint>& colorKind = object->colorIsTexture ? textures : renderbuffers;
+    colorKind.insert(colorKind.end(), names.colors.begin(), names.colors.end());
+    if (names.depth != 0) {
+        (object->depthIsTexture ? textures : renderbuffers).push_back(names.depth);
+    }
+    for (GLuint name : textures) {
+        EXPECT_EQ(textureLevelParameter(object->textureTarget, name, GL_TEXTURE_WIDTH), newWidth);
+        EXPECT_EQ(textureLevelParameter(object->textureTarget, name, GL_TEXTURE_HEIGHT), newHeight);
+    }
+    for (GLuint name : renderbuffers) {
+        EXPECT_EQ(renderbufferParameter(name, GL_RENDERBUFFER_WIDTH), newWidth);
+        EXPECT_EQ(renderbufferParameter(name, GL_RENDERBUFFER_HEIGHT), newHeight);
+    }
+
+    paintScene(*object, solid);
+    std::vector<float> pixels(4 * newWidth * newHeight);
+    const auto at = [&](int x, int y) {
+        const std::size_t i = 4 * static_cast<std::size_t>(y * newWidth + x);
+        return Rgba{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+    };
+    for (int index = 0; object->hasColor && index < object->colorAttachmentCount; ++index) {
+        ASSERT_TRUE(object->readColorAttachment(index, GL_RGBA, GL_FLOAT, pixels.data()));
+        const std::string attachment = "color " + std::to_string(index);
+        expectNear(at(4, 4), expected(*object, triangleColor), attachment + " in the triangle");
+        expectNear(at(newWidth - 4, newHeight - 4), expected(*object, clearColor),
+                   attachment + " in the far corner");
+    }
+    if (object->hasDepth) {
+        std::vector<float> depth(newWidth * newHeight);
+        ASSERT_TRUE(object->readDepthAttachment(GL_FLOAT, depth.data()));
+        EXPECT_NEAR(depth[4 * newWidth + 4], triangleDepth, 0.01f);
+        EXPECT_NEAR(depth[(newHeight - 4) * newWidth + newWidth - 4], 1.0f, 0.01f);
+    }
+    EXPECT_GL_CLEAN("rendering and reading at the new size");
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayout, testing::ValuesIn(layoutCases()));
 
 // ---------------------------------------------------------------------------------------------
@@ -499,6 +555,70 @@ TEST_F(CoreProfileTest, BuildLeavesTheCallersTextureBindingsAlone) {
         glBindTexture(target, 0);
         glDeleteTextures(1, &own);
     }
+}
+
+// A caller's next glRenderbufferStorage must reach its own renderbuffer, whatever the build
+// bound: color and depth-stencil renderbuffers, a depth renderbuffer alone, the multisample ones.
+TEST_F(CoreProfileTest, BuildAndRebuildLeaveTheCallersRenderbufferBound) {
+    for (const char* mode :
+         {"rgba=2x8 depth=24 stencil", "rgba=8t depth=24", "rgba=8t depth=24t samples=4"}) {
+        SCOPED_TRACE(mode);
+        GLuint callers = 0;
+        glGenRenderbuffers(1, &callers);
+        glBindRenderbuffer(GL_RENDERBUFFER, callers);
+        const std::unique_ptr<FramebufferObject> object = build(mode);
+        GLint bound = -1;
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+        EXPECT_EQ(static_cast<GLuint>(bound), callers) << "after initialize";
+        quorlith::StdoutCapture capture;
+        object->reinitialize(width, height, mode);
+        EXPECT_EQ(capture.finish(), "");
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+        EXPECT_EQ(static_cast<GLuint>(bound), callers) << "after reinitialize";
+        EXPECT_GL_CLEAN("the builds");
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glDeleteRenderbuffers(1, &callers);
+    }
+}
+
+TEST_F(CoreProfileTest, ResizeLeavesTheCallersBindingsAndViewportAlone) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=2x8t depth=24 samples=4");
+    const std::unique_ptr<FramebufferObject> flat = build("rgba=8t depth=24t target=2d");
+    GLuint own[2] = {};
+    glGenTextures(2, own);
+    glBindTexture(GL_TEXTURE_RECTANGLE, own[0]);
+    glBindTexture(GL_TEXTURE_2D, own[1]);
+    GLuint renderbuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, flat->framebufferId);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, object->framebufferId);
+    glViewport(3, 4, 50, 40);
+
+    EXPECT_TRUE(object->resize(width + 10, height + 10));
+    EXPECT_TRUE(flat->resize(width + 10, height + 10));
+    EXPECT_GL_CLEAN("resize");
+
+    const auto state = [](GLenum name) {
+        GLint value = -1;
+        glGetIntegerv(name, &value);
+        return value;
+    };
+    EXPECT_EQ(state(GL_TEXTURE_BINDING_RECTANGLE), static_cast<GLint>(own[0]));
+    EXPECT_EQ(state(GL_TEXTURE_BINDING_2D), static_cast<GLint>(own[1]));
+    EXPECT_EQ(state(GL_RENDERBUFFER_BINDING), static_cast<GLint>(renderbuffer));
+    EXPECT_EQ(state(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(flat->framebufferId));
+    EXPECT_EQ(state(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(object->framebufferId));
+    GLint value[4] = {};
+    glGetIntegerv(GL_VIEWPORT, value);
+    EXPECT_EQ((std::array<GLint, 4>{value[0], value[1], value[2], value[3]}),
+              (std::array<GLint, 4>{3, 4, 50, 40}));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glDeleteRenderbuffers(1, &renderbuffer);
+    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(2, own);
 }
 
 TEST_F(CoreProfileTest, ReadLeavesTheCallersPackStateAndBindingsAlone) {

@@ -31,6 +31,15 @@ GLint textureLevelParameter(GLuint name, GLenum parameter) {
     return value;
 }
 
+GLint textureLevelParameter(GLenum target, GLuint name, GLint level, GLenum parameter) {
+    GLint value = -1;
+    glPushAttrib(GL_TEXTURE_BIT);
+    glBindTexture(target, name);
+    glGetTexLevelParameteriv(target, level, parameter, &value);
+    glPopAttrib();
+    return value;
+}
+
 GLint textureParameter(GLuint name, GLenum parameter) {
     GLint value = -1;
     glPushAttrib(GL_TEXTURE_BIT);

@@ -12,6 +12,8 @@ namespace realgl {
 
 /// glGetTexLevelParameteriv of level 0 of rectangle texture `name`.
 GLint textureLevelParameter(GLuint name, GLenum parameter);
+/// glGetTexLevelParameteriv of level `level` of texture `name` of target `target`.
+GLint textureLevelParameter(GLenum target, GLuint name, GLint level, GLenum parameter);
 /// glGetTexParameteriv of rectangle texture `name`.
 GLint textureParameter(GLuint name, GLenum parameter);
 /// glGetRenderbufferParameterivEXT of renderbuffer `name`.
@@ -25,6 +27,5 @@ GLint attachmentParameter(GLuint name, GLenum attachment, GLenum parameter);
 GLint integerState(GLenum name);
 /// The current viewport: x, y, width, height.
 std::array<GLint, 4> viewport();
-
 
 } // namespace realgl

@@ -93,6 +93,7 @@
 #pragma once
 
 #include <GL/glew.h>
+#include <quorlith/Export.h>
 
 #include <cstdint>
 #include <memory>
@@ -114,7 +115,7 @@ struct ContextIdentity {
 };
 } // namespace quorlith::detail
 
-class FramebufferObject {
+class QUORLITH_EXPORT FramebufferObject {
   public:
     /// Most color attachments an object can hold (GL_COLOR_ATTACHMENT0..15_EXT).
     static constexpr int maxColorAttachments = 16;
@@ -140,7 +141,10 @@ class FramebufferObject {
     /// missing (EXT_framebuffer_object in a compatibility context, the core ones in a core
     /// context) or the object is built and its context is not current; incomplete statuses are
     /// printed and still return true. On an initialized object it rebuilds the object as
-    /// "rgb=16t depth=24t".
+    /// "rgb=16t depth=24t". Leaves the caller's framebuffer, texture and renderbuffer bindings
+    /// as they were (a build that binds a renderbuffer asks for GL_RENDERBUFFER_BINDING once and
+    /// binds it again before returning; one that binds none asks nothing); in a compatibility
+    /// context the fragment-program binding is left at the pass-through program it creates.
     bool initialize(int width, int height);
     /// Deletes the framebuffer object and its attachments (those the latest build made, even
     /// if a parse has changed the configuration since), reads `modeString` and initializes
@@ -152,7 +156,11 @@ class FramebufferObject {
     /// Makes the object the render target: saves the viewport, sets it to the attachment size,
     /// binds the framebuffer (once initialized) and, for float color with
     /// `usePassThroughProgram`, enables the pass-through fragment program (ARB_fragment_program;
-    /// a compatibility context only).
+    /// a compatibility context only). The pairs do not nest: a beginRendering before the
+    /// endRendering of the previous one is refused, makes no GL call and prints one
+    /// "ERROR: FramebufferObject::beginRendering - already rendering into this object..." line
+    /// (the first time only), so the saved viewport stays the outermost caller's; the next
+    /// endRendering ends the pass.
     void beginRendering(bool usePassThroughProgram);
     /// Undoes `beginRendering`: restores the saved viewport, binds the window's framebuffer and
     /// disables the pass-through program when `beginRendering` enabled it. A multisampled object
@@ -167,9 +175,9 @@ class FramebufferObject {
     /// Enables `textureTarget` and binds the depth attachment, like `bindColorTexture`: texture
     /// 0 when the latest build made no depth texture.
     void bindDepthTexture();
-    /// Attachment width in pixels: the far s coordinate of a rectangle texture (1 for a 2D one).
+    /// Attachment width in pixels; a rectangle texture's far s coordinate (a 2D one's is 1.0).
     std::uint32_t width() const { return static_cast<std::uint32_t>(attachmentWidth); }
-    /// Attachment height in pixels: the far t coordinate of a rectangle texture (1 for a 2D one).
+    /// Attachment height in pixels; a rectangle texture's far t coordinate (a 2D one's is 1.0).
     std::uint32_t height() const { return static_cast<std::uint32_t>(attachmentHeight); }
 
     /// Sets wrap, filters and (in a compatibility context) the GL_REPLACE texture environment on
@@ -301,6 +309,23 @@ class FramebufferObject {
     std::string describe() const;
 
     // -----------------------------------------------------------------------------------------
+    // Resizing
+
+    /// Gives every attachment the size `width` x `height` in place: the layout, its samples and
+    /// texture target stay as built, every image of every attachment and every multisample
+    /// renderbuffer is specified again at the new size, and every name stays the same, so
+    /// whatever holds a name (a material, another framebuffer) keeps seeing the attachment. The
+    /// images' contents are undefined afterwards, as after a build. For a window that changes
+    /// size: call it from the reshape handling, outside `beginRendering`/`endRendering`.
+    /// Leaves the caller's texture and renderbuffer bindings, framebuffer bindings and viewport
+    /// as they were. Makes no GL call at the current size (true). Refuses a width or height
+    /// below 1, or above what the GL makes for these attachments (GL_MAX_TEXTURE_SIZE,
+    /// GL_MAX_RECTANGLE_TEXTURE_SIZE, GL_MAX_RENDERBUFFER_SIZE), with one "ERROR: " line, and
+    /// changes nothing (false). On an object that is not built it does nothing and returns
+    /// false: `initialize` takes the size then. (`initialize` on a built object is not a
+    /// resize: it rebuilds the object as "rgb=16t depth=24t".)
+    bool resize(int width, int height);
+
     // Reading regions, and clearing one attachment
     //
     // Every read asks first whether the attachment's kind, which follows from the internal
@@ -398,6 +423,13 @@ class FramebufferObject {
     ReadState finishRead(PendingRead& read, void* pixels, std::uint64_t timeoutNanoseconds = 0);
 
   private:
+    /// The formats an image was specified with: internal format, and pixel format and type of
+    /// its (empty) texture upload.
+    struct ImageFormat {
+        GLenum internalFormat = 0;
+        GLenum format = 0;
+        GLenum type = 0;
+    };
     /// What one build made, as its teardown deletes it: kinds, counts and names. Written by the
     /// build once it has made them, read by teardown and the binds; a parse, or a caller writing
     /// the public members, changes nothing here.
@@ -413,10 +445,11 @@ class FramebufferObject {
         GLuint multisampleColors[maxColorAttachments] = {};
         GLuint multisampleDepthStencil = 0;
         bool multisampleStencil = false; ///< its depth renderbuffer is the stencil one too
-        /// The internal format each color attachment and the depth object were made with, which
-        /// decide what they can be read and cleared as.
-        GLenum colorInternalFormats[maxColorAttachments] = {};
-        GLenum depthInternalFormat = 0;
+        /// How each image was specified, so that a resize specifies it again exactly so.
+        GLenum textureTarget = GL_TEXTURE_RECTANGLE_ARB;
+        ImageFormat colorFormats[maxColorAttachments] = {};
+        ImageFormat depthStencilFormat = {};
+        std::int32_t sampleCount = 0; ///< of the multisample renderbuffers
     };
 
     /// The OpenGL calls for the kind of context the object was last built in (the
@@ -471,6 +504,12 @@ class FramebufferObject {
     void resolveMarkedColor(int index) const;
     void resolveMarkedDepthStencil() const;
     void resolveMarked(std::uint32_t colorAttachments, bool depthStencil) const;
+    void bindOwnRenderbuffer(GLuint name);
+    void restoreCallersRenderbuffer();
+
+    GLint largestSize() const;
+    void specifyImages(int width, int height);
+    void checkResizedStatus();
 
     GLenum framebufferStatus = 0; ///< see status()
     /// What `endRendering` drew into the multisample framebuffer and no resolve has copied yet:
@@ -486,6 +525,14 @@ class FramebufferObject {
     /// Whether the line of a call outside that context has been printed.
     mutable bool foreignContextReported = false;
     BuiltObjects built; ///< what the latest build made, until its teardown
+    /// The caller's GL_RENDERBUFFER_BINDING, saved by a build before it binds its first
+    /// renderbuffer and bound again before the build returns.
+    GLint callersRenderbuffer = 0;
+    bool callersRenderbufferSaved = false;
+    /// Between a beginRendering and its endRendering; a nested begin is refused.
+    bool renderingInProgress = false;
+    /// Whether the line of a refused nested begin has been printed.
+    bool nestedBeginReported = false;
     /// The reads started and not finished, and the pool of pixel-pack buffers; shared with the
     /// handles only so that a handle can end its read without a GL call, or find that its
     /// object is gone.

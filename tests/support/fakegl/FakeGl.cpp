@@ -241,6 +241,12 @@ void GLAPIENTRY blitFramebuffer(GLint srcX0, GLint srcY0, GLint srcX1, GLint src
 template <const EntryNames& names>
 void GLAPIENTRY deleteRenderbuffers(GLsizei n, const GLuint* deleted) {
     remove(names.deleteRenderbuffers, n, deleted);
+    // As in GL, deleting the bound renderbuffer binds 0.
+    for (GLsizei i = 0; i < n; ++i) {
+        if (deleted[i] == state().boundRenderbuffer) {
+            state().boundRenderbuffer = 0;
+        }
+    }
 }
 template <const EntryNames& names> void GLAPIENTRY bindBuffer(GLenum target, GLuint buffer) {
     record(names.bindBuffer, target, buffer);
@@ -400,6 +406,10 @@ void clearLog() {
 
 GLuint drawFramebuffer() {
     return state().boundFramebuffer;
+}
+
+GLuint boundRenderbuffer() {
+    return state().boundRenderbuffer;
 }
 
 GLuint readFramebuffer() {
@@ -593,8 +603,18 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         *params = script.maxDrawBuffers;
     } else if (pname == GL_MAX_SAMPLES_EXT) {
         *params = script.maxSamples;
+    } else if (pname == GL_MAX_TEXTURE_SIZE) {
+        *params = script.maxTextureSize;
+    } else if (pname == GL_MAX_RECTANGLE_TEXTURE_SIZE) {
+        *params = script.maxRectangleTextureSize;
+    } else if (pname == GL_MAX_RENDERBUFFER_SIZE) {
+        *params = script.maxRenderbufferSize;
+    } else if (pname == GL_RENDERBUFFER_BINDING) {
+        *params = static_cast<GLint>(state().boundRenderbuffer);
     } else if (pname == GL_FRAMEBUFFER_BINDING_EXT) {
         *params = static_cast<GLint>(state().boundFramebuffer);
+    } else if (pname == GL_RENDERBUFFER_BINDING_EXT) {
+        *params = static_cast<GLint>(state().boundRenderbuffer);
     } else if (pname == GL_READ_FRAMEBUFFER_BINDING_EXT) {
         *params = static_cast<GLint>(state().boundReadFramebuffer);
     } else if (pname == GL_READ_BUFFER) {

@@ -42,6 +42,9 @@ struct Script {
     GLint profileMask = 0;                ///< reported for GL_CONTEXT_PROFILE_MASK
     GLint maxDrawBuffers = 8;             ///< reported for GL_MAX_DRAW_BUFFERS
     GLint maxSamples = 4;                 ///< reported for GL_MAX_SAMPLES_EXT
+    GLint maxTextureSize = 8192;          ///< reported for GL_MAX_TEXTURE_SIZE
+    GLint maxRectangleTextureSize = 8192; ///< reported for GL_MAX_RECTANGLE_TEXTURE_SIZE
+    GLint maxRenderbufferSize = 8192;     ///< reported for GL_MAX_RENDERBUFFER_SIZE
     GLint viewport[4] = {0, 0, 640, 480}; ///< reported for GL_VIEWPORT
     /// Internal formats that make the framebuffer incomplete while any attachment has one.
     std::set<GLint> rejectedFormats;
@@ -118,6 +121,8 @@ GLint pixelStore(GLenum parameter);
 /// The framebuffers bound for drawing and for reading (GL_FRAMEBUFFER_EXT binds both).
 GLuint drawFramebuffer();
 GLuint readFramebuffer();
+/// The renderbuffer bound to GL_RENDERBUFFER_EXT (0 once it is deleted, as in GL).
+GLuint boundRenderbuffer();
 /// The read buffer and the draw buffer of framebuffer `name`, as the class last set them
 /// (GL_COLOR_ATTACHMENT0_EXT for a framebuffer object until then, GL_BACK for the window).
 GLenum readBufferOf(GLuint name);

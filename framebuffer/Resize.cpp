@@ -1,0 +1,149 @@
+// FramebufferObject's resize: every image the latest build made specified again at a new size,
+// in place, so that every name stays valid and whatever holds one keeps the attachment. A
+// rebuild would hand out new names and lose the texture parameters a caller set on them.
+#include <quorlith/FramebufferObject.h>
+
+#include "ContextPath.h"
+#include "Internal.h"
+
+#include <algorithm>
+
+using namespace quorlith::detail;
+
+bool FramebufferObject::resize(int width, int height) {
+    if (!initialized || !inOwnContext("resize")) {
+        return false;
+    }
+    if (width < 1 || height < 1) {
+        printLine("ERROR: FramebufferObject::resize - %d x %d is no size: width and height start "
+                  "at 1; nothing changed\n",
+                  width, height);
+        return false;
+    }
+    if (width == attachmentWidth && height == attachmentHeight) {
+        return true;
+    }
+    const GLint largest = largestSize();
+    if (width > largest || height > largest) {
+        printLine("ERROR: FramebufferObject::resize - %d x %d is larger than this GL makes these "
+                  "attachments (%d x %d at most); nothing changed\n",
+                  width, height, largest, largest);
+        return false;
+    }
+    specifyImages(width, height);
+    attachmentWidth = width;
+    attachmentHeight = height;
+    // The multisample images are undefined now, like the others: nothing is left to resolve.
+    unresolvedColorAttachments = 0;
+    depthStencilUnresolved = false;
+    checkResizedStatus();
+    return true;
+}
+
+// The smallest of the limits of the kinds of image the build made: each one must fit.
+GLint FramebufferObject::largestSize() const {
+    const bool hasTextures = (built.colorCount > 0 && built.colorIsTexture) ||
+                             (built.depthStencil != 0 && built.depthIsTexture);
+    const bool hasRenderbuffers = (built.colorCount > 0 && !built.colorIsTexture) ||
+                                  (built.depthStencil != 0 && !built.depthIsTexture) ||
+                                  built.multisampleFramebuffer != 0;
+    GLint largest = 0x7FFFFFFF;
+    if (hasTextures) {
+        GLint limit = 0;
+        glGetIntegerv(built.textureTarget == GL_TEXTURE_RECTANGLE_ARB
+                          ? GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB
+                          : GL_MAX_TEXTURE_SIZE,
+                      &limit);
+        largest = std::min(largest, limit);
+    }
+    if (hasRenderbuffers) {
+        GLint limit = 0;
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &limit);
+        largest = std::min(largest, limit);
+    }
+    return largest;
+}
+
+void FramebufferObject::specifyImages(int width, int height) {
+    // Backup: the texture binding (and, in a compatibility context, the rest of the texture
+    // state) and the renderbuffer binding, both of which specifying an image needs.
+    SavedState savedTextureState;
+    gl().saveTextureState(built.textureTarget, savedTextureState);
+    GLint savedRenderbuffer = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &savedRenderbuffer);
+
+    const auto specifyTexture = [&](GLuint name, const ImageFormat& image) {
+        glBindTexture(built.textureTarget, name);
+        glTexImage2D(built.textureTarget, 0, static_cast<GLint>(image.internalFormat), width,
+                     height, 0, image.format, image.type, nullptr);
+    };
+    const auto specifyRenderbuffer = [&](GLuint name, GLenum internalFormat, GLsizei samples) {
+        gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, name);
+        if (samples == 0) {
+            gl().renderbufferStorage(GL_RENDERBUFFER_EXT, internalFormat, width, height);
+        } else {
+            gl().renderbufferStorageMultisample(GL_RENDERBUFFER_EXT, samples, internalFormat, width,
+                                                height);
+        }
+    };
+
+    for (int index = 0; index < built.colorCount; ++index) {
+        if (built.colorIsTexture) {
+            specifyTexture(built.colors[index], built.colorFormats[index]);
+        } else {
+            specifyRenderbuffer(built.colors[index], built.colorFormats[index].internalFormat, 0);
+        }
+    }
+    if (built.depthStencil != 0) {
+        if (built.depthIsTexture) {
+            specifyTexture(built.depthStencil, built.depthStencilFormat);
+        } else {
+            specifyRenderbuffer(built.depthStencil, built.depthStencilFormat.internalFormat, 0);
+        }
+    }
+    if (built.multisampleFramebuffer != 0) {
+        for (int index = 0; index < built.multisampleColorCount; ++index) {
+            specifyRenderbuffer(built.multisampleColors[index],
+                                built.colorFormats[index].internalFormat, built.sampleCount);
+        }
+        if (built.multisampleDepthStencil != 0) {
+            specifyRenderbuffer(built.multisampleDepthStencil,
+                                built.depthStencilFormat.internalFormat, built.sampleCount);
+        }
+    }
+
+    // Restore.
+    gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, static_cast<GLuint>(savedRenderbuffer));
+    gl().restoreTextureState(built.textureTarget, savedTextureState);
+}
+
+// The framebuffers are checked again as a build checks them, the layout's first and then the
+// multisample one's, which renders; an incomplete one prints its status line.
+void FramebufferObject::checkResizedStatus() {
+    // Backup: the caller's framebuffer bindings, both of them where reading has its own.
+    const bool separateReadBinding = gl().hasSeparateReadBinding();
+    GLint savedDrawFramebuffer = 0;
+    GLint savedReadFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &savedDrawFramebuffer);
+    if (separateReadBinding) {
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &savedReadFramebuffer);
+    }
+
+    for (GLuint framebuffer : {built.framebuffer, built.multisampleFramebuffer}) {
+        if (framebuffer == 0) {
+            continue;
+        }
+        gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, framebuffer);
+        if (!checkFramebufferStatus()) {
+            printFramebufferStatus();
+        }
+    }
+
+    // Restore.
+    if (separateReadBinding) {
+        gl().bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, static_cast<GLuint>(savedDrawFramebuffer));
+        gl().bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(savedReadFramebuffer));
+    } else {
+        gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(savedDrawFramebuffer));
+    }
+}
