@@ -331,9 +331,9 @@ TEST_F(AsyncReadTest, IntegerRegionOfAnIdAttachment) {
     EXPECT_EQ(glGetError(), noError);
 }
 
-// reinitialize ends what is pending; the handle then fails and copies nothing. Destroying an
-// object with a read pending leaves no GL error (its fence and buffer go with it; the fake-GL
-// suite counts them, the sanitizer suite's leak check watches the memory).
+// reinitialize and a resize end what is pending; the handle then fails and copies nothing.
+// Destroying an object with a read pending leaves no GL error (its fence and buffer go with it; the
+// fake-GL suite counts them, the sanitizer suite's leak check watches the memory).
 TEST_F(AsyncReadTest, ReadsEndWithTheirObject) {
     FramebufferObject object("rgba=8t depth=24t");
     ASSERT_TRUE(object.initialize(width, height));
@@ -347,6 +347,16 @@ TEST_F(AsyncReadTest, ReadsEndWithTheirObject) {
     EXPECT_EQ(capture.finishLines(),
               (std::vector<std::string>{"ERROR: FramebufferObject::finishRead - the read was "
                                         "ended by reinitialize before it was finished"}));
+    EXPECT_EQ(depth[0], -1.0f);
+
+    read = object.startReadColorAttachment(0, 0, 0, 1, 1, GL_RGBA, GL_FLOAT);
+    ASSERT_TRUE(read.holdsRead());
+    ASSERT_TRUE(object.resize(width + 1, height));
+    quorlith::StdoutCapture resized;
+    EXPECT_EQ(object.finishRead(read, depth.data()), ReadState::failed);
+    EXPECT_EQ(resized.finishLines(),
+              (std::vector<std::string>{"ERROR: FramebufferObject::finishRead - the read was "
+                                        "ended by resize before it was finished"}));
     EXPECT_EQ(depth[0], -1.0f);
     {
         FramebufferObject doomed("rgba=16t");
