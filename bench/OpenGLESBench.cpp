@@ -11,9 +11,8 @@
 #include <quorlith/FramebufferObject.h>
 
 #include "StdoutCapture.h"
+#include "SurfacelessContext.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,24 +29,13 @@ constexpr int height = 768;
 bool anyFault = false;
 
 bool makeEsContext() {
-    EGLDisplay display =
-        eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) ||
-        !eglBindAPI(EGL_OPENGL_ES_API)) {
-        return false;
-    }
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_ES3_BIT, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint configCount = 0;
-    if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount != 1) {
-        return false;
-    }
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 2,
-                                        EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
-    return context != EGL_NO_CONTEXT &&
-           eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+    quorlith::SurfacelessContextRequest request;
+    request.openGLES = true;
+    request.majorVersion = 3;
+    request.minorVersion = 2;
+    quorlith::SurfacelessFailure failure = quorlith::SurfacelessFailure::none;
+    void* context = quorlith::createSurfacelessContext(request, failure);
+    return context != nullptr && quorlith::makeSurfacelessContextCurrent(context);
 }
 
 // ---------------------------------------------------------------------------------------------

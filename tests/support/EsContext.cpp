@@ -1,8 +1,7 @@
 // OpenGL ES contexts for tests (see EsContext.h).
 #include "EsContext.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
+#include "SurfacelessContext.h"
 
 #include <cstdio>
 
@@ -28,11 +27,9 @@ void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint id, GLenum sev
 }
 
 struct Contexts {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLConfig config = nullptr;
-    EGLint major = 0;
-    EGLint minor = 0;
-    EGLContext made[2] = {EGL_NO_CONTEXT, EGL_NO_CONTEXT};
+    int major = 0;
+    int minor = 0;
+    void* made[2] = {nullptr, nullptr};
 };
 
 Contexts& contexts() {
@@ -41,19 +38,16 @@ Contexts& contexts() {
 }
 
 // Makes a debug context of the version asked, current, with the callback installed.
-std::string makeContext(EGLContext& context) {
-    const Contexts& c = contexts();
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                        c.major,
-                                        EGL_CONTEXT_MINOR_VERSION,
-                                        c.minor,
-                                        EGL_CONTEXT_OPENGL_DEBUG,
-                                        EGL_TRUE,
-                                        EGL_NONE};
-    context = eglCreateContext(c.display, c.config, EGL_NO_CONTEXT, contextAttributes);
-    if (context == EGL_NO_CONTEXT ||
-        !eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-        return "no OpenGL ES context";
+std::string makeContext(void*& context) {
+    quorlith::SurfacelessContextRequest request;
+    request.openGLES = true;
+    request.majorVersion = contexts().major;
+    request.minorVersion = contexts().minor;
+    request.debug = true;
+    quorlith::SurfacelessFailure failure = quorlith::SurfacelessFailure::none;
+    context = quorlith::createSurfacelessContext(request, failure);
+    if (context == nullptr || !quorlith::makeSurfacelessContextCurrent(context)) {
+        return "no surfaceless OpenGL ES context";
     }
     // ES 3.2 has debug output itself; before it KHR_debug brings it, without the context flags.
     if (!epoxy_has_gl_extension("GL_KHR_debug")) {
@@ -68,32 +62,17 @@ std::string makeContext(EGLContext& context) {
 } // namespace
 
 std::string openEsContext(int major, int minor) {
-    Contexts& c = contexts();
-    c.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (c.display == EGL_NO_DISPLAY || !eglInitialize(c.display, nullptr, nullptr) ||
-        !eglBindAPI(EGL_OPENGL_ES_API)) {
-        return "no surfaceless EGL display";
-    }
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_ES3_BIT, EGL_NONE};
-    EGLint configCount = 0;
-    if (!eglChooseConfig(c.display, configAttributes, &c.config, 1, &configCount) ||
-        configCount != 1) {
-        return "no EGL config";
-    }
-    c.major = major;
-    c.minor = minor;
-    return makeContext(c.made[0]);
+    contexts().major = major;
+    contexts().minor = minor;
+    return makeContext(contexts().made[0]);
 }
 
 std::string makeEsContextCurrent(int which) {
-    Contexts& c = contexts();
-    if (c.made[which] == EGL_NO_CONTEXT) {
-        return makeContext(c.made[which]);
+    void*& context = contexts().made[which];
+    if (context == nullptr) {
+        return makeContext(context);
     }
-    return eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.made[which])
-               ? ""
-               : "eglMakeCurrent failed";
+    return quorlith::makeSurfacelessContextCurrent(context) ? "" : "eglMakeCurrent failed";
 }
 
 std::vector<std::string> takeEsDebugMessages() {
