@@ -129,16 +129,18 @@ void drawFullViewport(bool core) {
     static GLuint program = 0;
     static GLuint vertexArray = 0;
     if (program == 0) {
-        // One triangle that covers the viewport, from the vertex number alone.
-        const char* vertexSource =
-            "#version 330 core\n"
-            "void main() {\n"
-            "    gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1),\n"
-            "                       float((gl_VertexID >> 1) * 4 - 1), 0.0, 1.0);\n"
-            "}\n";
-        const char* fragmentSource = "#version 330 core\n"
-                                     "out vec4 color;\n"
-                                     "void main() { color = vec4(1.0); }\n";
+        // One triangle that covers the viewport, from the vertex number alone; GLSL 1.30 where
+        // the GL is a forward-compatible 3.0 or newer without 3.3.
+        const std::string version = GLEW_VERSION_3_3 ? "#version 330 core\n" : "#version 130\n";
+        const std::string vertexText =
+            version + "void main() {\n"
+                      "    gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1),\n"
+                      "                       float((gl_VertexID >> 1) * 4 - 1), 0.0, 1.0);\n"
+                      "}\n";
+        const std::string fragmentText = version + "out vec4 color;\n"
+                                                   "void main() { color = vec4(1.0); }\n";
+        const char* vertexSource = vertexText.c_str();
+        const char* fragmentSource = fragmentText.c_str();
         program = glCreateProgram();
         for (const auto& [type, source] :
              {std::pair{GL_VERTEX_SHADER, vertexSource}, {GL_FRAGMENT_SHADER, fragmentSource}}) {
@@ -156,20 +158,6 @@ void drawFullViewport(bool core) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glUseProgram(0);
-}
-
-// The binding a read of the object's own framebuffer takes: the read-only one where it exists.
-GLenum readTarget() {
-    return GLEW_VERSION_3_0 || GLEW_EXT_framebuffer_blit ? GL_READ_FRAMEBUFFER_EXT
-                                                         : GL_FRAMEBUFFER_EXT;
-}
-
-void bindFramebuffer(GLenum target, GLuint name) {
-    if (glBindFramebuffer != nullptr) {
-        glBindFramebuffer(target, name);
-    } else {
-        glBindFramebufferEXT(target, name);
-    }
 }
 
 // Clears every attachment to the known values, writes the stencil through a stencil-tested
@@ -237,13 +225,13 @@ std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint color
     }
     if (hasStencil) {
         std::vector<GLubyte> values(pixelCount, 0xFF);
-        bindFramebuffer(readTarget(), object.framebufferId);
+        bindObjectFramebuffer(objectReadTarget(), object.framebufferId);
         if (!object.hasColor) {
             glReadBuffer(GL_NONE);
         }
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, probeSize, probeSize, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, values.data());
-        bindFramebuffer(readTarget(), 0);
+        bindObjectFramebuffer(objectReadTarget(), 0);
         std::vector<float> pixels(values.begin(), values.end());
         planted("stencil", pixels);
         checks.push_back(
@@ -394,7 +382,8 @@ ProbeRecord probeLayout(const PlannedLayout& layout, bool core) {
 Probe runProbePlan(const char* windowSystem) {
     Probe probe;
     probe.gl = queryGlCapabilities(windowSystem);
-    const bool core = probe.gl.profile == profileName(ContextProfile::core);
+    // The class's own decision: a forward-compatible context has no fixed-function drawing.
+    const bool core = classTakesCorePath();
     ProbeLimits limits;
     limits.maxDrawBuffers = limitOf(probe.gl, "GL_MAX_DRAW_BUFFERS");
     limits.maxSamples = limitOf(probe.gl, "GL_MAX_SAMPLES_EXT");
