@@ -62,6 +62,9 @@ struct ContextPath {
     const FallbackList* fallbackLists;
     /// The packed depth-stencil object's formats.
     DepthStencilFormat depthStencil;
+    /// The internal formats a texture of the "colors" entry `internalFormat` tries: a float
+    /// format's list, every other format alone.
+    FallbackList (*fallbackListFor)(GLenum internalFormat);
 
     /// Framebuffer and renderbuffer objects.
     void (*genFramebuffers)(GLsizei count, GLuint* names);
@@ -155,6 +158,11 @@ struct ContextPath {
     void (*saveDrawBuffers)(int count, SavedState& saved);
     int (*selectDrawBuffer)(int index);
     void (*restoreDrawBuffers)(int count, const SavedState& saved);
+    /// Makes the bound framebuffer draw into no color buffer.
+    void (*selectNoDrawBuffer)();
+    /// How many samples a multisample framebuffer with integer color may have (ES 3.0 has no
+    /// integer multisampling; ES 3.1 and desktop GL say how many in GL_MAX_INTEGER_SAMPLES).
+    GLint (*maxIntegerSamples)(const ContextFeatures& features);
 };
 
 /// The path of a compatibility-profile context (and of every GL before 3.0).

@@ -23,6 +23,7 @@ void FramebufferObject::applyLayout(const quorlith::Layout& layout) {
         textureTarget = layout.textureTarget;
         rectangleTargetNamed = (layout.fields & quorlith::layoutTarget) != 0 &&
                                layout.textureTarget == GL_TEXTURE_RECTANGLE_ARB;
+        depthCompareFunction = layout.compareFunction;
     }
     if ((layout.fields & quorlith::layoutColor) != 0) {
         const quorlith::ColorFormat& first = layout.firstColor();
@@ -33,6 +34,7 @@ void FramebufferObject::applyLayout(const quorlith::Layout& layout) {
         colorIsTexture = first.isTexture;
         minFilter = layout.minFilter;
         magFilter = layout.magFilter;
+        colorsListed = layout.colorsListed;
         std::copy(std::begin(layout.colors), std::end(layout.colors),
                   std::begin(colorAttachmentFormats));
     }
@@ -64,6 +66,8 @@ quorlith::Layout FramebufferObject::layout() const {
     layout.minFilter = minFilter;
     layout.magFilter = magFilter;
     layout.needsPassThroughProgram = needsPassThroughProgram;
+    layout.colorsListed = colorsListed;
+    layout.compareFunction = depthCompareFunction;
     layout.hasDepth = hasDepth;
     layout.depthIsTexture = depthIsTexture;
     layout.depthInternalFormat = depthInternalFormat;

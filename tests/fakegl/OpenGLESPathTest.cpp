@@ -221,11 +221,13 @@ TEST_F(ESContext, DepthTexturesAreSampledAtTheNearestTexel) {
     FramebufferObject fbo("rgba=8t depth=24t");
     printedBy([&] { fbo.initialize(16, 8); });
     ASSERT_EQ(fbo.minFilter, static_cast<GLenum>(GL_LINEAR));
+    // The filters the bound texture is left with: the last of each that was set.
     const auto filtersSet = [] {
-        std::vector<GLenum> filters;
+        std::vector<GLenum> filters = {GL_NONE, GL_NONE};
         for (const fakegl::Call& call : fakegl::callsNamed("glTexParameteri")) {
             if (call.args[1] == GL_TEXTURE_MIN_FILTER || call.args[1] == GL_TEXTURE_MAG_FILTER) {
-                filters.push_back(static_cast<GLenum>(call.args[2]));
+                filters[call.args[1] == GL_TEXTURE_MIN_FILTER ? 0 : 1] =
+                    static_cast<GLenum>(call.args[2]);
             }
         }
         return filters;
@@ -381,6 +383,36 @@ TEST_F(ESContext, IsToldFromTheVersionAlone) {
         EXPECT_EQ(FramebufferObject::currentContextKind(), quorlith::ContextKind::openGLES);
         EXPECT_EQ(argumentColumn("glGetString", 0), std::vector<GLenum>{GL_VERSION});
         EXPECT_EQ(fakegl::countOf("glGetIntegerv"), 0u) << version;
+    }
+}
+
+// ES 3.0 has no integer multisampling (and no GL_MAX_INTEGER_SAMPLES to ask); 3.1 asks.
+TEST_F(ESContext, IntegerColorIsMultisampledFromES31On) {
+    fakegl::setExtensions([] {
+        fakegl::Extensions extensions;
+        extensions.framebufferMultisample = true;
+        extensions.framebufferBlit = true;
+        return extensions;
+    }());
+    for (const char* version : {"OpenGL ES 3.0 Mesa", "OpenGL ES 3.1 Mesa"}) {
+        fakegl::reset();
+        useExtensions({});
+        fakegl::script().version = version;
+        const bool es31 = std::string(version).find("3.1") != std::string::npos;
+        FramebufferObject fbo("colors=rgba8t,r32uit samples=4");
+        const std::string printed = printedBy([&] { fbo.initialize(16, 8); });
+        bool askedIntegerSamples = false;
+        for (const GLenum name : argumentColumn("glGetIntegerv", 0)) {
+            askedIntegerSamples = askedIntegerSamples || name == GL_MAX_INTEGER_SAMPLES;
+        }
+        EXPECT_EQ(askedIntegerSamples, es31) << version;
+        // The fake's GL_MAX_INTEGER_SAMPLES allows the four asked.
+        EXPECT_EQ(fbo.isMultisampled(), es31) << version;
+        EXPECT_EQ(printed, es31 ? ""
+                                : "WARNING: FramebufferObject::initialize - this machine only "
+                                  "supports up to 0 samples for integer color. Reset number of "
+                                  "samples!\n")
+            << version;
     }
 }
 

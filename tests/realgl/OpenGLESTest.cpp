@@ -754,6 +754,42 @@ TEST_F(OpenGLESTest, ResizeKeepsTheNamesAndDrawsAtTheNewSize) {
     EXPECT_GL_CLEAN("drawing at the new size");
 }
 
+// ---------------------------------------------------------------------------------------------
+// Integer color: multisampled only from ES 3.1, read in ES's integer pair
+
+TEST_F(OpenGLESTest, IntegerColorIsMultisampledFromES31On) {
+    const std::string mode = "colors=rgba8t,rgba32uit depth=24t samples=4";
+    FramebufferObject object(mode.c_str());
+    quorlith::StdoutCapture capture;
+    ASSERT_TRUE(object.initialize(width, height));
+    const bool es31 = esVersion() >= 31;
+    EXPECT_EQ(capture.finish(),
+              es31 ? ""
+                   : "WARNING: FramebufferObject::initialize - this machine only supports up to "
+                     "0 samples for integer color. Reset number of samples!\n");
+    EXPECT_GL_CLEAN("initialize");
+    ASSERT_TRUE(object.isComplete());
+    EXPECT_EQ(object.isMultisampled(), es31);
+
+    constexpr GLfloat color[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    constexpr GLuint id[4] = {7, 70000, 0, 4000000000u};
+    ASSERT_TRUE(object.clearColorAttachment(0, color));
+    ASSERT_TRUE(object.clearColorAttachment(1, id));
+    std::vector<GLuint> ids(4 * width * height);
+    ASSERT_TRUE(object.readColorAttachment(1, GL_RGBA_INTEGER, GL_UNSIGNED_INT, ids.data()));
+    EXPECT_GL_CLEAN("clears and the integer read");
+    EXPECT_EQ(std::vector<GLuint>(ids.begin(), ids.begin() + 4), std::vector<GLuint>(id, id + 4));
+    const std::vector<Rgba> colors = readColor(object, 0);
+    expectNear(pixelAt(colors, outsideX, outsideY), Rgba{1.0f, 0.5f, 0.0f, 1.0f}, 1.5f / 255,
+               "attachment 0");
+    // Floats from an integer attachment are refused with ES's own line.
+    quorlith::StdoutCapture refused;
+    std::vector<float> floats(4 * width * height);
+    EXPECT_FALSE(object.readColorAttachment(1, GL_RGBA, GL_FLOAT, floats.data()));
+    EXPECT_NE(refused.finish(), "");
+    EXPECT_GL_CLEAN("the refused read");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
