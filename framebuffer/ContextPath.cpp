@@ -253,6 +253,7 @@ const ContextPath compatibilityPath = {
     },
     true,
     true,
+    true,
     false,
     learnNoFeatures,
     keepColorFormat,
@@ -349,6 +350,7 @@ const ContextPath corePath = {
     [](GLenum target, GLintptr offset, GLsizeiptr size, void* data) {
         glGetBufferSubData(target, offset, size, data);
     },
+    true,
     true,
     true,
     true,
@@ -568,6 +570,7 @@ ContextPath makeEsPath() {
     };
     path.hasRectangleTextures = false;
     path.filtersDepthTextures = false;
+    path.switchesFramebufferSrgb = false;
     path.learnFeatures = learnEsFeatures;
     path.chooseColorFormat = chooseEsColorFormat;
     path.chooseDepthFormat = chooseEsDepthFormat;

@@ -134,6 +134,9 @@ struct ContextPath {
     bool hasRectangleTextures;
     /// Whether depth textures may be filtered linearly when sampled.
     bool filtersDepthTextures;
+    /// Whether sRGB encoding is switched with GL_FRAMEBUFFER_SRGB (desktop GL); OpenGL ES
+    /// always encodes, and without EXT_sRGB_write_control has no such switch.
+    bool switchesFramebufferSrgb;
     /// Whether the status line names GL_FRAMEBUFFER_UNDEFINED; a compatibility context's keeps
     /// "unidentified error!" for it.
     bool namesUndefinedStatus;

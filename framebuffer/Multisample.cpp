@@ -205,7 +205,8 @@ void FramebufferObject::resolveMarked(std::uint32_t colorAttachments, bool depth
     // sRGB images are copied as they are encoded: with GL_FRAMEBUFFER_SRGB on, a blit would
     // decode and encode them again.
     const bool srgb = built.layout.hasSrgbColor();
-    const bool framebufferSrgb = srgb && glIsEnabled(GL_FRAMEBUFFER_SRGB) == GL_TRUE;
+    const bool framebufferSrgb =
+        srgb && gl().switchesFramebufferSrgb && glIsEnabled(GL_FRAMEBUFFER_SRGB) == GL_TRUE;
     if (framebufferSrgb) {
         glDisable(GL_FRAMEBUFFER_SRGB);
     }

@@ -790,6 +790,27 @@ TEST_F(OpenGLESTest, IntegerColorIsMultisampledFromES31On) {
     EXPECT_GL_CLEAN("the refused read");
 }
 
+// sRGB color is encoded in ES whatever the caller set: no GL_FRAMEBUFFER_SRGB to switch (ES 3.0
+// has none without EXT_sRGB_write_control, which the emulated 3.0 lacks).
+TEST_F(OpenGLESTest, SrgbColorIsEncodedWithoutASwitch) {
+    for (const char* mode : {"colors=srgba8t", "colors=srgba8t samples=4"}) {
+        const std::unique_ptr<FramebufferObject> object = build(mode);
+        object->beginRendering(false);
+        solid.use();
+        glUniform4f(solid.uniform("color"), 0.5f, 0.5f, 0.5f, 1.0f);
+        glUniform1f(solid.uniform("depth"), 0.0f);
+        glDrawArrays(GL_TRIANGLES, 3, 3);
+        glUseProgram(0);
+        object->endRendering(false);
+        std::vector<unsigned char> pixels(4 * width * height);
+        ASSERT_TRUE(object->readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
+        EXPECT_GL_CLEAN(mode);
+        // 0.5 linear is 188 encoded (128 unencoded); alpha is never encoded.
+        EXPECT_NEAR(pixels[0], 188, 2) << mode;
+        EXPECT_EQ(pixels[3], 255) << mode;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
