@@ -63,9 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExplainCase{"trgt=2d", {"skipped: \"trgt\" is no key; did you mean \"target\"?"}},
         ExplainCase{"stncl=t", {"skipped: \"stncl\" is no key; did you mean \"stencil\"?"}},
         ExplainCase{"smples=4", {"skipped: \"smples\" is no key; did you mean \"samples\"?"}},
-        ExplainCase{"colour=8t",
-                    {"skipped: \"colour\" is no key (the keys: rgba, rgb, depth, "
-                     "stencil, samples, target)"}},
+        ExplainCase{"hue=8t", {"skipped: \"hue\" is no key (the keys: rgba, rgb, depth, "}},
         // What the build makes: the stencil shares the depth object, 24 bits of its kind, and
         // is made only beside one.
         ExplainCase{"depth=16t stencil=t",
@@ -85,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"token 1  stencil=t", "changes nothing yet", "token 2  depth=24t",
                      "depth: none -> 24-bit texture", "stencil: none -> texture",
                      "canonical: depth=24t stencil=t\n"}},
+        // A "colors" list: one format per attachment, its commas part the entries.
+        ExplainCase{"colors=rgba8t,2xrgba16ft,r32uit",
+                    {"color: none -> 4 attachments: rgba8 texture, 2 x rgba16f textures, r32ui "
+                     "texture\n"}},
+        ExplainCase{"rgba=8t depth=24t compare=less",
+                    {"token 3  compare=less", "depth compare: none -> less"}},
         ExplainCase{"   ", {"no tokens: the string changes nothing"}}));
 
 } // namespace
