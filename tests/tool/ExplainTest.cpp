@@ -1,6 +1,8 @@
 // --explain: what it says of the strings a new user writes and means otherwise. No GL.
 #include "Explain.h"
 
+#include "Console.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +14,11 @@ struct ExplainCase {
     const char* modeString;
     std::vector<std::string> says; // each in the explanation, in this order
 };
+
+// Test names show the mode string (control characters escaped), not the bytes of the case.
+void PrintTo(const ExplainCase& explainCase, std::ostream* out) {
+    *out << '"' << printable(explainCase.modeString) << '"';
+}
 
 class Explain : public testing::TestWithParam<ExplainCase> {};
 
