@@ -39,18 +39,63 @@ struct LayoutWords {
     std::string stencil;
     std::string samples;
     std::string target;
+    std::string compare;
 };
 
 std::string kindWord(bool texture, int count) {
     return std::string(texture ? "texture" : "renderbuffer") + (count > 1 ? "s" : "");
 }
 
+// The depth texture's compare function as the "compare" key names it, "none" without one.
+std::string compareName(GLenum function) {
+    const struct {
+        GLenum function;
+        const char* name;
+    } names[] = {{GL_NEVER, "never"},       {GL_LESS, "less"},     {GL_LEQUAL, "lequal"},
+                 {GL_EQUAL, "equal"},       {GL_GEQUAL, "gequal"}, {GL_GREATER, "greater"},
+                 {GL_NOTEQUAL, "notequal"}, {GL_ALWAYS, "always"}};
+    for (const auto& entry : names) {
+        if (entry.function == function) {
+            return entry.name;
+        }
+    }
+    return "none";
+}
+
+// The attachments of a "colors" layout, runs of one format as "N x name":
+// "4 attachments: rgba8 texture, 2 x rgba16f textures, r32ui texture".
+std::string listedColors(const Layout& layout) {
+    std::string text = std::to_string(layout.colorAttachmentCount) +
+                       (layout.colorAttachmentCount > 1 ? " attachments: " : " attachment: ");
+    for (int i = 0; i < layout.colorAttachmentCount;) {
+        const quorlith::ColorFormat& format = layout.colors[i];
+        int run = 1;
+        while (i + run < layout.colorAttachmentCount && layout.colors[i + run] == format) {
+            ++run;
+        }
+        const char* name = format.name();
+        text += std::string(i == 0 ? "" : ", ") + (run > 1 ? std::to_string(run) + " x " : "") +
+                (name != nullptr     ? name
+                 : format.hasAlpha() ? "rgba"
+                                     : "rgb") +
+                " " + kindWord(format.isTexture, run);
+        i += run;
+    }
+    return text;
+}
+
 // What a build of `layout` makes, in words.
 LayoutWords wordsOf(const Layout& requested) {
     const Layout layout = requested.whatABuildMakes();
-    LayoutWords words{"none", "none", "none", "none",
-                      layout.textureTarget == GL_TEXTURE_2D ? "2D textures" : "rectangle textures"};
-    if (layout.hasColor) {
+    LayoutWords words{"none",
+                      "none",
+                      "none",
+                      "none",
+                      layout.textureTarget == GL_TEXTURE_2D ? "2D textures" : "rectangle textures",
+                      compareName(layout.compareFunction)};
+    if (layout.hasColor && layout.colorsListed) {
+        words.color = listedColors(layout);
+    } else if (layout.hasColor) {
         const int bits = layout.colorBits();
         const char* precision = bits == 8 ? "8-bit" : bits == 16 ? "half-float" : "float";
         const int count = layout.colorAttachmentCount;
@@ -59,8 +104,8 @@ LayoutWords wordsOf(const Layout& requested) {
                       kindWord(layout.firstColor().isTexture, count);
     }
     if (layout.hasDepth) {
-        words.depth =
-            std::to_string(layout.depthBits()) + "-bit " + kindWord(layout.depthIsTexture, 1);
+        words.depth = std::to_string(layout.depthBits()) + "-bit " +
+                      (layout.depthIsFloat() ? "float " : "") + kindWord(layout.depthIsTexture, 1);
     }
     if (layout.hasStencil) {
         words.stencil = kindWord(layout.stencilIsTexture, 1);
@@ -185,11 +230,12 @@ void stencilNotes(const Layout& layout, std::vector<std::string>& notes) {
     }
 }
 
-void separatorNotes(const std::string& token, std::vector<std::string>& notes) {
+// `listed`: the token is a "colors" list, whose commas part its entries.
+void separatorNotes(const std::string& token, bool listed, std::vector<std::string>& notes) {
     if (has(token, "\t")) {
         notes.push_back("a tab does not end a token: only spaces do, so the value runs on");
     }
-    if (has(token, ",") || has(token, ";")) {
+    if ((has(token, ",") && !listed) || has(token, ";")) {
         notes.push_back("a comma or semicolon does not end a token: only spaces do, so the value "
                         "runs on");
     }
@@ -219,7 +265,7 @@ std::string explainModeString(const std::string& modeString) {
         const std::string text = modeString.substr(token.offset, token.length);
         out << "\ntoken " << i + 1 << "  " << printable(text) << "\n";
         std::vector<std::string> notes;
-        separatorNotes(text, notes);
+        separatorNotes(text, token.key == "colors", notes);
         if (token.effect == quorlith::TokenEffect::unknownKey) {
             out << "    skipped: " << skippedReason(printable(token.key)) << "\n";
         } else {
@@ -235,6 +281,7 @@ std::string explainModeString(const std::string& modeString) {
             appendChange(out, "stencil", wordsBefore.stencil, wordsAfter.stencil, changed);
             appendChange(out, "samples", wordsBefore.samples, wordsAfter.samples, changed);
             appendChange(out, "texture target", wordsBefore.target, wordsAfter.target, changed);
+            appendChange(out, "depth compare", wordsBefore.compare, wordsAfter.compare, changed);
             if (!changed) {
                 out << (token.key == "stencil" && !readSoFar.hasDepth
                             ? "    changes nothing yet: there is no depth attachment\n"
