@@ -30,6 +30,10 @@ namespace {
 // What every layout is cleared to. Blue is above 1 so that a float attachment that holds only
 // 0..1 is caught; the rest is exact in 8 bits and in half float.
 constexpr GLfloat clearColor[4] = {0.25f, 0.5f, 1.5f, 0.75f};
+// A "colors" layout with float color is cleared to this instead: every channel a one- or
+// two-channel float format has lies outside 0..1, the third is exact in the 5-bit mantissa of
+// r11g11b10f's blue, the second below 0 (which r11g11b10f holds as 0).
+constexpr GLfloat floatClearColor[4] = {2.5f, -1.5f, 768.0f, 0.75f};
 constexpr GLclampd clearDepth = 0.5;
 // The left half of the stencil is cleared to this, then a draw that passes only where the
 // stencil equals it increments it; the right half stays 0, where the draw failed the test.
@@ -83,8 +87,9 @@ std::vector<double> expectedColor(const FormatTraits& traits) {
 
 // Compares the columns [x0, x1) of `pixels` (`channels` floats each, rows of probeSize) with
 // `expected`; the pixel farthest from it is the one reported.
-ReadbackCheck compare(const std::string& attachment, const std::vector<float>& pixels, int channels,
-                      int x0, int x1, const std::vector<double>& expected, double tolerance) {
+ReadbackCheck compare(const std::string& attachment, const std::vector<double>& pixels,
+                      int channels, int x0, int x1, const std::vector<double>& expected,
+                      double tolerance) {
     ReadbackCheck check;
     check.attachment = attachment;
     check.expected = expected;
@@ -113,6 +118,119 @@ void planted(const std::string& attachment, std::vector<float>& pixels) {
     if (probeReadbackFault != nullptr) {
         probeReadbackFault(attachment, pixels);
     }
+}
+
+// The pixels as the comparison takes them, after the seam has seen them.
+template <typename Value>
+std::vector<double> plantedValues(const std::string& attachment, const std::vector<Value>& read) {
+    std::vector<double> values(read.begin(), read.end());
+    if (probeReadbackFault != nullptr) {
+        // The seam sees floats; only the values it changed are taken from them, so that a
+        // 32-bit integer keeps every bit.
+        std::vector<float> pixels(read.begin(), read.end());
+        const std::vector<float> before = pixels;
+        probeReadbackFault(attachment, pixels);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (!(pixels[i] == before[i])) {
+                values[i] = pixels[i];
+            }
+        }
+    }
+    return values;
+}
+
+// The values an integer attachment is cleared to: in range for its bits and sign, the red
+// channel of a 32-bit unsigned one above 2^31 (an id no signed read could hold).
+std::vector<double> integerClearValues(const quorlith::ColorFormat& format) {
+    const bool isUnsigned = format.isUnsignedInteger();
+    switch (format.bitsPerChannel()) {
+    case 8:
+        return isUnsigned ? std::vector<double>{7, 100, 250, 3}
+                          : std::vector<double>{-7, 100, -100, 3};
+    case 16:
+        return isUnsigned ? std::vector<double>{7, 1000, 65000, 3}
+                          : std::vector<double>{-7, 1000, -30000, 3};
+    default:
+        return isUnsigned ? std::vector<double>{4000000000.0, 1000, 70000, 3}
+                          : std::vector<double>{-2000000000.0, 1000, -70000, 3};
+    }
+}
+
+// The same values as the clears take them.
+struct IntegerClear {
+    GLuint unsignedValue[4];
+    GLint signedValue[4];
+};
+IntegerClear integerClearOf(const quorlith::ColorFormat& format) {
+    const std::vector<double> values = integerClearValues(format);
+    IntegerClear clear{};
+    for (int c = 0; c < 4; ++c) {
+        const double value = values[static_cast<std::size_t>(c)];
+        clear.unsignedValue[c] = value < 0.0 ? 0u : static_cast<GLuint>(value);
+        clear.signedValue[c] = value > 2147483647.0 ? 0 : static_cast<GLint>(value);
+    }
+    return clear;
+}
+
+// sRGB encoding of a linear value in 0..1, in bytes.
+double srgbByte(double linear) {
+    const double encoded =
+        linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+    return std::round(encoded * 255.0);
+}
+
+// How a color attachment of a "colors" layout is read back: what it was cleared to, as its own
+// kind reads it (an integer one as integers, an sRGB one as its encoded bytes, a float one
+// unclamped, a normalized one at its own precision), and within what.
+struct ListedColorRead {
+    GLenum format;
+    GLenum type;
+    std::vector<double> expected;
+    double tolerance;
+};
+
+// What a color attachment of a "colors" layout is cleared to, unless it is an integer one.
+const GLfloat* listedClearColor(const FramebufferObject& object) {
+    return object.layout().hasFloatColor() ? floatClearColor : clearColor;
+}
+
+ListedColorRead listedColorRead(const quorlith::ColorFormat& color, const GLfloat* cleared) {
+    const int channels = color.channels();
+    ListedColorRead read;
+    read.format = GL_RGBA;
+    read.type = GL_FLOAT;
+    read.tolerance = colorTolerance;
+    std::vector<double> values(cleared, cleared + 4);
+    if (color.isInteger()) {
+        read.format = GL_RGBA_INTEGER;
+        read.type = color.isUnsignedInteger() ? GL_UNSIGNED_INT : GL_INT;
+        read.tolerance = 0.0;
+        values = integerClearValues(color);
+    }
+    for (int channel = 0; channel < 4; ++channel) {
+        double value = values[static_cast<std::size_t>(channel)];
+        if (!color.isInteger() && !color.isFloat()) {
+            value = std::clamp(value, 0.0, 1.0);
+        } else if (color.internalFormat == GL_R11F_G11F_B10F) {
+            value = std::max(value, 0.0);
+        }
+        if (color.isSrgb()) {
+            value = channel == 3 ? std::round(value * 255.0) : srgbByte(value);
+        } else if (color.internalFormat == GL_RGB10_A2 && channel == 3) {
+            // Two bits of alpha.
+            value = std::round(value * 3.0) / 3.0;
+        }
+        // An absent channel reads as 0, an absent alpha as 1 (of the read's own kind).
+        if (channel >= channels) {
+            value = channel == 3 ? (color.isSrgb() ? 255.0 : 1.0) : 0.0;
+        }
+        read.expected.push_back(value);
+    }
+    if (color.isSrgb()) {
+        read.type = GL_UNSIGNED_BYTE;
+        read.tolerance = 1.0;
+    }
+    return read;
 }
 
 // A full-viewport draw for the stencil test, with color writes off: fixed-function in a
@@ -183,10 +301,14 @@ std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint color
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
-    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    const GLfloat* cleared = object.colorsListed ? listedClearColor(object) : clearColor;
+    glClearColor(cleared[0], cleared[1], cleared[2], cleared[3]);
     glClearDepth(clearDepth);
     glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // glClear leaves an integer attachment undefined: such a layout's colors are cleared one
+    // attachment at a time, each with a value of its own kind, after the stencil draw.
+    const bool integerColor = colorCount > 0 && object.layout().hasIntegerColor();
+    glClear((integerColor ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (hasStencil) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, probeSize / 2, probeSize);
@@ -204,24 +326,100 @@ std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint color
         glDisable(GL_STENCIL_TEST);
         glClearStencil(0);
     }
+    // Without glClearBuffer (a GL before 3.0), EXT_texture_integer's integer clear color clears
+    // an integer attachment through glClear, one draw buffer at a time.
+    const bool clearBuffer =
+        glClearBufferuiv != nullptr && glClearBufferiv != nullptr && glClearBufferfv != nullptr;
+    const bool integerClearColor = glClearColorIuiEXT != nullptr && glClearColorIiEXT != nullptr;
+    if (integerColor && !clearBuffer && integerClearColor) {
+        for (int index = 0; index < colorCount; ++index) {
+            const quorlith::ColorFormat& color = object.colorAttachmentFormats[index];
+            const IntegerClear value = integerClearOf(color);
+            glDrawBuffer(FramebufferObject::colorAttachmentEnum(index));
+            if (color.isUnsignedInteger()) {
+                glClearColorIuiEXT(value.unsignedValue[0], value.unsignedValue[1],
+                                   value.unsignedValue[2], value.unsignedValue[3]);
+            } else if (color.isInteger()) {
+                glClearColorIiEXT(value.signedValue[0], value.signedValue[1], value.signedValue[2],
+                                  value.signedValue[3]);
+            }
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        if (glDrawBuffers != nullptr) {
+            glDrawBuffers(static_cast<GLsizei>(drawBuffers.size()), drawBuffers.data());
+        }
+    }
     object.endRendering(false);
+    if (integerColor && clearBuffer) {
+        for (int index = 0; index < colorCount; ++index) {
+            const quorlith::ColorFormat& color = object.colorAttachmentFormats[index];
+            const IntegerClear value = integerClearOf(color);
+            if (color.isUnsignedInteger()) {
+                object.clearColorAttachment(index, value.unsignedValue);
+            } else if (color.isInteger()) {
+                object.clearColorAttachment(index, value.signedValue);
+            } else {
+                object.clearColorAttachment(index, cleared);
+            }
+        }
+    }
 
     std::vector<ReadbackCheck> checks;
     const std::size_t pixelCount = static_cast<std::size_t>(probeSize) * probeSize;
     const FormatTraits traits = traitsOf(colorInternalFormat, object);
     for (int index = 0; index < colorCount; ++index) {
         const std::string name = "color " + std::to_string(index);
+        if (object.colorsListed) {
+            // Each attachment as its own kind, the halves of a region read each: the class's
+            // region reads and whole reads agree.
+            const ListedColorRead read =
+                listedColorRead(object.colorAttachmentFormats[index], cleared);
+            std::vector<double> values;
+            if (read.type == GL_FLOAT) {
+                std::vector<float> pixels(pixelCount * 4, NAN);
+                object.readColorAttachment(index, 0, 0, probeSize / 2, probeSize, read.format,
+                                           read.type, pixels.data());
+                std::vector<float> right(pixelCount * 2, NAN);
+                object.readColorAttachment(index, probeSize / 2, 0, probeSize / 2, probeSize,
+                                           read.format, read.type, right.data());
+                // Side by side again, rows of probeSize.
+                std::vector<float> whole(pixelCount * 4, NAN);
+                for (int y = 0; y < probeSize; ++y) {
+                    const std::size_t half = static_cast<std::size_t>(probeSize / 2) * 4;
+                    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * half), half,
+                                whole.begin() + static_cast<std::ptrdiff_t>(y * half * 2));
+                    std::copy_n(right.begin() + static_cast<std::ptrdiff_t>(y * half), half,
+                                whole.begin() + static_cast<std::ptrdiff_t>(y * half * 2 + half));
+                }
+                values = plantedValues(name, whole);
+            } else if (read.type == GL_UNSIGNED_BYTE) {
+                std::vector<GLubyte> pixels(pixelCount * 4, 0);
+                object.readColorAttachment(index, read.format, read.type, pixels.data());
+                values = plantedValues(name, pixels);
+            } else if (read.type == GL_UNSIGNED_INT) {
+                std::vector<GLuint> pixels(pixelCount * 4, 0xDEADBEEFu);
+                object.readColorAttachment(index, read.format, read.type, pixels.data());
+                values = plantedValues(name, pixels);
+            } else {
+                std::vector<GLint> pixels(pixelCount * 4, -0x21524111);
+                object.readColorAttachment(index, read.format, read.type, pixels.data());
+                values = plantedValues(name, pixels);
+            }
+            checks.push_back(compare(name, values, 4, 0, probeSize, read.expected, read.tolerance));
+            continue;
+        }
         std::vector<float> pixels(pixelCount * 4, NAN);
         object.readColorAttachment(index, GL_RGBA, GL_FLOAT, pixels.data());
         planted(name, pixels);
-        checks.push_back(
-            compare(name, pixels, 4, 0, probeSize, expectedColor(traits), colorTolerance));
+        checks.push_back(compare(name, std::vector<double>(pixels.begin(), pixels.end()), 4, 0,
+                                 probeSize, expectedColor(traits), colorTolerance));
     }
     if (object.hasDepth) {
         std::vector<float> pixels(pixelCount, NAN);
         object.readDepthAttachment(GL_FLOAT, pixels.data());
         planted("depth", pixels);
-        checks.push_back(compare("depth", pixels, 1, 0, probeSize, {clearDepth}, depthTolerance));
+        checks.push_back(compare("depth", std::vector<double>(pixels.begin(), pixels.end()), 1, 0,
+                                 probeSize, {clearDepth}, depthTolerance));
     }
     if (hasStencil) {
         std::vector<GLubyte> values(pixelCount, 0xFF);
@@ -232,8 +430,7 @@ std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint color
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, probeSize, probeSize, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, values.data());
         bindObjectFramebuffer(objectReadTarget(), 0);
-        std::vector<float> pixels(values.begin(), values.end());
-        planted("stencil", pixels);
+        const std::vector<double> pixels = plantedValues("stencil", values);
         checks.push_back(
             compare("stencil left", pixels, 1, 0, probeSize / 2, {stencilDrawnOver}, 0.0));
         checks.push_back(compare("stencil right", pixels, 1, probeSize / 2, probeSize, {0.0}, 0.0));
@@ -291,6 +488,17 @@ std::vector<std::string> missingExtensions(const quorlith::Layout& asked,
     if (core) {
         return missing;
     }
+    // r11g11b10f is float color of its own extension.
+    bool oneOrTwoChannels = false;
+    bool textureFloat = false;
+    bool packedFloat = false;
+    for (int index = 0; index < asked.colorCount(); ++index) {
+        const quorlith::ColorFormat& color = asked.colors[index];
+        oneOrTwoChannels = oneOrTwoChannels || color.channels() < 3;
+        const bool packed = color.internalFormat == GL_R11F_G11F_B10F;
+        textureFloat = textureFloat || (color.isFloat() && !packed);
+        packedFloat = packedFloat || packed;
+    }
     const bool anyTexture = (asked.hasColor && asked.firstColor().isTexture) ||
                             (asked.hasDepth && asked.depthIsTexture);
     const struct {
@@ -299,7 +507,16 @@ std::vector<std::string> missingExtensions(const quorlith::Layout& asked,
         const char* name;
     } needs[] = {
         {true, GLEW_EXT_framebuffer_object, "GL_EXT_framebuffer_object"},
-        {asked.hasColor && asked.colorIsFloat(), GLEW_ARB_texture_float, "GL_ARB_texture_float"},
+        {asked.hasColor && textureFloat, GLEW_ARB_texture_float, "GL_ARB_texture_float"},
+        {asked.hasColor && packedFloat, GLEW_EXT_packed_float, "GL_EXT_packed_float"},
+        {asked.hasColor && asked.hasIntegerColor(), GLEW_EXT_texture_integer,
+         "GL_EXT_texture_integer"},
+        {asked.hasColor && asked.hasSrgbColor(), GLEW_EXT_texture_sRGB, "GL_EXT_texture_sRGB"},
+        {asked.hasColor && oneOrTwoChannels, GLEW_ARB_texture_rg, "GL_ARB_texture_rg"},
+        {asked.hasDepth && asked.depthIsFloat(), GLEW_ARB_depth_buffer_float,
+         "GL_ARB_depth_buffer_float"},
+        {asked.hasDepth && asked.depthIsTexture && asked.compareFunction != GL_NONE,
+         GLEW_ARB_shadow, "GL_ARB_shadow"},
         {asked.hasStencil, GLEW_EXT_packed_depth_stencil, "GL_EXT_packed_depth_stencil"},
         {asked.sampleCount != 0, GLEW_EXT_framebuffer_multisample,
          "GL_EXT_framebuffer_multisample"},

@@ -96,6 +96,12 @@ const char* probeGroupTitle(ProbeGroup group) {
         return "samples x depth-stencil, beside rgba=8t";
     case ProbeGroup::target:
         return "texture target";
+    case ProbeGroup::colorsFormat:
+        return "colors= format x kind";
+    case ProbeGroup::compare:
+        return "compare= x depth, beside rgba=8t";
+    case ProbeGroup::depthStencilFormat:
+        return "depthstencil= x kind";
     }
     return "";
 }
@@ -131,6 +137,22 @@ std::vector<std::string> probeColorFormats() {
         }
     }
     return formats;
+}
+
+std::vector<std::string> probeColorsNames() {
+    return {"r8",      "rg8",        "rgb8",     "rgba8",  "r16",     "rg16",  "rgba16", "rgb10a2",
+            "srgba8",  "r16f",       "rg16f",    "rgb16f", "rgba16f", "r32f",  "rg32f",  "rgb32f",
+            "rgba32f", "r11g11b10f", "r8ui",     "r16ui",  "r32ui",   "rg8ui", "rg16ui", "rg32ui",
+            "rgba8ui", "rgba16ui",   "rgba32ui", "r8i",    "r16i",    "r32i",  "rg8i",   "rg16i",
+            "rg32i",   "rgba8i",     "rgba16i",  "rgba32i"};
+}
+
+std::vector<std::string> probeCompareFunctions() {
+    return {"never", "less", "lequal", "equal", "gequal", "greater", "notequal", "always"};
+}
+
+std::vector<std::string> probeDepthStencilFormats() {
+    return {"d16", "d24", "d32", "d32f", "d24s8", "d32fs8"};
 }
 
 bool modeStringHasTargetKey() {
@@ -204,6 +226,35 @@ std::vector<PlannedLayout> probePlan(const ProbeLimits& limits) {
             for (const char* target : {"rect", "2d"}) {
                 plan.add(canonical(joined(layout, std::string("target=") + target)),
                          ProbeGroup::target, canonical(layout), target);
+            }
+        }
+    }
+    // The format vocabulary of the keys with whole values: each format alone, so that what it
+    // reads back is its own.
+    for (const std::string& name : probeColorsNames()) {
+        for (const int samples : {0, probeColorsSamples}) {
+            for (const bool texture : {true, false}) {
+                const std::string column = std::string(texture ? "texture" : "renderbuffer") +
+                                           (samples == 0 ? "" : ", samples=4");
+                plan.add(canonical(withSamples("colors=" + name + (texture ? "t" : ""), samples)),
+                         ProbeGroup::colorsFormat, name, column);
+            }
+        }
+    }
+    for (const std::string& function : probeCompareFunctions()) {
+        for (const char* depth : {"depth=24t", "depthstencil=d32ft", "depth=24"}) {
+            plan.add(canonical(joined(companionColor, std::string(depth) + " compare=" + function)),
+                     ProbeGroup::compare, function, depth);
+        }
+    }
+    for (const std::string& format : probeDepthStencilFormats()) {
+        for (const bool withColor : {true, false}) {
+            for (const bool texture : {true, false}) {
+                const std::string column = std::string(texture ? "texture" : "renderbuffer") +
+                                           (withColor ? "" : ", no color");
+                const std::string tokens = "depthstencil=" + format + (texture ? "t" : "");
+                plan.add(canonical(withColor ? joined(companionColor, tokens) : tokens),
+                         ProbeGroup::depthStencilFormat, format, column);
             }
         }
     }

@@ -17,6 +17,13 @@
 //                                  depth sizes, the packed depth-stencil) and a multisampled one
 //                                  as rectangle and as 2D textures, where the mode string has a
 //                                  target key
+//   colors= format x kind          every format a "colors" entry names, one attachment, as
+//                                  texture and as renderbuffer, without samples and with 4
+//   compare= x depth               every compare function with a 24-bit depth texture, a
+//                                  32-bit float depth texture and a depth renderbuffer (where
+//                                  it has no effect), beside one 8-bit color texture
+//   depthstencil= x kind           every depthstencil value as texture and as renderbuffer,
+//                                  beside one 8-bit color texture and alone
 // Depth and stencil always have matched kinds: a mixed pair is not a settled layout. A layout
 // that several matrices share is built once.
 #pragma once
@@ -32,8 +39,11 @@ enum class ProbeGroup {
     depthStencilAlone,
     samplesDepthStencil,
     target,
+    colorsFormat,
+    compare,
+    depthStencilFormat,
 };
-constexpr int probeGroupCount = 6;
+constexpr int probeGroupCount = 9;
 
 /// The title of a matrix, as the probe prints it ("color format x count").
 const char* probeGroupTitle(ProbeGroup group);
@@ -68,6 +78,15 @@ std::vector<int> probeColorCounts(const ProbeLimits& limits);
 std::vector<int> probeSampleCounts(const ProbeLimits& limits);
 /// The twelve color formats as canonical one-attachment tokens ("rgb=8t", ..., "rgba=32").
 std::vector<std::string> probeColorFormats();
+
+/// The formats a "colors" entry names ("r8", ..., "rgba32i"), in the grammar's order.
+std::vector<std::string> probeColorsNames();
+/// The values of the "compare" key ("never", ..., "always").
+std::vector<std::string> probeCompareFunctions();
+/// The values of the "depthstencil" key without "t" ("d16", ..., "d32fs8").
+std::vector<std::string> probeDepthStencilFormats();
+/// The sample count the "colors" format matrix tries besides none.
+constexpr int probeColorsSamples = 4;
 
 /// Whether the mode string reads a `target` key: a parse of "target=2d" asks for 2D textures.
 /// Makes no GL call.

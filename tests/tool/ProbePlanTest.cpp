@@ -1,13 +1,16 @@
 // The probe's plan, no GL: for a table of GL limits, every value of every dimension and every
 // pair of dimensions that interact is built by some layout, read from the layouts' own mode
 // strings through the parse; every string is canonical and built once; depth and stencil
-// always come with matched kinds.
+// always come with matched kinds; the format vocabulary of colors, compare and depthstencil is
+// covered value by value.
 #include "ProbePlan.h"
 
 #include <quorlith/FramebufferObject.h>
+#include <quorlith/Layout.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <tuple>
@@ -234,6 +237,113 @@ TEST_P(ProbePlanTest, EachMatrixCellHoldsOneLayout) {
                 << probeGroupTitle(cell.group) << ": " << cell.row << " / " << cell.column;
             EXPECT_TRUE(places.insert({group, cell.rowIndex, cell.columnIndex}).second)
                 << layout.mode;
+        }
+    }
+}
+
+// The format vocabulary of the keys with whole values, read back from the plan's own strings:
+// every format a "colors" entry names, alone, as texture and as renderbuffer, with and without
+// samples; every compare function with each depth texture and a depth renderbuffer; every
+// depthstencil value of both kinds, beside color and alone.
+TEST(ProbePlanVocabularyTest, TheListsNameEveryValueOnceAndTheParseReadsEach) {
+    const std::vector<std::string> names = probeColorsNames();
+    EXPECT_EQ(names.size(), 36u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    for (const std::string& name : names) {
+        const quorlith::Layout layout = quorlith::parseLayout("colors=" + name);
+        EXPECT_TRUE(layout.colorsListed) << name;
+        ASSERT_NE(layout.firstColor().name(), nullptr) << name;
+        EXPECT_EQ(layout.firstColor().name(), name);
+    }
+    const std::vector<std::string> functions = probeCompareFunctions();
+    EXPECT_EQ(functions.size(), 8u);
+    std::set<GLenum> compareFunctions;
+    for (const std::string& function : functions) {
+        compareFunctions.insert(quorlith::parseLayout("compare=" + function).compareFunction);
+    }
+    EXPECT_EQ(compareFunctions.size(), 8u);
+    EXPECT_EQ(compareFunctions.count(GL_NONE), 0u);
+    const std::vector<std::string> depthStencils = probeDepthStencilFormats();
+    EXPECT_EQ(depthStencils.size(), 6u);
+    std::set<std::pair<GLenum, bool>> depthFormats;
+    for (const std::string& format : depthStencils) {
+        const quorlith::Layout layout = quorlith::parseLayout("depthstencil=" + format);
+        EXPECT_TRUE(layout.hasDepth) << format;
+        depthFormats.insert({layout.depthInternalFormat, layout.hasStencil});
+    }
+    EXPECT_EQ(depthFormats.size(), 6u);
+}
+
+TEST_P(ProbePlanTest, EveryColorsFormatOfBothKindsWithAndWithoutSamples) {
+    std::vector<quorlith::Layout> layouts;
+    for (const std::string& mode : modes) {
+        layouts.push_back(quorlith::parseLayout(mode));
+    }
+    for (const std::string& name : probeColorsNames()) {
+        for (const bool texture : kinds) {
+            for (const int samples : {0, probeColorsSamples}) {
+                const bool found =
+                    std::any_of(layouts.begin(), layouts.end(), [&](const quorlith::Layout& l) {
+                        return l.hasColor && l.colorsListed && l.colorAttachmentCount == 1 &&
+                               l.firstColor().name() != nullptr && name == l.firstColor().name() &&
+                               l.firstColor().isTexture == texture && l.sampleCount == samples &&
+                               !l.hasDepth;
+                    });
+                EXPECT_TRUE(found)
+                    << name << (texture ? " texture" : " renderbuffer") << " samples " << samples;
+            }
+        }
+    }
+}
+
+TEST_P(ProbePlanTest, EveryCompareFunctionWithEachDepthTextureAndARenderbuffer) {
+    std::vector<quorlith::Layout> layouts;
+    for (const std::string& mode : modes) {
+        layouts.push_back(quorlith::parseLayout(mode));
+    }
+    const struct {
+        GLenum depthFormat;
+        bool texture;
+    } depths[] = {
+        {GL_DEPTH_COMPONENT24, true}, {GL_DEPTH_COMPONENT32F, true}, {GL_DEPTH_COMPONENT24, false}};
+    for (const std::string& function : probeCompareFunctions()) {
+        const GLenum compare = quorlith::parseLayout("compare=" + function).compareFunction;
+        for (const auto& depth : depths) {
+            const bool found =
+                std::any_of(layouts.begin(), layouts.end(), [&](const quorlith::Layout& l) {
+                    return l.hasColor && l.hasDepth && l.compareFunction == compare &&
+                           l.depthInternalFormat == depth.depthFormat &&
+                           l.depthIsTexture == depth.texture && !l.hasStencil && l.sampleCount == 0;
+                });
+            EXPECT_TRUE(found) << function << " " << depth.depthFormat
+                               << (depth.texture ? " texture" : " renderbuffer");
+        }
+    }
+}
+
+TEST_P(ProbePlanTest, EveryDepthStencilValueOfBothKindsBesideColorAndAlone) {
+    std::vector<quorlith::Layout> layouts;
+    for (const std::string& mode : modes) {
+        layouts.push_back(quorlith::parseLayout(mode));
+    }
+    for (const std::string& format : probeDepthStencilFormats()) {
+        const quorlith::Layout asked = quorlith::parseLayout("depthstencil=" + format);
+        for (const bool texture : kinds) {
+            for (const bool withColor : {true, false}) {
+                const bool found =
+                    std::any_of(layouts.begin(), layouts.end(), [&](const quorlith::Layout& l) {
+                        // d24s8 is the packed depth-stencil "depth=24 stencil" makes too: the
+                        // depth is compared by its bits and kind.
+                        return l.hasColor == withColor && l.hasDepth &&
+                               l.depthBits() == asked.depthBits() &&
+                               l.depthIsFloat() == asked.depthIsFloat() &&
+                               l.hasStencil == asked.hasStencil && l.depthIsTexture == texture &&
+                               (!l.hasStencil || l.stencilIsTexture == texture) &&
+                               l.sampleCount == 0 && l.compareFunction == GL_NONE;
+                    });
+                EXPECT_TRUE(found) << format << (texture ? " texture" : " renderbuffer")
+                                   << (withColor ? " beside color" : " alone");
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "ToolContext.h"
 
 #include <quorlith/FramebufferObject.h>
+#include <quorlith/Layout.h>
 
 #include <gtest/gtest.h>
 
@@ -30,15 +31,22 @@ struct Hidden {
 // The verdict the layout's string calls for on llvmpipe with its limits: built as asked and
 // working, except where the class must adjust the string or the GL lacks what it needs.
 Verdict expectedVerdict(const std::string& mode, const GlCapabilities& gl, Hidden hidden) {
-    const FramebufferObject asked(mode.c_str());
+    const quorlith::Layout asked = quorlith::parseLayout(mode);
     GLint maxDrawBuffers = 0;
     GLint maxSamples = 0;
     for (const auto& [name, value] : gl.limits) {
         maxDrawBuffers = name == "GL_MAX_DRAW_BUFFERS" ? value : maxDrawBuffers;
         maxSamples = name == "GL_MAX_SAMPLES_EXT" ? value : maxSamples;
     }
-    const bool floatColor = asked.hasColor && asked.colorFormatClass % 3 != 0;
-    if ((hidden.textureFloat && floatColor) || (hidden.multisample && asked.sampleCount != 0)) {
+    // Float color of ARB_texture_float: r11g11b10f is EXT_packed_float's, which stays.
+    bool textureFloatColor = false;
+    for (int index = 0; index < asked.colorCount(); ++index) {
+        textureFloatColor =
+            textureFloatColor || (asked.colors[index].isFloat() &&
+                                  asked.colors[index].internalFormat != GL_R11F_G11F_B10F);
+    }
+    if ((hidden.textureFloat && textureFloatColor) ||
+        (hidden.multisample && asked.sampleCount != 0)) {
         return Verdict::unsupported;
     }
     if (asked.hasStencil && !asked.hasDepth) {
@@ -47,8 +55,12 @@ Verdict expectedVerdict(const std::string& mode, const GlCapabilities& gl, Hidde
     }
     const bool lowered = (asked.hasColor && asked.colorAttachmentCount > maxDrawBuffers) ||
                          asked.sampleCount > maxSamples;
-    const bool depthReset = asked.hasStencil && asked.depthInternalFormat != GL_DEPTH_COMPONENT24;
-    return lowered || depthReset ? Verdict::adjusted : Verdict::working;
+    // A stencil packs with 24-bit depth, or with float depth after d32f.
+    const bool depthReset = asked.hasStencil && asked.depthBits() != 24 && !asked.depthIsFloat();
+    // A compare function needs a depth texture: said on a warning line, without effect.
+    const bool compareDropped =
+        asked.compareFunction != GL_NONE && !(asked.hasDepth && asked.depthIsTexture);
+    return lowered || depthReset || compareDropped ? Verdict::adjusted : Verdict::working;
 }
 
 const Probe& wholeProbe() {
@@ -134,6 +146,11 @@ TEST(ProbeReadback, APlantedWrongValueMakesACompleteLayoutCompleteButWrong) {
         {"rgba=8t depth=24t", "depth", "depth"},
         {"rgba=8 depth=24 stencil", "stencil", "stencil left"},
         {"rgba=4x32t depth=24t stencil=t samples=4", "color 3", "color 3"},
+        // Each attachment of a "colors" layout as its own kind: integers, float beyond 0..1.
+        {"colors=rgba8t,r16it depth=24t", "color 1", "color 1"},
+        {"colors=rg16ft,r32ui samples=4", "color 0", "color 0"},
+        {"colors=r32ui,rgba16i", "color 1", "color 1"},
+        {"rgba=8t depthstencil=d32fs8t", "stencil", "stencil left"},
     };
     const bool inCoreProfile = requestedProfile == ContextProfile::core;
     for (const auto& c : cases) {
