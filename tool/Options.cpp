@@ -134,7 +134,8 @@ constexpr Option optionTable[] = {
     {"--mode", nullptr, "STRING", false, readMode,
      "start with this layout instead of \"rgba=4x8t depth=24t stencil=t\""},
     {"--frames", nullptr, "N", false, readFrames,
-     "exit after N frames have been swapped (not with --report or --tour)"},
+     "exit after N frames have been swapped: the viewer's window only (with --report,\n"
+     "--tour, --probe or --explain, which end by themselves, a usage error)"},
     {"--report", nullptr, nullptr, false, readReport,
      "build each of the ten layouts once, print what the GL made of it, exit"},
     {"--tour", nullptr, "DIR", false, readTour,

@@ -146,6 +146,30 @@ TEST(CommandLineTest, RefusesUnknownArgumentsAndBadValuesWithOneLineNamingThem) 
     }
 }
 
+// The help says what the parse does with --frames: each run mode it refuses --frames with is
+// named in the option's entry.
+TEST(CommandLineTest, TheHelpNamesEveryRunModeFramesIsRefusedWith) {
+    const std::string usage = usageText();
+    const std::size_t start = usage.find("  --frames N");
+    ASSERT_NE(start, std::string::npos);
+    // The entry ends where the next option's line starts.
+    const std::size_t end = usage.find("\n  -", start + 1);
+    const std::string entry = usage.substr(start, end - start);
+    for (const std::vector<std::string>& runMode : {std::vector<std::string>{"--report"},
+                                                    {"--tour", "D"},
+                                                    {"--probe", "D"},
+                                                    {"--explain", "rgba=8t"}}) {
+        std::vector<std::string> arguments = runMode;
+        arguments.insert(arguments.end(), {"--frames", "3"});
+        Arguments given(arguments);
+        ToolOptions options;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(given.read(options)) << runMode.front();
+        testing::internal::GetCapturedStderr();
+        EXPECT_NE(entry.find(runMode.front()), std::string::npos) << entry;
+    }
+}
+
 TEST(CommandLineTest, ReadsGeometryOnceForTheWindowTheLastOneGiven) {
     const struct {
         std::vector<std::string> arguments;
