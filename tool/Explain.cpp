@@ -4,6 +4,7 @@
 #include "Explain.h"
 
 #include "Console.h"
+#include "Tables.h"
 
 #include "Viewer.h"
 
@@ -21,18 +22,6 @@ constexpr char keyList[] = "rgba, rgb, depth, stencil, samples, target";
 
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-// The space-separated tokens, as the parse splits them.
-std::vector<std::string> tokensOf(const std::string& text) {
-    std::vector<std::string> tokens;
-    std::string::size_type start = text.find_first_not_of(' ');
-    while (start != std::string::npos) {
-        const std::string::size_type end = text.find(' ', start);
-        tokens.push_back(text.substr(start, end - start));
-        start = text.find_first_not_of(' ', end);
-    }
-    return tokens;
 }
 
 // The layout in words, one phrase per attachment kind.
@@ -158,21 +147,36 @@ void depthNotes(const std::string& value, std::vector<std::string>& notes) {
     }
 }
 
-void separatorNotes(const std::string& token, std::vector<std::string>& notes) {
+void separatorNotes(const std::string& key, const std::string& token,
+                    std::vector<std::string>& notes) {
     if (has(token, "\t")) {
         notes.push_back("a tab does not end a token: only spaces do, so the value runs on");
     }
-    if (has(token, ",") || has(token, ";")) {
+    // A list of formats is the one value with commas in it.
+    if (key != "colors" && (has(token, ",") || has(token, ";"))) {
         notes.push_back("a comma or semicolon does not end a token: only spaces do, so the value "
                         "runs on");
     }
+    if (token.front() == '=' || (token.back() == '=' && token.size() > 1)) {
+        notes.push_back("a space ends a token: write key=value with no space around the \"=\"");
+    } else if (!has(token, "=") && has(token, ":")) {
+        notes.push_back("a \":\" is no \"=\": write key=value");
+    }
 }
 
-void appendChange(std::ostringstream& out, const char* what, const std::string& before,
-                  const std::string& after, bool& changed) {
-    if (before != after) {
-        out << "    " << what << ": " << before << " -> " << after << "\n";
-        changed = true;
+// Letters the parse looks for in lower case only, written in upper case.
+void capitalNotes(const std::string& key, const std::string& value,
+                  std::vector<std::string>& notes) {
+    const bool takesTexture = key == "rgba" || key == "rgb" || key == "depth" || key == "stencil";
+    if (takesTexture && has(value, "T")) {
+        notes.push_back(has(value, "t") ? "a capital T means nothing: the lower-case t asks for "
+                                          "the texture"
+                                        : "a capital T asks for nothing: only a lower-case t "
+                                          "makes a texture, so this is a renderbuffer");
+    }
+    if ((key == "rgba" || key == "rgb") && has(value, "X") && !has(value, "x")) {
+        notes.push_back("a capital X sets no count: counts are written with a lower-case x "
+                        "(4x8t)");
     }
 }
 
@@ -185,62 +189,153 @@ std::string shown(const std::string& text) {
     return result;
 }
 
+// What one token changed: each part of the layout it changed, before and after.
+void readChanges(const LayoutWords& before, const LayoutWords& after,
+                 std::vector<TokenChange>& changes) {
+    const std::pair<const char*, std::pair<const std::string*, const std::string*>> parts[] = {
+        {"color", {&before.color, &after.color}},
+        {"depth", {&before.depth, &after.depth}},
+        {"stencil", {&before.stencil, &after.stencil}},
+        {"samples", {&before.samples, &after.samples}},
+        {"texture target", {&before.target, &after.target}},
+    };
+    for (const auto& [what, values] : parts) {
+        if (*values.first != *values.second) {
+            changes.push_back({what, *values.first, *values.second});
+        }
+    }
+}
+
 } // namespace
 
-std::string explainModeString(const std::string& modeString) {
-    std::ostringstream out;
-    out << "mode string \"" << shown(modeString) << "\"\n";
-    const std::vector<std::string> tokens = tokensOf(modeString);
-    if (tokens.empty()) {
-        out << "\nno tokens: the string changes nothing\n";
-    }
+bool Explanation::setsNothing() const {
+    return std::none_of(tokens.begin(), tokens.end(),
+                        [](const TokenReading& token) { return token.read; });
+}
+
+Explanation explainTokens(const std::string& modeString) {
+    Explanation explanation;
+    explanation.modeString = modeString;
     std::string readSoFar;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const std::string& token = tokens[i];
+    std::string::size_type start = modeString.find_first_not_of(' ');
+    while (start != std::string::npos) {
+        const std::string::size_type end = std::min(modeString.find(' ', start), modeString.size());
+        TokenReading reading;
+        reading.token = modeString.substr(start, end - start);
+        reading.start = start;
+        reading.end = end;
+        const std::string& token = reading.token;
         const std::string::size_type equals = token.find('=');
-        const std::string key = token.substr(0, equals);
-        const std::string value = equals == std::string::npos ? "" : token.substr(equals + 1);
-        out << "\ntoken " << i + 1 << "  " << shown(token) << "\n";
-        std::vector<std::string> notes;
-        separatorNotes(token, notes);
+        reading.key = token.substr(0, equals);
+        reading.value = equals == std::string::npos ? "" : token.substr(equals + 1);
+        const std::string& key = reading.key;
+        const std::string& value = reading.value;
+        separatorNotes(key, token, reading.notes);
         if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys)) {
-            out << "    skipped: " << skippedReason(shown(key)) << "\n";
+            reading.skipped = skippedReason(shown(key));
         } else {
-            out << "    key \"" << key << "\", value \"" << shown(value) << "\"\n";
             const std::string withToken = readSoFar.empty() ? token : readSoFar + " " + token;
             const LayoutWords before = wordsOf(readSoFar);
             const LayoutWords after = wordsOf(withToken);
-            bool changed = false;
-            appendChange(out, "color", before.color, after.color, changed);
-            appendChange(out, "depth", before.depth, after.depth, changed);
-            appendChange(out, "stencil", before.stencil, after.stencil, changed);
-            appendChange(out, "samples", before.samples, after.samples, changed);
-            appendChange(out, "texture target", before.target, after.target, changed);
-            if (!changed) {
-                out << "    changes nothing: the tokens before it asked for the same\n";
-            }
+            readChanges(before, after, reading.changes);
+            capitalNotes(key, value, reading.notes);
+            reading.read = true;
             if (key == "rgba" || key == "rgb") {
                 colorNotes(value, FramebufferObject(readSoFar.c_str()),
-                           FramebufferObject(withToken.c_str()), notes);
+                           FramebufferObject(withToken.c_str()), reading.notes);
             } else if (key == "depth") {
-                depthNotes(value, notes);
+                depthNotes(value, reading.notes);
             } else if (key == "samples" && after.samples == "none") {
-                notes.push_back("fewer than 2 samples, or no leading digits: no multisampling");
+                reading.notes.push_back(
+                    "fewer than 2 samples, or no leading digits: no multisampling");
             } else if (key == "target" && value != "rect" && value != "2d") {
-                notes.push_back("target takes rect or 2d, lower case and whole: the value is "
-                                "skipped");
+                reading.notes.push_back("target takes rect or 2d, lower case and whole: the value "
+                                        "is skipped");
+                reading.read = false;
             }
             readSoFar = withToken;
         }
-        for (const std::string& note : notes) {
+        explanation.tokens.push_back(reading);
+        start = modeString.find_first_not_of(' ', end);
+    }
+    explanation.canonical = FramebufferObject(modeString.c_str()).describe();
+    return explanation;
+}
+
+std::string explanationText(const Explanation& explanation) {
+    std::ostringstream out;
+    out << "mode string \"" << shown(explanation.modeString) << "\"\n";
+    if (explanation.tokens.empty()) {
+        out << "\nno tokens: the string changes nothing\n";
+    }
+    for (std::size_t i = 0; i < explanation.tokens.size(); ++i) {
+        const TokenReading& reading = explanation.tokens[i];
+        out << "\ntoken " << i + 1 << "  " << shown(reading.token) << "\n";
+        if (!reading.skipped.empty()) {
+            out << "    skipped: " << reading.skipped << "\n";
+        } else {
+            out << "    key \"" << reading.key << "\", value \"" << shown(reading.value) << "\"\n";
+            for (const TokenChange& change : reading.changes) {
+                out << "    " << change.what << ": " << change.before << " -> " << change.after
+                    << "\n";
+            }
+            if (reading.changes.empty()) {
+                out << "    changes nothing: the tokens before it asked for the same\n";
+            }
+        }
+        for (const std::string& note : reading.notes) {
             out << "    note: " << note << "\n";
         }
     }
-    out << "\ncanonical: " << FramebufferObject(modeString.c_str()).describe() << "\n";
+    if (!explanation.tokens.empty() && explanation.setsNothing()) {
+        out << "\nno token is read: the string sets nothing\n";
+    }
+    out << "\ncanonical: " << explanation.canonical << "\n";
     return out.str();
 }
 
-int runExplain(const char* modeString) {
-    printLine("%s", explainModeString(modeString).c_str());
-    return 0;
+std::string explanationJson(const Explanation& explanation) {
+    std::ostringstream out;
+    out << "{\n  \"modeString\": " << jsonString(explanation.modeString) << ",\n  \"tokens\": [";
+    const char* separator = "\n";
+    for (const TokenReading& reading : explanation.tokens) {
+        out << separator << "    {\"token\": " << jsonString(reading.token) << ", \"span\": ["
+            << reading.start << ", " << reading.end << "]"
+            << ", \"key\": " << jsonString(reading.key)
+            << ", \"value\": " << jsonString(reading.value)
+            << ", \"read\": " << (reading.read ? "true" : "false")
+            << ", \"skipped\": " << (reading.skipped.empty() ? "null" : jsonString(reading.skipped))
+            << ", \"sets\": [";
+        const char* itemSeparator = "";
+        for (const TokenChange& change : reading.changes) {
+            out << itemSeparator << "{\"what\": " << jsonString(change.what)
+                << ", \"before\": " << jsonString(change.before)
+                << ", \"after\": " << jsonString(change.after) << "}";
+            itemSeparator = ", ";
+        }
+        out << "], \"notes\": [";
+        itemSeparator = "";
+        for (const std::string& note : reading.notes) {
+            out << itemSeparator << jsonString(note);
+            itemSeparator = ", ";
+        }
+        out << "]}";
+        separator = ",\n";
+    }
+    out << (explanation.tokens.empty() ? "]" : "\n  ]")
+        << ",\n  \"setsNothing\": " << (explanation.setsNothing() ? "true" : "false")
+        << ",\n  \"canonical\": " << jsonString(explanation.canonical) << "\n}\n";
+    return out.str();
+}
+
+std::string explainModeString(const std::string& modeString) {
+    return explanationText(explainTokens(modeString));
+}
+
+int runExplain(const char* modeString, bool json) {
+    const Explanation explanation = explainTokens(modeString);
+    printLine("%s",
+              json ? explanationJson(explanation).c_str() : explanationText(explanation).c_str());
+    const int printed = printedOutputExitCode();
+    return printed != 0 ? printed : explanation.setsNothing() ? explainSetsNothingExitCode : 0;
 }

@@ -29,6 +29,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -92,9 +94,23 @@ void showFor(int milliseconds) {
     }
 }
 
-// One more frame, read back before it is swapped.
+// One more frame, read back before it is swapped. Its frame-rate label shows
+// frameRatePlaceholder instead of the live rate, so that the pictures of two tours differ only
+// where what they show does.
 RgbImage captureFrame() {
+    // Backup: the overlay's text and counters. Set up: the placeholder, and a last update in
+    // the future, so that the overlay keeps the text this frame.
+    char liveText[sizeof fpsText];
+    std::memcpy(liveText, fpsText, sizeof fpsText);
+    const int liveFrameCount = fpsFrameCount;
+    const int liveLastUpdateTime = fpsLastUpdateTime;
+    std::snprintf(fpsText, sizeof fpsText, "%s", frameRatePlaceholder);
+    fpsLastUpdateTime = std::numeric_limits<int>::max();
     drawFrame();
+    // Restore.
+    std::memcpy(fpsText, liveText, sizeof fpsText);
+    fpsFrameCount = liveFrameCount;
+    fpsLastUpdateTime = liveLastUpdateTime;
     RgbImage window = readBackBuffer(windowWidth, windowHeight);
     glutSwapBuffers();
     countSwappedFrame();
@@ -285,6 +301,8 @@ int runTour(const char* directory, const char* givenMode) {
 
     Report report;
     report.gl = queryGlCapabilities("GLX");
+    report.windowPictures = std::string("the frame-rate label of each window picture shows \"") +
+                            frameRatePlaceholder + "\", not the rate";
     std::vector<RgbImage> windows;
     bool saved = true;
     // Shows the layout the object now holds, then saves its window and attachments as `name`.

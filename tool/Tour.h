@@ -2,6 +2,9 @@
 // with a contact sheet and the report as JSON and Markdown (see Tour.cpp for the files).
 #pragma once
 
+/// What the frame-rate label of every saved window picture shows, in place of the live rate.
+inline constexpr char frameRatePlaceholder[] = "fps: --";
+
 /// --tour DIR: the --mode layout (`givenMode`, may be null) is toured first, built from its
 /// string alone; the list follows as without it. The exit code.
 int runTour(const char* directory, const char* givenMode);

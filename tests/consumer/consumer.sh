@@ -218,6 +218,14 @@ deb)
     for option in $options; do
         grep -q -w -F -- "${option//-/\\-}" <<<"$tags" || fail "the manual page lacks $option"
     done
+    # Its EXIT STATUS section has an entry (".B N" after .TP) for every status the help lists.
+    statuses=$("$build_dir/tool/quorlith" --help | sed -n '/^exit status:$/,/^$/p' |
+        sed -n -E 's/^  ([0-9]+)  .*/\1/p')
+    [ -n "$statuses" ] || fail "the help lists no exit status"
+    listed=$(awk '/^\.SH / { on = $2 == "EXIT" } on && previous == ".TP" { print } { previous = $0 }' <<<"$page")
+    for status in $statuses; do
+        grep -q -x -F ".B $status" <<<"$listed" || fail "the manual page lacks exit status $status"
+    done
     # What each package depends on: the library's and the program's run-time libraries (found
     # by dpkg-shlibdeps), and for the development package the run-time package of this very
     # version and what compiling with the header and linking the archive need.

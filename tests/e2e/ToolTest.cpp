@@ -31,7 +31,7 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::JsonValue;
+using quorlith::JsonValue;
 
 // A tour takes a second per layout plus the saving; a slow machine gets ample room.
 constexpr Seconds tourTimeout{180};
@@ -676,7 +676,7 @@ TEST_F(ProbeEndToEndTest, PrintsTheMatrixWritesProbeJsonAndMdAndShowsProgressOnS
         }
 
         const std::optional<JsonValue> json =
-            testsupport::parseJson(readFile(directory / "probe.json"));
+            quorlith::parseJson(readFile(directory / "probe.json"));
         ASSERT_TRUE(json) << "probe.json is not JSON";
         ASSERT_TRUE(json->find("gl") != nullptr && json->find("gl")->find("windowSystem"));
         EXPECT_EQ(json->find("gl")->find("windowSystem")->string, context.windowSystem);
@@ -774,8 +774,8 @@ TEST_F(ProbeEndToEndTest, InACoreProfileWithoutXEveryLayoutIsWhatItIsInCompatibi
     EXPECT_EQ(headerValue(finished.output, "OpenGL profile"), "core");
     EXPECT_EQ(headerValue(finished.output, "window system"), "EGL");
     const std::optional<JsonValue> expected =
-        testsupport::parseJson(readFile(compatibility / "probe.json"));
-    const std::optional<JsonValue> json = testsupport::parseJson(readFile(core / "probe.json"));
+        quorlith::parseJson(readFile(compatibility / "probe.json"));
+    const std::optional<JsonValue> json = quorlith::parseJson(readFile(core / "probe.json"));
     ASSERT_TRUE(expected && json && expected->find("layouts") && json->find("layouts"));
     const std::vector<JsonValue>& compatibilityLayouts = expected->find("layouts")->array;
     const std::vector<JsonValue>& coreLayouts = json->find("layouts")->array;
@@ -884,7 +884,7 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
 
     // The report as JSON agrees with the table the tour printed.
     const std::optional<JsonValue> json =
-        testsupport::parseJson(readFile(directory / "report.json"));
+        quorlith::parseJson(readFile(directory / "report.json"));
     ASSERT_TRUE(json) << "report.json is not JSON";
     const JsonValue* gl = json->find("gl");
     ASSERT_TRUE(gl != nullptr && gl->find("renderer") != nullptr);
@@ -1138,7 +1138,7 @@ TEST_F(TourTest, AFailedRerunLeavesEveryFileWholeAndNamesEachFailure) {
                                            (directory / "report.md").string() + "\n"))
         << rerun.output;
     EXPECT_NE(readFile(directory / "report.json"), firstReport);
-    EXPECT_TRUE(testsupport::parseJson(readFile(directory / "report.json")));
+    EXPECT_TRUE(quorlith::parseJson(readFile(directory / "report.json")));
 }
 
 // A small tmpfs mounted on a directory for one test, detached when the object ends; mounted()
@@ -1255,7 +1255,7 @@ TEST_F(TourTest, WritesThroughNoLinkPlantedInItsDirectory) {
     EXPECT_TRUE(fs::is_empty(elsewhere / "victims"));
     // A link under a file's name is replaced by the file; a linked directory is refused.
     EXPECT_FALSE(fs::is_symlink(directory / "report.json"));
-    EXPECT_TRUE(testsupport::parseJson(readFile(directory / "report.json")));
+    EXPECT_TRUE(quorlith::parseJson(readFile(directory / "report.json")));
     EXPECT_FALSE(fs::is_symlink(directory / "mode-1" / "color-0.png"));
     EXPECT_TRUE(quorlith::readPng((directory / "mode-1" / "color-0.png").string()));
     EXPECT_TRUE(contains(finished.errors, "quorlith: cannot write into " +
@@ -1319,7 +1319,7 @@ TEST_F(TourTest, RemovesAnEarlierToursPicturesOfLayoutsItCannotBuild) {
     const Finished rerun = tour(directory, "export MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_float");
     EXPECT_TRUE(exitedWith(rerun.status, 1)) << describe(rerun.status);
     const std::optional<JsonValue> json =
-        testsupport::parseJson(readFile(directory / "report.json"));
+        quorlith::parseJson(readFile(directory / "report.json"));
     ASSERT_TRUE(json);
     int incomplete = 0;
     for (const JsonValue& mode : json->find("modes")->array) {
@@ -1376,7 +1376,7 @@ TEST_F(TourTest, ToursTheModeLayoutFirstAndTheTenAsWithoutIt) {
     EXPECT_FALSE(fs::exists(directory / "mode-given" / "color-2.png"));
 
     const std::optional<JsonValue> json =
-        testsupport::parseJson(readFile(directory / "report.json"));
+        quorlith::parseJson(readFile(directory / "report.json"));
     ASSERT_TRUE(json && json->find("modes"));
     const std::vector<JsonValue>& modes = json->find("modes")->array;
     ASSERT_EQ(modes.size(), 11u);
