@@ -91,6 +91,15 @@ struct ContextPath {
     void (*enablePassThroughProgram)(GLuint name);
     void (*disablePassThroughProgram)();
     void (*deletePassThroughProgram)(const GLuint* name);
+
+    /// Whether reads can go into pixel-pack buffers behind a fence (pixel buffer objects and
+    /// sync objects), so that starting one does not wait for the GL.
+    bool (*hasAsyncReads)();
+    /// The buffer objects those reads go into, always bound as the pixel-pack buffer.
+    void (*genBuffers)(GLsizei count, GLuint* names);
+    void (*deleteBuffers)(GLsizei count, const GLuint* names);
+    void (*bufferData)(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+    void (*getBufferSubData)(GLenum target, GLintptr offset, GLsizeiptr size, void* data);
 };
 
 /// The path of a compatibility-profile context (and of every GL before 3.0).

@@ -64,6 +64,7 @@ FramebufferObject::~FramebufferObject() {
         return;
     }
     if (initialized) {
+        endPendingReads("the destructor");
         deleteAttachments();
         deleteFramebuffer();
         deleteMultisampleObjects();
@@ -297,7 +298,9 @@ bool FramebufferObject::reinitialize(int width, int height, const char* modeStri
     }
     // The record of the build being torn down decides what is deleted, not the configuration,
     // which a parse may have changed since; the new mode string is read only afterwards. The
-    // pass-through program survives.
+    // pass-through program survives, and so do reads started before: they are ended, their
+    // handles told so when finished.
+    endPendingReads("reinitialize");
     deleteFramebuffer();
     deleteAttachments();
     deleteMultisampleObjects();

@@ -109,15 +109,16 @@ symbols)
     [ "$soname" = "libquorlith_framebuffer.so.${version%%.*}" ] || fail "soname $soname"
     [ "$(readlink -f "$library")" = "$(staged_libdir)/libquorlith_framebuffer.so.$version" ] ||
         fail "libquorlith_framebuffer.so is no link to libquorlith_framebuffer.so.$version"
-    # What the library defines for programs: the class's members and the quorlith namespace
-    # (never its detail namespace), besides what the linker and the C++ library's templates
-    # define in any shared library.
+    # What the library defines for programs: the class's members (a member template's name
+    # starts with its return type) and the quorlith namespace (never its detail namespace),
+    # besides what the linker and the C++ library's templates (their type information
+    # included) define in any shared library.
     exported=$(nm -D --defined-only -C "$library" | sed -E 's/^[0-9a-f]+ [A-Za-z] //')
     for wanted in 'FramebufferObject::initialize(int, int)' 'FramebufferObject::lastFramebufferStatus' \
                   'FramebufferObject::describe[abi:cxx11]() const' 'FramebufferObject::~FramebufferObject()'; do
         grep -q -x -F "$wanted" <<<"$exported" || fail "the shared library does not export $wanted"
     done
-    unexpected=$(grep -v -E '^(FramebufferObject::|quorlith::|std::|__bss_start$|_edata$|_end$|_init$|_fini$)' \
+    unexpected=$(grep -v -E '^(([a-z ]+ )?FramebufferObject::|quorlith::|(typeinfo (name )?for )?std::|__bss_start$|_edata$|_end$|_init$|_fini$)' \
         <<<"$exported" || true)
     [ -z "$unexpected" ] || fail "the shared library exports more than the class: $unexpected"
     ! grep -E '^quorlith::detail::' <<<"$exported" || fail "the shared library exports internals"
