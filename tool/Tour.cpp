@@ -94,29 +94,6 @@ void showFor(int milliseconds) {
     }
 }
 
-// One more frame, read back before it is swapped. Its frame-rate label shows
-// frameRatePlaceholder instead of the live rate, so that the pictures of two tours differ only
-// where what they show does.
-RgbImage captureFrame() {
-    // Backup: the overlay's text and counters. Set up: the placeholder, and a last update in
-    // the future, so that the overlay keeps the text this frame.
-    char liveText[sizeof fpsText];
-    std::memcpy(liveText, fpsText, sizeof fpsText);
-    const int liveFrameCount = fpsFrameCount;
-    const int liveLastUpdateTime = fpsLastUpdateTime;
-    std::snprintf(fpsText, sizeof fpsText, "%s", frameRatePlaceholder);
-    fpsLastUpdateTime = std::numeric_limits<int>::max();
-    drawFrame();
-    // Restore.
-    std::memcpy(fpsText, liveText, sizeof fpsText);
-    fpsFrameCount = liveFrameCount;
-    fpsLastUpdateTime = liveLastUpdateTime;
-    RgbImage window = readBackBuffer(windowWidth, windowHeight);
-    glutSwapBuffers();
-    countSwappedFrame();
-    return window;
-}
-
 // White text on black, `width` x labelHeight, drawn in the back buffer and read back.
 RgbImage renderLabel(const std::string& text, int width) {
     // Backup: everything, the matrices included.
@@ -287,6 +264,26 @@ bool removeStaleGivenLayout(const quorlith::OutputDirectory& root) {
 
 } // namespace
 
+RgbImage captureTourFrame() {
+    // Backup: the overlay's text and counters. Set up: the placeholder, and a last update in
+    // the future, so that the overlay keeps the text this frame.
+    char liveText[sizeof fpsText];
+    std::memcpy(liveText, fpsText, sizeof fpsText);
+    const int liveFrameCount = fpsFrameCount;
+    const int liveLastUpdateTime = fpsLastUpdateTime;
+    std::snprintf(fpsText, sizeof fpsText, "%s", frameRatePlaceholder);
+    fpsLastUpdateTime = std::numeric_limits<int>::max();
+    drawFrame();
+    // Restore.
+    std::memcpy(fpsText, liveText, sizeof fpsText);
+    fpsFrameCount = liveFrameCount;
+    fpsLastUpdateTime = liveLastUpdateTime;
+    RgbImage window = readBackBuffer(windowWidth, windowHeight);
+    glutSwapBuffers();
+    countSwappedFrame();
+    return window;
+}
+
 int runTour(const char* directory, const char* givenMode) {
     // Refused before the run, not after it: a directory that cannot take the files.
     std::string error;
@@ -308,7 +305,7 @@ int runTour(const char* directory, const char* givenMode) {
     // Shows the layout the object now holds, then saves its window and attachments as `name`.
     const auto showAndSave = [&](const std::string& name) {
         showFor(showMilliseconds);
-        windows.push_back(captureFrame());
+        windows.push_back(captureTourFrame());
         saved = savePicture(*root, name + ".png", windows.back()) && saved;
         const std::unique_ptr<quorlith::OutputDirectory> attachments =
             root->subdirectory(name, error);
