@@ -644,6 +644,35 @@ TEST(ReportEndToEndTest, InACoreProfileEveryLayoutIsCompleteAndNoBuildPrintsALin
     }
 }
 
+// --report --json: the report's document on standard output and nothing else there; every row
+// says it was rebuilt as the space key does, so the first keeps the start layout's four color
+// attachments, where --fresh builds it from its string alone with one.
+TEST(ReportEndToEndTest, JsonIsTheDocumentAndFreshBuildsEachRowFromItsStringAlone) {
+    for (const bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "--fresh" : "as the space key");
+        std::vector<std::string> arguments = {"--report", "--json"};
+        if (fresh) {
+            arguments.push_back("--fresh");
+        }
+        const Finished finished = runViewer(arguments, DisplayChoice::unset);
+        ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status) << finished.errors;
+        EXPECT_EQ(finished.errors, "");
+        const std::optional<JsonValue> json = quorlith::parseJson(finished.output);
+        ASSERT_TRUE(json) << finished.output;
+        ASSERT_NE(json->find("modes"), nullptr);
+        const std::vector<JsonValue>& modes = json->find("modes")->array;
+        ASSERT_EQ(modes.size(), 10u);
+        EXPECT_EQ(json->find("multisampleModes")->array.size(), 2u);
+        EXPECT_EQ(json->find("windowPictures")->kind, JsonValue::Kind::null);
+        for (const JsonValue& mode : modes) {
+            EXPECT_EQ(mode.find("built")->string, fresh ? "fresh" : "rebuilt");
+            EXPECT_TRUE(mode.find("complete")->boolean) << mode.find("mode")->string;
+        }
+        EXPECT_EQ(modes[0].find("mode")->string, "rgb=8t depth=32t");
+        EXPECT_EQ(modes[0].find("colorAttachments")->number, fresh ? 1 : 4);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Probe
 
@@ -742,6 +771,23 @@ TEST_F(ProbeEndToEndTest, PrintsTheMatrixWritesProbeJsonAndMdAndShowsProgressOnS
 // A probe.json that cannot be written (a directory stands at its name) leaves probe.md to be
 // written all the same; the failure is named with its reason, only the file written is named as
 // written, and the probe fails. A link planted at probe.md is replaced, not written through.
+// --probe DIR --json: standard output holds the document the probe writes as probe.json and
+// nothing else; the progress and the paths written go to standard error.
+TEST_F(ProbeEndToEndTest, JsonOnStandardOutputIsTheDocumentItWrites) {
+    const fs::path directory = scratch / "json";
+    const Finished finished =
+        runViewer({"--probe", directory.string(), "--json"}, DisplayChoice::unset);
+    ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status) << finished.errors;
+    // Compared whole, shown only by its size when it differs: it is thousands of lines.
+    const std::string written = readFile(directory / "probe.json");
+    EXPECT_TRUE(finished.output == written)
+        << finished.output.size() << " bytes printed, " << written.size() << " written";
+    ASSERT_TRUE(quorlith::parseJson(finished.output));
+    EXPECT_TRUE(contains(finished.errors, "\nprobe: " + (directory / "probe.json").string() + ", " +
+                                              (directory / "probe.md").string() + "\n"))
+        << finished.errors;
+}
+
 TEST_F(ProbeEndToEndTest, TriesEachFileNamesEachFailureAndWritesThroughNoLink) {
     const fs::path directory = scratch / "probe";
     fs::create_directories(directory / "probe.json" / "occupied");
@@ -883,8 +929,7 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
                          "contact sheet: " + (directory / "contact-sheet.png").string() + "\n"));
 
     // The report as JSON agrees with the table the tour printed.
-    const std::optional<JsonValue> json =
-        quorlith::parseJson(readFile(directory / "report.json"));
+    const std::optional<JsonValue> json = quorlith::parseJson(readFile(directory / "report.json"));
     ASSERT_TRUE(json) << "report.json is not JSON";
     const JsonValue* gl = json->find("gl");
     ASSERT_TRUE(gl != nullptr && gl->find("renderer") != nullptr);
@@ -1318,8 +1363,7 @@ TEST_F(TourTest, RemovesAnEarlierToursPicturesOfLayoutsItCannotBuild) {
     // Without float textures the half and full float layouts are incomplete.
     const Finished rerun = tour(directory, "export MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_float");
     EXPECT_TRUE(exitedWith(rerun.status, 1)) << describe(rerun.status);
-    const std::optional<JsonValue> json =
-        quorlith::parseJson(readFile(directory / "report.json"));
+    const std::optional<JsonValue> json = quorlith::parseJson(readFile(directory / "report.json"));
     ASSERT_TRUE(json);
     int incomplete = 0;
     for (const JsonValue& mode : json->find("modes")->array) {
@@ -1375,8 +1419,7 @@ TEST_F(TourTest, ToursTheModeLayoutFirstAndTheTenAsWithoutIt) {
     }
     EXPECT_FALSE(fs::exists(directory / "mode-given" / "color-2.png"));
 
-    const std::optional<JsonValue> json =
-        quorlith::parseJson(readFile(directory / "report.json"));
+    const std::optional<JsonValue> json = quorlith::parseJson(readFile(directory / "report.json"));
     ASSERT_TRUE(json && json->find("modes"));
     const std::vector<JsonValue>& modes = json->find("modes")->array;
     ASSERT_EQ(modes.size(), 11u);
