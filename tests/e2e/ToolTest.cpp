@@ -376,11 +376,18 @@ TEST(CommandLineEndToEndTest, FailsWhenWhatItPrintsIsLost) {
         {"exec >&-", "ERROR: could not write to standard output: it is closed\n"},
     };
     for (const auto& output : outputs) {
-        for (const char* option : {"--help", "--version", "--report"}) {
-            SCOPED_TRACE(std::string(option) + " after " + output.redirection);
+        const std::vector<std::vector<std::string>> commands = {{"--help"},
+                                                                {"--version"},
+                                                                {"--report"},
+                                                                {"--report", "--json"},
+                                                                {"--explain", "rgba=8t"},
+                                                                {"--explain", "rgba=8t", "--json"}};
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : "") + " after " +
+                         output.redirection);
             Launch launch;
             launch.shellSetUp = output.redirection;
-            const Finished finished = runViewer({option}, launch);
+            const Finished finished = runViewer(command, launch);
             EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status);
             EXPECT_EQ(finished.errors, output.error);
         }
