@@ -108,7 +108,8 @@ BaselineComparison compareWithBaseline(const BaselineVerdicts& baseline, const P
                                           isWorse(entry->second, record.verdict)});
         }
     }
-    for (const auto& [mode, verdict] : baseline.verdicts) {
+    for (const auto& entry : baseline.verdicts) {
+        const std::string& mode = entry.first;
         const bool probed =
             std::any_of(probe.layouts.begin(), probe.layouts.end(),
                         [&mode](const ProbeRecord& r) { return r.made.mode == mode; });
