@@ -11,9 +11,8 @@
 #include <quorlith/FramebufferObject.h>
 
 #include "StdoutCapture.h"
+#include "SurfacelessContext.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -37,30 +36,8 @@ const char* nameOf(Profile profile) {
 // ---------------------------------------------------------------------------------------------
 // Contexts
 
-EGLDisplay display = EGL_NO_DISPLAY;
-EGLContext contexts[2] = {EGL_NO_CONTEXT, EGL_NO_CONTEXT};
+void* contexts[2] = {nullptr, nullptr};
 int currentProfile = -1;
-
-EGLContext makeContext(Profile profile) {
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_BIT, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint configCount = 0;
-    if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount != 1) {
-        return EGL_NO_CONTEXT;
-    }
-    const EGLint compatibility[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                    EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-    const EGLint core[] = {EGL_CONTEXT_MAJOR_VERSION,
-                           3,
-                           EGL_CONTEXT_MINOR_VERSION,
-                           3,
-                           EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                           EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                           EGL_NONE};
-    return eglCreateContext(display, config, EGL_NO_CONTEXT,
-                            profile == Profile::core ? core : compatibility);
-}
 
 // Makes the context of `profile` current, creating it on first use. GLEW's entry points and
 // flags are globals of the process, so they are loaded again for the context now current.
@@ -69,19 +46,13 @@ bool useContext(Profile profile) {
     if (currentProfile == index) {
         return true;
     }
-    if (display == EGL_NO_DISPLAY) {
-        display =
-            eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) ||
-            !eglBindAPI(EGL_OPENGL_API)) {
-            return false;
-        }
+    if (contexts[index] == nullptr) {
+        quorlith::SurfacelessContextRequest request;
+        request.core = profile == Profile::core;
+        quorlith::SurfacelessFailure failure = quorlith::SurfacelessFailure::none;
+        contexts[index] = quorlith::createSurfacelessContext(request, failure);
     }
-    if (contexts[index] == EGL_NO_CONTEXT) {
-        contexts[index] = makeContext(profile);
-    }
-    if (contexts[index] == EGL_NO_CONTEXT ||
-        !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, contexts[index])) {
+    if (contexts[index] == nullptr || !quorlith::makeSurfacelessContextCurrent(contexts[index])) {
         return false;
     }
     glewExperimental = GL_TRUE;

@@ -9,15 +9,14 @@
 #include <algorithm>
 
 using namespace quorlith::detail;
+using quorlith::Message;
 
 bool FramebufferObject::resize(int width, int height) {
     if (!initialized || !inOwnContext("resize")) {
         return false;
     }
     if (width < 1 || height < 1) {
-        printLine("ERROR: FramebufferObject::resize - %d x %d is no size: width and height start "
-                  "at 1; nothing changed\n",
-                  width, height);
+        printMessage(Message::resizeToNoSize, width, height);
         return false;
     }
     if (width == attachmentWidth && height == attachmentHeight) {
@@ -25,9 +24,7 @@ bool FramebufferObject::resize(int width, int height) {
     }
     const GLint largest = largestSize();
     if (width > largest || height > largest) {
-        printLine("ERROR: FramebufferObject::resize - %d x %d is larger than this GL makes these "
-                  "attachments (%d x %d at most); nothing changed\n",
-                  width, height, largest, largest);
+        printMessage(Message::resizeBeyondLimit, width, height, largest, largest);
         return false;
     }
     specifyImages(width, height);
@@ -42,15 +39,15 @@ bool FramebufferObject::resize(int width, int height) {
 
 // The smallest of the limits of the kinds of image the build made: each one must fit.
 GLint FramebufferObject::largestSize() const {
-    const bool hasTextures = (built.colorCount > 0 && built.colorIsTexture) ||
-                             (built.depthStencil != 0 && built.depthIsTexture);
-    const bool hasRenderbuffers = (built.colorCount > 0 && !built.colorIsTexture) ||
-                                  (built.depthStencil != 0 && !built.depthIsTexture) ||
+    const bool hasTextures =
+        built.hasColorOfKind(true) || (built.depthStencil != 0 && built.depthIsTexture());
+    const bool hasRenderbuffers = built.hasColorOfKind(false) ||
+                                  (built.depthStencil != 0 && !built.depthIsTexture()) ||
                                   built.multisampleFramebuffer != 0;
     GLint largest = 0x7FFFFFFF;
     if (hasTextures) {
         GLint limit = 0;
-        glGetIntegerv(built.textureTarget == GL_TEXTURE_RECTANGLE_ARB
+        glGetIntegerv(built.textureTarget() == GL_TEXTURE_RECTANGLE_ARB
                           ? GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB
                           : GL_MAX_TEXTURE_SIZE,
                       &limit);
@@ -68,13 +65,13 @@ void FramebufferObject::specifyImages(int width, int height) {
     // Backup: the texture binding (and, in a compatibility context, the rest of the texture
     // state) and the renderbuffer binding, both of which specifying an image needs.
     SavedState savedTextureState;
-    gl().saveTextureState(built.textureTarget, savedTextureState);
+    gl().saveTextureState(built.textureTarget(), savedTextureState);
     GLint savedRenderbuffer = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &savedRenderbuffer);
 
     const auto specifyTexture = [&](GLuint name, const ImageFormat& image) {
-        glBindTexture(built.textureTarget, name);
-        glTexImage2D(built.textureTarget, 0, static_cast<GLint>(image.internalFormat), width,
+        glBindTexture(built.textureTarget(), name);
+        glTexImage2D(built.textureTarget(), 0, static_cast<GLint>(image.internalFormat), width,
                      height, 0, image.format, image.type, nullptr);
     };
     const auto specifyRenderbuffer = [&](GLuint name, GLenum internalFormat, GLsizei samples) {
@@ -87,34 +84,34 @@ void FramebufferObject::specifyImages(int width, int height) {
         }
     };
 
-    for (int index = 0; index < built.colorCount; ++index) {
-        if (built.colorIsTexture) {
-            specifyTexture(built.colors[index], built.colorFormats[index]);
+    for (int index = 0; index < built.colorCount(); ++index) {
+        if (built.colorIsTexture(index)) {
+            specifyTexture(built.colors[index], built.colorFormat(index));
         } else {
-            specifyRenderbuffer(built.colors[index], built.colorFormats[index].internalFormat, 0);
+            specifyRenderbuffer(built.colors[index], built.colorFormat(index).internalFormat, 0);
         }
     }
     if (built.depthStencil != 0) {
-        if (built.depthIsTexture) {
-            specifyTexture(built.depthStencil, built.depthStencilFormat);
+        if (built.depthIsTexture()) {
+            specifyTexture(built.depthStencil, built.depthStencilFormat());
         } else {
-            specifyRenderbuffer(built.depthStencil, built.depthStencilFormat.internalFormat, 0);
+            specifyRenderbuffer(built.depthStencil, built.depthStencilFormat().internalFormat, 0);
         }
     }
     if (built.multisampleFramebuffer != 0) {
         for (int index = 0; index < built.multisampleColorCount; ++index) {
             specifyRenderbuffer(built.multisampleColors[index],
-                                built.colorFormats[index].internalFormat, built.sampleCount);
+                                built.colorFormat(index).internalFormat, built.sampleCount);
         }
         if (built.multisampleDepthStencil != 0) {
             specifyRenderbuffer(built.multisampleDepthStencil,
-                                built.depthStencilFormat.internalFormat, built.sampleCount);
+                                built.depthStencilFormat().internalFormat, built.sampleCount);
         }
     }
 
     // Restore.
     gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, static_cast<GLuint>(savedRenderbuffer));
-    gl().restoreTextureState(built.textureTarget, savedTextureState);
+    gl().restoreTextureState(built.textureTarget(), savedTextureState);
 }
 
 // The framebuffers are checked again as a build checks them, the layout's first and then the

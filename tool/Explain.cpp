@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -91,11 +92,21 @@ std::string skippedReason(const std::string& key) {
             return "\"" + key + "\" is no key: keys are lower case (\"" + known + "\")";
         }
     }
+    // The nearest key within two edits; of keys as near, the longest, in which the same edits
+    // change the smallest part ("trgt" is two edits from both "rgb" and "target").
+    const char* nearest = nullptr;
+    std::size_t nearestDistance = 3;
     for (const char* known : keys) {
-        if (editDistance(lower, known) <= 2) {
-            return "\"" + key + "\" is no key; did you mean \"" + known +
-                   "\"? (the keys: " + keyList + ")";
+        const std::size_t distance = editDistance(lower, known);
+        if (distance < nearestDistance || (distance == nearestDistance && nearest != nullptr &&
+                                           std::strlen(known) > std::strlen(nearest))) {
+            nearest = known;
+            nearestDistance = distance;
         }
+    }
+    if (nearest != nullptr) {
+        return "\"" + key + "\" is no key; did you mean \"" + nearest +
+               "\"? (the keys: " + keyList + ")";
     }
     return "\"" + key + "\" is no key (the keys: " + std::string(keyList) + ")";
 }
@@ -180,15 +191,6 @@ void capitalNotes(const std::string& key, const std::string& value,
     }
 }
 
-// A token as it was written, tabs shown.
-std::string shown(const std::string& text) {
-    std::string result;
-    for (const char c : text) {
-        result += c == '\t' ? std::string("\\t") : std::string(1, c);
-    }
-    return result;
-}
-
 // What one token changed: each part of the layout it changed, before and after.
 void readChanges(const LayoutWords& before, const LayoutWords& after,
                  std::vector<TokenChange>& changes) {
@@ -232,7 +234,7 @@ Explanation explainTokens(const std::string& modeString) {
         const std::string& value = reading.value;
         separatorNotes(key, token, reading.notes);
         if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys)) {
-            reading.skipped = skippedReason(shown(key));
+            reading.skipped = skippedReason(printable(key));
         } else {
             const std::string withToken = readSoFar.empty() ? token : readSoFar + " " + token;
             const LayoutWords before = wordsOf(readSoFar);
@@ -264,17 +266,18 @@ Explanation explainTokens(const std::string& modeString) {
 
 std::string explanationText(const Explanation& explanation) {
     std::ostringstream out;
-    out << "mode string \"" << shown(explanation.modeString) << "\"\n";
+    out << "mode string \"" << printable(explanation.modeString) << "\"\n";
     if (explanation.tokens.empty()) {
         out << "\nno tokens: the string changes nothing\n";
     }
     for (std::size_t i = 0; i < explanation.tokens.size(); ++i) {
         const TokenReading& reading = explanation.tokens[i];
-        out << "\ntoken " << i + 1 << "  " << shown(reading.token) << "\n";
+        out << "\ntoken " << i + 1 << "  " << printable(reading.token) << "\n";
         if (!reading.skipped.empty()) {
             out << "    skipped: " << reading.skipped << "\n";
         } else {
-            out << "    key \"" << reading.key << "\", value \"" << shown(reading.value) << "\"\n";
+            out << "    key \"" << reading.key << "\", value \"" << printable(reading.value)
+                << "\"\n";
             for (const TokenChange& change : reading.changes) {
                 out << "    " << change.what << ": " << change.before << " -> " << change.after
                     << "\n";

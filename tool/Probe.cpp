@@ -414,15 +414,15 @@ int runProbe(const char* directory, const char* windowSystem, const ProbeOutput&
         baseline = loadBaseline(output.baselineFile, error);
         if (!baseline) {
             std::fprintf(stderr, "quorlith: --baseline %s is no probe.json: %s\n",
-                         output.baselineFile, error.c_str());
+                         printable(output.baselineFile).c_str(), error.c_str());
             return usageExitCode;
         }
     }
     const std::unique_ptr<quorlith::OutputDirectory> root =
         quorlith::OutputDirectory::open(directory, error);
     if (root == nullptr) {
-        std::fprintf(stderr, "quorlith: cannot write the probe into %s: %s\n", directory,
-                     error.c_str());
+        std::fprintf(stderr, "quorlith: cannot write the probe into %s: %s\n",
+                     printable(directory).c_str(), error.c_str());
         return probeFilesLostExitCode;
     }
     quorlith::removeTemporaryFileOnSignal();
@@ -434,7 +434,8 @@ int runProbe(const char* directory, const char* windowSystem, const ProbeOutput&
     bool worse = false;
     if (baseline) {
         const BaselineComparison comparison = compareWithBaseline(*baseline, probe);
-        const std::string text = comparisonText(comparison, output.baselineFile, *baseline);
+        const std::string text =
+            comparisonText(comparison, printable(output.baselineFile), *baseline);
         output.json ? (void)std::fprintf(stderr, "%s", text.c_str())
                     : printLine("\n%s", text.c_str());
         worse = comparison.anyWorse();
@@ -444,7 +445,7 @@ int runProbe(const char* directory, const char* windowSystem, const ProbeOutput&
     for (const auto& [name, text] : {std::pair<std::string, std::string>{"probe.json", json},
                                      {"probe.md", probeMarkdown(probe)}}) {
         if (saveFile(*root, name, quorlith::textContents(text))) {
-            written.push_back(root->pathOf(name));
+            written.push_back(printable(root->pathOf(name)));
         }
     }
     if (!written.empty()) {
@@ -452,6 +453,7 @@ int runProbe(const char* directory, const char* windowSystem, const ProbeOutput&
         notes == stdout ? printLine("\nprobe: %s\n", paths.c_str())
                         : (void)std::fprintf(stderr, "probe: %s\n", paths.c_str());
     }
+    // The table and the files' paths are part of what the probe makes.
     const bool wrong =
         std::any_of(probe.layouts.begin(), probe.layouts.end(),
                     [](const ProbeRecord& record) { return record.verdict == Verdict::wrong; });

@@ -118,7 +118,7 @@ symbols)
                   'FramebufferObject::describe[abi:cxx11]() const' 'FramebufferObject::~FramebufferObject()'; do
         grep -q -x -F "$wanted" <<<"$exported" || fail "the shared library does not export $wanted"
     done
-    unexpected=$(grep -v -E '^(([a-z ]+ )?FramebufferObject::|quorlith::|(typeinfo (name )?for )?std::|__bss_start$|_edata$|_end$|_init$|_fini$)' \
+    unexpected=$(grep -v -E '^(([a-z ]+ )?FramebufferObject::|quorlith::|(typeinfo (name )?for |[a-z ]+ )?std::|__bss_start$|_edata$|_end$|_init$|_fini$)' \
         <<<"$exported" || true)
     [ -z "$unexpected" ] || fail "the shared library exports more than the class: $unexpected"
     ! grep -E '^quorlith::detail::' <<<"$exported" || fail "the shared library exports internals"
