@@ -115,7 +115,8 @@ symbols)
     # included) define in any shared library.
     exported=$(nm -D --defined-only -C "$library" | sed -E 's/^[0-9a-f]+ [A-Za-z] //')
     for wanted in 'FramebufferObject::initialize(int, int)' 'FramebufferObject::lastFramebufferStatus' \
-                  'FramebufferObject::describe[abi:cxx11]() const' 'FramebufferObject::~FramebufferObject()'; do
+                  'FramebufferObject::describe[abi:cxx11]() const' 'FramebufferObject::~FramebufferObject()' \
+                  'quorlith::parseLayout(char const*)' 'quorlith::layoutKeys'; do
         grep -q -x -F "$wanted" <<<"$exported" || fail "the shared library does not export $wanted"
     done
     unexpected=$(grep -v -E '^(([a-z ]+ )?FramebufferObject::|quorlith::|(typeinfo (name )?for |[a-z ]+ )?std::|__bss_start$|_edata$|_end$|_init$|_fini$)' \
