@@ -9,6 +9,7 @@
 #include "Viewer.h"
 
 #include <quorlith/FramebufferObject.h>
+#include <quorlith/Layout.h>
 
 #include <algorithm>
 #include <cctype>
@@ -219,21 +220,20 @@ Explanation explainTokens(const std::string& modeString) {
     Explanation explanation;
     explanation.modeString = modeString;
     std::string readSoFar;
-    std::string::size_type start = modeString.find_first_not_of(' ');
-    while (start != std::string::npos) {
-        const std::string::size_type end = std::min(modeString.find(' ', start), modeString.size());
+    // The tokens as the parse splits and reads them; what each changed is read off the layouts
+    // of the string up to it.
+    for (const quorlith::LayoutToken& parsed : quorlith::parseLayout(modeString).tokens) {
         TokenReading reading;
-        reading.token = modeString.substr(start, end - start);
-        reading.start = start;
-        reading.end = end;
+        reading.token = modeString.substr(parsed.offset, parsed.length);
+        reading.start = parsed.offset;
+        reading.end = parsed.offset + parsed.length;
+        reading.key = parsed.key;
+        reading.value = parsed.value;
         const std::string& token = reading.token;
-        const std::string::size_type equals = token.find('=');
-        reading.key = token.substr(0, equals);
-        reading.value = equals == std::string::npos ? "" : token.substr(equals + 1);
         const std::string& key = reading.key;
         const std::string& value = reading.value;
         separatorNotes(key, token, reading.notes);
-        if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys)) {
+        if (parsed.effect == quorlith::TokenEffect::unknownKey) {
             reading.skipped = skippedReason(printable(key));
         } else {
             const std::string withToken = readSoFar.empty() ? token : readSoFar + " " + token;
@@ -241,7 +241,7 @@ Explanation explainTokens(const std::string& modeString) {
             const LayoutWords after = wordsOf(withToken);
             readChanges(before, after, reading.changes);
             capitalNotes(key, value, reading.notes);
-            reading.read = true;
+            reading.read = parsed.effect != quorlith::TokenEffect::unknownValue;
             if (key == "rgba" || key == "rgb") {
                 colorNotes(value, FramebufferObject(readSoFar.c_str()),
                            FramebufferObject(withToken.c_str()), reading.notes);
@@ -253,12 +253,10 @@ Explanation explainTokens(const std::string& modeString) {
             } else if (key == "target" && value != "rect" && value != "2d") {
                 reading.notes.push_back("target takes rect or 2d, lower case and whole: the value "
                                         "is skipped");
-                reading.read = false;
             }
             readSoFar = withToken;
         }
         explanation.tokens.push_back(reading);
-        start = modeString.find_first_not_of(' ', end);
     }
     explanation.canonical = FramebufferObject(modeString.c_str()).describe();
     return explanation;
