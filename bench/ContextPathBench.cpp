@@ -10,6 +10,7 @@
 // values) reports an error, and the program fails.
 #include <quorlith/FramebufferObject.h>
 
+#include "ProfileContext.h"
 #include "StdoutCapture.h"
 #include "SurfacelessContext.h"
 
@@ -22,13 +23,10 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace bench {
 
-constexpr int width = 1024;
-constexpr int height = 768;
 bool anyFault = false;
 
-enum class Profile { compatibility, core };
 const char* nameOf(Profile profile) {
     return profile == Profile::core ? "core" : "compatibility";
 }
@@ -36,8 +34,12 @@ const char* nameOf(Profile profile) {
 // ---------------------------------------------------------------------------------------------
 // Contexts
 
+namespace {
+
 void* contexts[2] = {nullptr, nullptr};
 int currentProfile = -1;
+
+} // namespace
 
 // Makes the context of `profile` current, creating it on first use. GLEW's entry points and
 // flags are globals of the process, so they are loaded again for the context now current.
@@ -63,6 +65,15 @@ bool useContext(Profile profile) {
     currentProfile = index;
     return true;
 }
+
+} // namespace bench
+
+using namespace bench;
+
+namespace {
+
+constexpr int width = 1024;
+constexpr int height = 768;
 
 // ---------------------------------------------------------------------------------------------
 // The layouts and their hand-written form
@@ -294,6 +305,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     registerBenchmarks();
+    registerCaptureBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return anyFault ? 1 : 0;

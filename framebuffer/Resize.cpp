@@ -27,6 +27,9 @@ bool FramebufferObject::resize(int width, int height) {
         printMessage(Message::resizeBeyondLimit, width, height, largest, largest);
         return false;
     }
+    // Reads started before are of images about to be specified again: they end here, and
+    // their handles finish as failed.
+    endPendingReads("resize");
     specifyImages(width, height);
     attachmentWidth = width;
     attachmentHeight = height;

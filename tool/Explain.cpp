@@ -1,14 +1,13 @@
-// --explain (see Explain.h). What each token changed is read off the parse itself: the layout
-// of the tokens before it against the layout with it, each on a new object, so the explanation
-// cannot drift from what the parse does. The notes say why, where the grammar surprises.
+// --explain (see Explain.h). The tokens are the parse's own, and what each token changed is read
+// off the parse itself: the layout folded from the tokens before it against the layout with it
+// folded in too, each as a build makes it, so the explanation cannot drift from what the parse
+// and the build do, and takes time linear in the string. The notes say why, where the grammar
+// surprises.
 #include "Explain.h"
 
 #include "Console.h"
 #include "Tables.h"
 
-#include "Viewer.h"
-
-#include <quorlith/FramebufferObject.h>
 #include <quorlith/Layout.h>
 
 #include <algorithm>
@@ -19,8 +18,16 @@
 
 namespace {
 
-const char* const keys[] = {"rgba", "rgb", "depth", "stencil", "samples", "target"};
-constexpr char keyList[] = "rgba, rgb, depth, stencil, samples, target";
+using quorlith::Layout;
+
+// The keys as the explanation lists them: "rgba, rgb, depth, stencil, samples, target".
+std::string keyList() {
+    std::string list;
+    for (std::size_t i = 0; i < quorlith::layoutKeyCount; ++i) {
+        list += (i == 0 ? "" : ", ") + std::string(quorlith::layoutKeys[i]);
+    }
+    return list;
+}
 
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -39,22 +46,22 @@ std::string kindWord(bool texture, int count) {
     return std::string(texture ? "texture" : "renderbuffer") + (count > 1 ? "s" : "");
 }
 
-LayoutWords wordsOf(const std::string& modeString) {
-    const FramebufferObject layout(modeString.c_str());
+// What a build of `layout` makes, in words.
+LayoutWords wordsOf(const Layout& requested) {
+    const Layout layout = requested.whatABuildMakes();
     LayoutWords words{"none", "none", "none", "none",
                       layout.textureTarget == GL_TEXTURE_2D ? "2D textures" : "rectangle textures"};
     if (layout.hasColor) {
-        const char* const precisions[] = {"8-bit", "half-float", "float"};
-        const bool withAlpha = layout.colorFormatClass >= 3;
+        const int bits = layout.colorBits();
+        const char* precision = bits == 8 ? "8-bit" : bits == 16 ? "half-float" : "float";
         const int count = layout.colorAttachmentCount;
-        words.color = std::to_string(count) + " " + precisions[layout.colorFormatClass % 3] +
-                      (withAlpha ? " RGBA " : " RGB ") + kindWord(layout.colorIsTexture, count);
+        words.color = std::to_string(count) + " " + precision +
+                      (layout.colorHasAlpha() ? " RGBA " : " RGB ") +
+                      kindWord(layout.firstColor().isTexture, count);
     }
     if (layout.hasDepth) {
-        const int bits = layout.depthInternalFormat == GL_DEPTH_COMPONENT16   ? 16
-                         : layout.depthInternalFormat == GL_DEPTH_COMPONENT32 ? 32
-                                                                              : 24;
-        words.depth = std::to_string(bits) + "-bit " + kindWord(layout.depthIsTexture, 1);
+        words.depth =
+            std::to_string(layout.depthBits()) + "-bit " + kindWord(layout.depthIsTexture, 1);
     }
     if (layout.hasStencil) {
         words.stencil = kindWord(layout.stencilIsTexture, 1);
@@ -88,7 +95,8 @@ std::string skippedReason(const std::string& key) {
     std::string lower = key;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const char* known : keys) {
+    for (std::size_t i = 0; i < quorlith::layoutKeyCount; ++i) {
+        const char* known = quorlith::layoutKeys[i];
         if (lower == known) {
             return "\"" + key + "\" is no key: keys are lower case (\"" + known + "\")";
         }
@@ -97,7 +105,8 @@ std::string skippedReason(const std::string& key) {
     // change the smallest part ("trgt" is two edits from both "rgb" and "target").
     const char* nearest = nullptr;
     std::size_t nearestDistance = 3;
-    for (const char* known : keys) {
+    for (std::size_t i = 0; i < quorlith::layoutKeyCount; ++i) {
+        const char* known = quorlith::layoutKeys[i];
         const std::size_t distance = editDistance(lower, known);
         if (distance < nearestDistance || (distance == nearestDistance && nearest != nullptr &&
                                            std::strlen(known) > std::strlen(nearest))) {
@@ -107,14 +116,14 @@ std::string skippedReason(const std::string& key) {
     }
     if (nearest != nullptr) {
         return "\"" + key + "\" is no key; did you mean \"" + nearest +
-               "\"? (the keys: " + keyList + ")";
+               "\"? (the keys: " + keyList() + ")";
     }
-    return "\"" + key + "\" is no key (the keys: " + std::string(keyList) + ")";
+    return "\"" + key + "\" is no key (the keys: " + keyList() + ")";
 }
 
 // Where a color value is read otherwise than it looks.
-void colorNotes(const std::string& value, const FramebufferObject& before,
-                const FramebufferObject& after, std::vector<std::string>& notes) {
+void colorNotes(const std::string& value, const Layout& before, const Layout& after,
+                std::vector<std::string>& notes) {
     if (has(value, "16") && has(value, "32")) {
         notes.push_back("the value holds both \"16\" and \"32\": \"32\" wins, float");
     } else if (has(value, "16x")) {
@@ -138,7 +147,7 @@ void colorNotes(const std::string& value, const FramebufferObject& before,
     if (x != std::string::npos && digits < x &&
         after.colorAttachmentCount == before.colorAttachmentCount) {
         const int written = std::stoi(value.substr(digits, std::min<std::size_t>(x - digits, 6)));
-        if (written < 2 || written > FramebufferObject::maxColorAttachments) {
+        if (written < 2 || written > quorlith::maxColorAttachments) {
             notes.push_back("\"" + value.substr(digits, x + 1 - digits) +
                             "\" is no count the parse knows (2x to 16x): the count stays " +
                             std::to_string(after.colorAttachmentCount));
@@ -156,6 +165,24 @@ void depthNotes(const std::string& value, std::vector<std::string>& notes) {
         notes.push_back("no 16, 24 or 32 in the value: 24 bits");
     } else if (found > 1) {
         notes.push_back("more than one of 16, 24 and 32: the largest found decides");
+    }
+}
+
+// Where the stencil token, or the depth beside it, is built otherwise than it reads.
+void stencilNotes(const Layout& layout, std::vector<std::string>& notes) {
+    if (!layout.hasStencil) {
+        return;
+    }
+    if (!layout.hasDepth) {
+        notes.push_back("a stencil is made only with a depth attachment, packed with it: none "
+                        "is made without one");
+        return;
+    }
+    const Layout built = layout.whatABuildMakes();
+    if (layout.depthBits() != built.depthBits() ||
+        layout.stencilIsTexture != built.stencilIsTexture) {
+        notes.push_back("the stencil is packed with the depth: one 24-bit depth-stencil " +
+                        kindWord(built.depthIsTexture, 1) + ", of the depth attachment's kind");
     }
 }
 
@@ -219,46 +246,51 @@ bool Explanation::setsNothing() const {
 Explanation explainTokens(const std::string& modeString) {
     Explanation explanation;
     explanation.modeString = modeString;
-    std::string readSoFar;
-    // The tokens as the parse splits and reads them; what each changed is read off the layouts
-    // of the string up to it.
-    for (const quorlith::LayoutToken& parsed : quorlith::parseLayout(modeString).tokens) {
+    const Layout parsed = quorlith::parseLayout(modeString);
+    // The layout of the tokens read so far, folded one token at a time as the parse folds them.
+    Layout readSoFar;
+    for (const quorlith::LayoutToken& token : parsed.tokens) {
         TokenReading reading;
-        reading.token = modeString.substr(parsed.offset, parsed.length);
-        reading.start = parsed.offset;
-        reading.end = parsed.offset + parsed.length;
-        reading.key = parsed.key;
-        reading.value = parsed.value;
-        const std::string& token = reading.token;
-        const std::string& key = reading.key;
-        const std::string& value = reading.value;
-        separatorNotes(key, token, reading.notes);
-        if (parsed.effect == quorlith::TokenEffect::unknownKey) {
-            reading.skipped = skippedReason(printable(key));
+        reading.token = modeString.substr(token.offset, token.length);
+        reading.start = token.offset;
+        reading.end = token.offset + token.length;
+        reading.key = token.key;
+        reading.value = token.value;
+        const std::string& value = token.value;
+        separatorNotes(token.key, reading.token, reading.notes);
+        if (token.effect == quorlith::TokenEffect::unknownKey) {
+            reading.skipped = skippedReason(printable(token.key));
         } else {
-            const std::string withToken = readSoFar.empty() ? token : readSoFar + " " + token;
-            const LayoutWords before = wordsOf(readSoFar);
-            const LayoutWords after = wordsOf(withToken);
-            readChanges(before, after, reading.changes);
-            capitalNotes(key, value, reading.notes);
-            reading.read = parsed.effect != quorlith::TokenEffect::unknownValue;
-            if (key == "rgba" || key == "rgb") {
-                colorNotes(value, FramebufferObject(readSoFar.c_str()),
-                           FramebufferObject(withToken.c_str()), reading.notes);
-            } else if (key == "depth") {
+            reading.read = token.effect != quorlith::TokenEffect::unknownValue;
+            const Layout before = readSoFar;
+            readSoFar.apply(token);
+            readSoFar.tokens.clear();
+            const LayoutWords wordsAfter = wordsOf(readSoFar);
+            readChanges(wordsOf(before), wordsAfter, reading.changes);
+            if (reading.changes.empty()) {
+                reading.unchanged = token.key == "stencil" && !readSoFar.hasDepth
+                                        ? " yet: there is no depth attachment"
+                                        : ": the tokens before it asked for the same";
+            }
+            capitalNotes(token.key, value, reading.notes);
+            if (token.key == "rgba" || token.key == "rgb") {
+                colorNotes(value, before, readSoFar, reading.notes);
+            } else if (token.key == "depth") {
                 depthNotes(value, reading.notes);
-            } else if (key == "samples" && after.samples == "none") {
+                stencilNotes(readSoFar, reading.notes);
+            } else if (token.key == "stencil") {
+                stencilNotes(readSoFar, reading.notes);
+            } else if (token.key == "samples" && wordsAfter.samples == "none") {
                 reading.notes.push_back(
                     "fewer than 2 samples, or no leading digits: no multisampling");
-            } else if (key == "target" && value != "rect" && value != "2d") {
+            } else if (token.key == "target" && value != "rect" && value != "2d") {
                 reading.notes.push_back("target takes rect or 2d, lower case and whole: the value "
                                         "is skipped");
             }
-            readSoFar = withToken;
         }
         explanation.tokens.push_back(reading);
     }
-    explanation.canonical = FramebufferObject(modeString.c_str()).describe();
+    explanation.canonical = parsed.describe();
     return explanation;
 }
 
@@ -280,8 +312,8 @@ std::string explanationText(const Explanation& explanation) {
                 out << "    " << change.what << ": " << change.before << " -> " << change.after
                     << "\n";
             }
-            if (reading.changes.empty()) {
-                out << "    changes nothing: the tokens before it asked for the same\n";
+            if (!reading.unchanged.empty()) {
+                out << "    changes nothing" << reading.unchanged << "\n";
             }
         }
         for (const std::string& note : reading.notes) {

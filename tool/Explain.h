@@ -17,12 +17,15 @@ struct TokenChange {
 /// One space-separated token as the parse reads it.
 struct TokenReading {
     std::string token;
-    std::size_t start = 0;            ///< where it starts in the string, in bytes
-    std::size_t end = 0;              ///< just past its end
-    std::string key;                  ///< before the first "=", or the whole token
-    std::string value;                ///< after the first "=", "" without one
-    bool read = false;                ///< the parse took it: a key it knows, with a value it takes
-    std::string skipped;              ///< why the parse skipped its key; "" when the key is known
+    std::size_t start = 0; ///< where it starts in the string, in bytes
+    std::size_t end = 0;   ///< just past its end
+    std::string key;       ///< before the first "=", or the whole token
+    std::string value;     ///< after the first "=", "" without one
+    bool read = false;     ///< the parse took it: a key it knows, with a value it takes
+    std::string skipped;   ///< why the parse skipped its key; "" when the key is known
+    /// Why a token of a known key changed nothing, as the text goes on after "changes nothing"
+    /// (": the tokens before it asked for the same"); "" when it changed something.
+    std::string unchanged;
     std::vector<TokenChange> changes; ///< what it changed in the layout of the tokens before it
     std::vector<std::string> notes;   ///< where it is read otherwise than it looks
 };
@@ -42,7 +45,7 @@ constexpr int explainSetsNothingExitCode = 1;
 /// Reads `modeString` token by token, as the parse does. Makes no GL call.
 Explanation explainTokens(const std::string& modeString);
 /// Per token: the key and value as read, what the token changed in the layout and why, or why
-/// it was skipped; then the canonical string of the whole (FramebufferObject::describe).
+/// it was skipped; then the canonical string of the whole (quorlith::Layout::describe).
 std::string explanationText(const Explanation& explanation);
 /// The same as JSON: {"modeString", "tokens": [{"token", "span", "key", "value", "read",
 /// "skipped", "sets": [{"what", "before", "after"}], "notes"}], "setsNothing", "canonical"}.

@@ -147,6 +147,7 @@ examples)
     cmake --build "$work/examples-build" >/dev/null
     env -u DISPLAY "$work/examples-build/quorlith-example-egl-headless"
     env -u DISPLAY "$work/examples-build/quorlith-example-core-profile"
+    env -u DISPLAY "$work/examples-build/quorlith-example-capture" "$work/capture" >/dev/null
     centre=$("$work/examples-build/quorlith-example-glut-window" 3)
     [[ $centre =~ ^centre:\ [0-9]+\ [0-9]+\ [0-9]+$ && $centre != "centre: 0 0 0" ]] ||
         fail "the GLUT example showed: $centre"
@@ -171,7 +172,8 @@ deb)
             $lib/pkgconfig/quorlith\.pc $lib/pkgconfig/quorlith-shared\.pc"
         [quorlith]="/usr/bin/quorlith /usr/share/man/man1/quorlith\.1\.gz
             $doc/quorlith/LICENSE $doc/quorlith/README\.md
-            $doc/quorlith/examples/CMakeLists\.txt $doc/quorlith/examples/core-profile\.cpp")
+            $doc/quorlith/examples/CMakeLists\.txt $doc/quorlith/examples/core-profile\.cpp
+            $doc/quorlith/examples/capture\.cpp")
     declare -A deb_of
     for package in "${!holds[@]}"; do
         deb_of[$package]=$work/deb/${package}_${version}_$(dpkg --print-architecture).deb

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -64,9 +66,29 @@ INSTANTIATE_TEST_SUITE_P(
         ExplainCase{"trgt=2d", {"skipped: \"trgt\" is no key; did you mean \"target\"?"}},
         ExplainCase{"stncl=t", {"skipped: \"stncl\" is no key; did you mean \"stencil\"?"}},
         ExplainCase{"smples=4", {"skipped: \"smples\" is no key; did you mean \"samples\"?"}},
-        ExplainCase{"colour=8t",
-                    {"skipped: \"colour\" is no key (the keys: rgba, rgb, depth, "
-                     "stencil, samples, target)"}},
+        ExplainCase{"colour=8t", {"skipped: \"colour\" is no key; did you mean \"colors\"?"}},
+        ExplainCase{"colourful=8t",
+                    {"skipped: \"colourful\" is no key (the keys: rgba, rgb, depth, "
+                     "stencil, samples, target, colors, depthstencil, compare)"}},
+        // What the build makes: the stencil shares the depth object, 24 bits of its kind, and
+        // is made only beside one.
+        ExplainCase{"depth=16t stencil=t",
+                    {"token 2  stencil=t", "depth: 16-bit texture -> 24-bit texture",
+                     "stencil: none -> texture", "packed with the depth",
+                     "canonical: depth=24t stencil=t\n"}},
+        ExplainCase{"depth=32 stencil",
+                    {"depth: 32-bit renderbuffer -> 24-bit renderbuffer",
+                     "stencil: none -> renderbuffer", "canonical: depth=24 stencil\n"}},
+        ExplainCase{"depth=24 stencil=t",
+                    {"stencil: none -> renderbuffer", "of the depth attachment's kind",
+                     "canonical: depth=24 stencil\n"}},
+        ExplainCase{"rgba=8t stencil=t",
+                    {"token 2  stencil=t", "changes nothing yet: there is no depth attachment",
+                     "a stencil is made only with a depth attachment", "canonical: rgba=8t\n"}},
+        ExplainCase{"stencil=t depth=24t",
+                    {"token 1  stencil=t", "changes nothing yet", "token 2  depth=24t",
+                     "depth: none -> 24-bit texture", "stencil: none -> texture",
+                     "canonical: depth=24t stencil=t\n"}},
         ExplainCase{"   ", {"no tokens: the string changes nothing"}},
         // The near misses a user types.
         ExplainCase{"depth=24T stencil=T",
@@ -95,6 +117,19 @@ TEST(ExplainReading, SetsNothingOnlyWhenNoTokenIsRead) {
         SCOPED_TRACE(c.modeString);
         EXPECT_EQ(explainTokens(c.modeString).setsNothing(), c.setsNothing);
     }
+}
+
+// A comma belongs in a list of formats (colors=), nowhere else.
+TEST(ExplainReading, NotesACommaInEveryValueButAListOfFormats) {
+    const Explanation explanation = explainTokens("colors=8t,16t depth=24t,");
+    ASSERT_EQ(explanation.tokens.size(), 2u);
+    const auto notesAComma = [](const TokenReading& token) {
+        return std::any_of(token.notes.begin(), token.notes.end(), [](const std::string& note) {
+            return note.find("comma") != std::string::npos;
+        });
+    };
+    EXPECT_FALSE(notesAComma(explanation.tokens[0]));
+    EXPECT_TRUE(notesAComma(explanation.tokens[1]));
 }
 
 TEST(ExplainReading, JsonHasEachTokenWithItsSpanAndWhatItSet) {

@@ -80,9 +80,11 @@ enum class Message {
     finishAfterReadEnded,    ///< "ERROR: ...::finishRead - the read was ended by %s ..."
     finishWithoutMemory,     ///< "ERROR: ...::finishRead - no memory to copy the pixels into"
     finishWaitFailed,        ///< "ERROR: ...::finishRead - waiting for the read failed"
+    compareWithoutDepthTexture, ///< "WARNING: ... the compare function needs a depth texture ..."
+    integerSampleLimit,         ///< "WARNING: ... up to %d samples for integer color ..."
 };
 /// Number of Message ids.
-constexpr int messageCount = static_cast<int>(Message::finishWaitFailed) + 1;
+constexpr int messageCount = static_cast<int>(Message::integerSampleLimit) + 1;
 
 /// The printf format of a console line, byte for byte as printed (newline included).
 QUORLITH_EXPORT const char* messageFormat(Message id);
@@ -220,10 +222,11 @@ class QUORLITH_EXPORT FramebufferObject {
     /// alignment 1), into client memory even while a pixel-pack buffer is bound. Leaves the
     /// caller's framebuffer bindings, read buffer, pack buffer, pixel-pack state and texture
     /// bindings as they were. Returns false and writes nothing when `pixels` is null, the object
-    /// is not initialized, `index` names no attachment or the framebuffer is not complete.
-    /// Resolves the attachment first when it is marked.
-    /// Uses EXT_framebuffer_blit's read binding and ARB_pixel_buffer_object when present, to
-    /// leave more of the caller's state alone.
+    /// is not initialized, `index` names no attachment or the framebuffer is not complete, and,
+    /// with one line and before any GL call, when the attachment's kind cannot be read as
+    /// `format` and `type` (see "Reading regions" below). Resolves the attachment first when it
+    /// is marked. Uses EXT_framebuffer_blit's read binding and ARB_pixel_buffer_object when
+    /// present, to leave more of the caller's state alone.
     bool readColorAttachment(int index, GLenum format, GLenum type, void* pixels) const;
     /// Reads the depth attachment as GL_DEPTH_COMPONENT of `type`, like `readColorAttachment`;
     /// false when there is no depth attachment.
@@ -368,9 +371,9 @@ class QUORLITH_EXPORT FramebufferObject {
     // what the synchronous region reads check and leave the same caller state alone, the
     // caller's pixel-pack buffer included. Without those extensions a start reads
     // synchronously and its first finish returns `done`; the first such start says so on one
-    // line. The reads belong to the object: `reinitialize` and the destructor end those still
-    // pending, in the object's own context (elsewhere the ownership rule applies), and their
-    // handles then finish as `failed`.
+    // line. The reads belong to the object: `reinitialize`, `resize` (to another size) and the
+    // destructor end those still pending, in the object's own context (elsewhere the ownership
+    // rule applies), and their handles then finish as `failed`.
 
     /// Where a read stands: `pending` (the GL has not finished it: finish again later), `done`
     /// (the pixels are copied and the read is over), `failed` (said on one line).
@@ -410,9 +413,9 @@ class QUORLITH_EXPORT FramebufferObject {
     /// Waits up to `timeoutNanoseconds` (0: only asks) for `read` and, once the GL is done with
     /// it, copies its pixels into `pixels` (width x height pixels, bottom row first, tightly
     /// packed) and ends it: `done`. `pending` when the time ran out. `failed`, with one line,
-    /// for a handle that holds no read, one started by another object, one that reinitialize or
-    /// a destructor ended, a null `pixels` (the read stays pending), or a call outside the
-    /// object's context. Leaves the caller's pixel-pack buffer binding as it was.
+    /// for a handle that holds no read, one started by another object, one that reinitialize,
+    /// resize or the destructor ended, a null `pixels` (the read stays pending), or a call outside
+    /// the object's context. Leaves the caller's pixel-pack buffer binding as it was.
     ReadState finishRead(PendingRead& read, void* pixels, std::uint64_t timeoutNanoseconds = 0);
 
     // -----------------------------------------------------------------------------------------
@@ -422,6 +425,28 @@ class QUORLITH_EXPORT FramebufferObject {
     /// all sixteen alike). Entry 0 holds what `colorInternalFormat`, `colorFormat`, `colorType`
     /// and `colorIsTexture` hold; where a caller has written those since, they win.
     quorlith::ColorFormat colorAttachmentFormats[maxColorAttachments];
+    /// The color layout came from a "colors" token: each attachment is built from its own entry
+    /// of `colorAttachmentFormats` (a float one walking its own fallback list, an integer or
+    /// sRGB one trying its one format), and every color attachment becomes a draw buffer of the
+    /// object's framebuffers at build. Layouts of "rgba"/"rgb" build every attachment alike, with
+    /// the format attachment 0 settled on, and select no draw buffer (attachment 0 only).
+    ///
+    /// For such a layout the members of attachment 0 describe entry 0: `colorFormat`,
+    /// `colorInternalFormat` and `colorType` are its upload format, internal format and type
+    /// (GL_RED_INTEGER, GL_R32UI, GL_UNSIGNED_INT for "r32ui"), `colorIsTexture` its kind, and
+    /// `colorFormatClass` stays in 0..5: 3..5 for a four-channel entry 0, else 0..2, with the
+    /// half or full float precision of a float entry 0 and the 8-bit class for every other
+    /// (integer, sRGB, normalized of any size, r11g11b10f). The filters are GL_NEAREST for an
+    /// integer or full float entry 0, GL_LINEAR otherwise; integer attachments are always bound
+    /// with GL_NEAREST, as only those sample. `needsPassThroughProgram` is set when some entry
+    /// is float.
+    bool colorsListed;
+    /// The depth texture's compare function ("compare=", GL_NONE for none): the build gives the
+    /// depth texture GL_TEXTURE_COMPARE_MODE GL_COMPARE_REF_TO_TEXTURE with it and linear
+    /// filters, which `bindDepthTexture` keeps (sample it with sampler2DShadow, or
+    /// sampler2DRectShadow for rectangle textures). With a depth renderbuffer or no depth it has
+    /// no effect, said on one line at build. Every parse starts it at GL_NONE.
+    GLenum depthCompareFunction;
 
     /// The configuration as a layout: what the members describe now (no tokens; every field).
     quorlith::Layout layout() const;
@@ -443,6 +468,15 @@ class QUORLITH_EXPORT FramebufferObject {
     const std::vector<quorlith::Message>& latestBuildMessages() const { return buildMessages; }
     /// Whether the latest build printed the line `id`.
     bool printedInLatestBuild(quorlith::Message id) const;
+
+    /// Makes every color attachment of the built object a draw buffer of its framebuffer (and of
+    /// its multisample one): framebuffer state, kept until the next build, so that a shader
+    /// writing gl_FragData[i] or several outputs reaches every attachment between
+    /// `beginRendering` and `endRendering`. A "colors" layout has it from its build; for an
+    /// "rgba"/"rgb" layout it is this call (otherwise such a layout draws into attachment 0
+    /// only). Leaves the caller's framebuffer bindings as they were; needs glDrawBuffers
+    /// (OpenGL 2.0 or ARB_draw_buffers). Nothing on an object that is not built or has no color.
+    void drawIntoAllColorAttachments();
 
   private:
     /// The formats an image was specified with: internal format, and pixel format and type of
@@ -507,6 +541,10 @@ class QUORLITH_EXPORT FramebufferObject {
     bool inOwnContext(const char* operation) const;
 
     void restoreConstructorValues();
+    void createListedColorAttachments();
+    void specifyColorAttachment(int index, const quorlith::ColorFormat& format);
+    void deselectColorBuffersWithoutColor();
+    void setAllDrawBuffers(std::int32_t count) const;
     void deleteOwnedObjects(const char* endedBy);
     void createPassThroughProgram();
     void limitColorAttachmentCount();
@@ -519,7 +557,9 @@ class QUORLITH_EXPORT FramebufferObject {
     void recordLayoutObjects();
     void deleteAttachments();
     void deleteFramebuffer();
-    void bindAttachmentTexture(GLuint name);
+    /// Binds `name` with the sampling parameters; `filter` other than GL_NONE replaces both
+    /// filters (an integer attachment, a compared depth texture).
+    void bindAttachmentTexture(GLuint name, GLenum filter);
     bool checkFramebufferStatus();
     /// Reads a region of the attachment `readBuffer` names into `pixels`, or into pixel-pack
     /// buffer `packBuffer` at offset 0 when it is not 0.
@@ -569,6 +609,11 @@ class QUORLITH_EXPORT FramebufferObject {
     mutable bool foreignContextReported;
     BuiltObjects built; ///< what the latest build made, until its teardown
     std::vector<quorlith::Message> buildMessages; ///< see latestBuildMessages()
+    /// Every color attachment is a draw buffer of the object's framebuffers (see
+    /// drawIntoAllColorAttachments); a resolve then puts them back so.
+    bool allDrawBuffers;
+    /// The caller's GL_FRAMEBUFFER_SRGB, saved by a beginRendering that enabled it.
+    bool callersFramebufferSrgb;
     /// The caller's GL_RENDERBUFFER_BINDING, saved by a build before it binds its first
     /// renderbuffer and bound again before the build returns.
     GLint callersRenderbuffer = 0;
