@@ -408,6 +408,16 @@ Probe runProbePlan(const char* windowSystem) {
 
 namespace {
 
+// What the probe prints after its table: there, after a blank line; beside --json's document,
+// which standard output then holds alone, on standard error.
+void printAfterTheTable(bool json, const std::string& text) {
+    if (json) {
+        std::fprintf(stderr, "%s", text.c_str());
+    } else {
+        printLine("\n%s", text.c_str());
+    }
+}
+
 // The lowest of the exit statuses that apply, 0 when none does.
 int lowestStatus(std::initializer_list<int> statuses) {
     int lowest = 0;
@@ -445,15 +455,11 @@ int runProbe(const char* directory, const char* windowSystem, const ProbeOutput&
     const Probe probe = runProbePlan(windowSystem);
     const std::string json = probeJson(probe);
     printLine("%s", output.json ? json.c_str() : probeTable(probe).c_str());
-    // With --json standard output holds the document alone; the rest goes to standard error.
-    FILE* const notes = output.json ? stderr : stdout;
     bool worse = false;
     if (baseline) {
         const BaselineComparison comparison = compareWithBaseline(*baseline, probe);
-        const std::string text =
-            comparisonText(comparison, printable(output.baselineFile), *baseline);
-        output.json ? (void)std::fprintf(stderr, "%s", text.c_str())
-                    : printLine("\n%s", text.c_str());
+        printAfterTheTable(output.json,
+                           comparisonText(comparison, printable(output.baselineFile), *baseline));
         worse = comparison.anyWorse();
     }
     // Each file is tried, whatever happened to the other; only those written are named.
@@ -466,8 +472,7 @@ int runProbe(const char* directory, const char* windowSystem, const ProbeOutput&
     }
     if (!written.empty()) {
         const std::string paths = written.size() == 2 ? written[0] + ", " + written[1] : written[0];
-        notes == stdout ? printLine("\nprobe: %s\n", paths.c_str())
-                        : (void)std::fprintf(stderr, "probe: %s\n", paths.c_str());
+        printAfterTheTable(output.json, "probe: " + paths + "\n");
     }
     // The table and the files' paths are part of what the probe makes.
     const bool wrong =
