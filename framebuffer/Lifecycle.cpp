@@ -5,8 +5,7 @@
 
 #include "ContextPath.h"
 #include "Internal.h"
-
-#include <GL/glu.h>
+#include "Loader.h"
 
 #include <algorithm>
 #include <iterator>
@@ -36,7 +35,14 @@ constexpr StatusName statusNames[] = {
     {GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT, "GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT"},
     {GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT, "GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT"},
     {GL_FRAMEBUFFER_UNSUPPORTED_EXT, "GL_FRAMEBUFFER_UNSUPPORTED_EXT"},
+    // What the default framebuffer reports where there is none (a surfaceless context): OpenGL
+    // 3.0 and ES 3.0 named it, EXT_framebuffer_object did not.
+    {GL_FRAMEBUFFER_UNDEFINED, "GL_FRAMEBUFFER_UNDEFINED"},
 };
+
+// Whether the latest status check was made by a path whose status line names
+// GL_FRAMEBUFFER_UNDEFINED (the status line of a compatibility context keeps its old words).
+bool lastStatusNamesUndefined = false;
 
 } // namespace
 
@@ -153,6 +159,10 @@ bool FramebufferObject::usesCoreProfile() const {
     return &gl() == &corePath;
 }
 
+bool FramebufferObject::usesOpenGLES() const {
+    return &gl() == &esPath;
+}
+
 quorlith::ContextKind FramebufferObject::currentContextKind() {
     return contextKindOfCurrentContext();
 }
@@ -181,6 +191,16 @@ bool FramebufferObject::initialize(int width, int height) {
     if (!gl().checkExtensions(textureTarget)) {
         return false;
     }
+    gl().learnFeatures(contextFeatures);
+    // Without rectangle textures (OpenGL ES) a string that names no target means 2D textures;
+    // one that asks for rectangle ones asks for what the context lacks.
+    if (!gl().hasRectangleTextures && textureTarget == GL_TEXTURE_RECTANGLE_ARB) {
+        if (rectangleTargetNamed) {
+            printMessage(Message::esRectangleTarget);
+            return false;
+        }
+        textureTarget = GL_TEXTURE_2D;
+    }
     createPassThroughProgram();
     limitColorAttachmentCount();
 
@@ -195,6 +215,7 @@ bool FramebufferObject::initialize(int width, int height) {
     if (hasColor && colorsListed) {
         createListedColorAttachments();
     } else if (hasColor) {
+        chooseColorFormat();
         if (colorIsTexture) {
             createColorTextures();
         } else {
@@ -241,9 +262,20 @@ void FramebufferObject::limitColorAttachmentCount() {
     }
 }
 
+void FramebufferObject::chooseColorFormat() {
+    ColorFormatChoice choice{colorFormat, colorInternalFormat, colorType};
+    gl().chooseColorFormat(contextFeatures, choice);
+    colorFormat = choice.format;
+    colorInternalFormat = choice.internalFormat;
+    colorType = choice.type;
+}
+
 void FramebufferObject::createColorTextures() {
-    // Only attachment 0 walks the fallback list; the others take the format it settled on.
-    const FallbackList& formats = gl().fallbackLists[colorFormatClass];
+    // Only attachment 0 walks the fallback list; the others take the format it settled on. A
+    // path without lists has settled on its one format already.
+    const FallbackList chosen = {1, {colorInternalFormat}};
+    const FallbackList& formats =
+        gl().fallbackLists != nullptr ? gl().fallbackLists[colorFormatClass] : chosen;
     gl().enableTexturing(textureTarget);
     glGenTextures(1, &colorAttachmentIds[0]);
     bool complete = false;
@@ -258,8 +290,7 @@ void FramebufferObject::createColorTextures() {
         complete = checkFramebufferStatus();
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR) {
-            printMessage(Message::glErrorAfterBuild,
-                         reinterpret_cast<const char*>(gluErrorString(error)));
+            printMessage(Message::glErrorAfterBuild, errorText(error));
         }
     }
     if (!complete) {
@@ -351,7 +382,7 @@ void FramebufferObject::specifyColorAttachment(int index, const quorlith::ColorF
 // of the bound framebuffer, the object's own: the caller's buffers are not touched.
 void FramebufferObject::deselectColorBuffersWithoutColor() {
     if (!hasColor) {
-        glDrawBuffer(GL_NONE);
+        gl().selectNoDrawBuffer();
         glReadBuffer(GL_NONE);
     }
 }
@@ -381,6 +412,8 @@ void FramebufferObject::createDepthAttachment() {
         depthInternalFormat = gl().depthStencil.internalFormat;
         depthFormat = gl().depthStencil.format;
         depthType = gl().depthStencil.type;
+    } else {
+        gl().chooseDepthFormat(depthInternalFormat, depthType);
     }
     if (depthIsTexture) {
         glGenTextures(1, &depthStencilId);
@@ -420,6 +453,9 @@ void FramebufferObject::attachDepthStencilObject(GLenum attachmentPoint) {
                             static_cast<GLint>(depthCompareFunction));
             glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(textureTarget, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        } else if (!gl().filtersDepthTextures) {
+            glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(textureTarget, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         }
         glTexImage2D(textureTarget, 0, static_cast<GLint>(depthInternalFormat), attachmentWidth,
                      attachmentHeight, 0, depthFormat, depthType, nullptr);
@@ -526,11 +562,14 @@ void FramebufferObject::deleteFramebuffer() {
 bool FramebufferObject::checkFramebufferStatus() {
     lastFramebufferStatus = gl().checkFramebufferStatus(GL_FRAMEBUFFER_EXT);
     framebufferStatus = lastFramebufferStatus;
+    lastStatusNamesUndefined = gl().namesUndefinedStatus;
     return lastFramebufferStatus == GL_FRAMEBUFFER_COMPLETE_EXT;
 }
 
 void FramebufferObject::printFramebufferStatus() {
-    const char* name = statusName(lastFramebufferStatus);
+    const char* name = lastFramebufferStatus != GL_FRAMEBUFFER_UNDEFINED || lastStatusNamesUndefined
+                           ? statusName(lastFramebufferStatus)
+                           : nullptr;
     printMessage(Message::framebufferStatus, name != nullptr ? name : "unidentified error!");
 }
 

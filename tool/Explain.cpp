@@ -40,18 +40,63 @@ struct LayoutWords {
     std::string stencil;
     std::string samples;
     std::string target;
+    std::string compare;
 };
 
 std::string kindWord(bool texture, int count) {
     return std::string(texture ? "texture" : "renderbuffer") + (count > 1 ? "s" : "");
 }
 
+// The depth texture's compare function as the "compare" key names it, "none" without one.
+std::string compareName(GLenum function) {
+    const struct {
+        GLenum function;
+        const char* name;
+    } names[] = {{GL_NEVER, "never"},       {GL_LESS, "less"},     {GL_LEQUAL, "lequal"},
+                 {GL_EQUAL, "equal"},       {GL_GEQUAL, "gequal"}, {GL_GREATER, "greater"},
+                 {GL_NOTEQUAL, "notequal"}, {GL_ALWAYS, "always"}};
+    for (const auto& entry : names) {
+        if (entry.function == function) {
+            return entry.name;
+        }
+    }
+    return "none";
+}
+
+// The attachments of a "colors" layout, runs of one format as "N x name":
+// "4 attachments: rgba8 texture, 2 x rgba16f textures, r32ui texture".
+std::string listedColors(const Layout& layout) {
+    std::string text = std::to_string(layout.colorAttachmentCount) +
+                       (layout.colorAttachmentCount > 1 ? " attachments: " : " attachment: ");
+    for (int i = 0; i < layout.colorAttachmentCount;) {
+        const quorlith::ColorFormat& format = layout.colors[i];
+        int run = 1;
+        while (i + run < layout.colorAttachmentCount && layout.colors[i + run] == format) {
+            ++run;
+        }
+        const char* name = format.name();
+        text += std::string(i == 0 ? "" : ", ") + (run > 1 ? std::to_string(run) + " x " : "") +
+                (name != nullptr     ? name
+                 : format.hasAlpha() ? "rgba"
+                                     : "rgb") +
+                " " + kindWord(format.isTexture, run);
+        i += run;
+    }
+    return text;
+}
+
 // What a build of `layout` makes, in words.
 LayoutWords wordsOf(const Layout& requested) {
     const Layout layout = requested.whatABuildMakes();
-    LayoutWords words{"none", "none", "none", "none",
-                      layout.textureTarget == GL_TEXTURE_2D ? "2D textures" : "rectangle textures"};
-    if (layout.hasColor) {
+    LayoutWords words{"none",
+                      "none",
+                      "none",
+                      "none",
+                      layout.textureTarget == GL_TEXTURE_2D ? "2D textures" : "rectangle textures",
+                      compareName(layout.compareFunction)};
+    if (layout.hasColor && layout.colorsListed) {
+        words.color = listedColors(layout);
+    } else if (layout.hasColor) {
         const int bits = layout.colorBits();
         const char* precision = bits == 8 ? "8-bit" : bits == 16 ? "half-float" : "float";
         const int count = layout.colorAttachmentCount;
@@ -60,8 +105,8 @@ LayoutWords wordsOf(const Layout& requested) {
                       kindWord(layout.firstColor().isTexture, count);
     }
     if (layout.hasDepth) {
-        words.depth =
-            std::to_string(layout.depthBits()) + "-bit " + kindWord(layout.depthIsTexture, 1);
+        words.depth = std::to_string(layout.depthBits()) + "-bit " +
+                      (layout.depthIsFloat() ? "float " : "") + kindWord(layout.depthIsTexture, 1);
     }
     if (layout.hasStencil) {
         words.stencil = kindWord(layout.stencilIsTexture, 1);
@@ -191,8 +236,8 @@ void separatorNotes(const std::string& key, const std::string& token,
     if (has(token, "\t")) {
         notes.push_back("a tab does not end a token: only spaces do, so the value runs on");
     }
-    // A list of formats is the one value with commas in it.
-    if (key != "colors" && (has(token, ",") || has(token, ";"))) {
+    // A list of formats (colors=) is the one value with commas in it.
+    if ((has(token, ",") && key != "colors") || has(token, ";")) {
         notes.push_back("a comma or semicolon does not end a token: only spaces do, so the value "
                         "runs on");
     }
@@ -228,6 +273,7 @@ void readChanges(const LayoutWords& before, const LayoutWords& after,
         {"stencil", {&before.stencil, &after.stencil}},
         {"samples", {&before.samples, &after.samples}},
         {"texture target", {&before.target, &after.target}},
+        {"depth compare", {&before.compare, &after.compare}},
     };
     for (const auto& [what, values] : parts) {
         if (*values.first != *values.second) {

@@ -67,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExplainCase{"stncl=t", {"skipped: \"stncl\" is no key; did you mean \"stencil\"?"}},
         ExplainCase{"smples=4", {"skipped: \"smples\" is no key; did you mean \"samples\"?"}},
         ExplainCase{"colour=8t", {"skipped: \"colour\" is no key; did you mean \"colors\"?"}},
-        ExplainCase{"colourful=8t",
-                    {"skipped: \"colourful\" is no key (the keys: rgba, rgb, depth, "
-                     "stencil, samples, target, colors, depthstencil, compare)"}},
+        ExplainCase{"hue=8t",
+                    {"skipped: \"hue\" is no key (the keys: rgba, rgb, depth, stencil, "
+                     "samples, target, colors, depthstencil, compare)"}},
         // What the build makes: the stencil shares the depth object, 24 bits of its kind, and
         // is made only beside one.
         ExplainCase{"depth=16t stencil=t",

@@ -14,11 +14,15 @@
 // once); glewInit done there before `initialize` (glewExperimental in a core context; under EGL
 // Debian's GLEW returns 4, GLEW_ERROR_NO_GLX_DISPLAY, after loading everything); this header
 // before any other GL header (it includes <GL/glew.h>); `isComplete()` checked after a build.
-// The guide (kinds of context, multisampling, ownership, extensions): docs/framebuffer.md.
+// Through the libepoxy build (Quorlith::framebuffer_epoxy, for desktop GL and OpenGL ES 3.0 and
+// later) there is nothing to initialise: the header includes <epoxy/gl.h> instead, and GLEW is
+// not involved.
+// The guide (kinds of context, OpenGL ES, multisampling, ownership, extensions):
+// docs/framebuffer.md.
 #pragma once
 
-#include <GL/glew.h>
 #include <quorlith/Export.h>
+#include <quorlith/GlHeader.h> // GLEW's, or libepoxy's for the epoxy build
 
 #include <quorlith/Layout.h>
 
@@ -41,6 +45,15 @@ struct ContextIdentity {
     }
     bool operator!=(const ContextIdentity& other) const { return !(*this == other); }
 };
+
+/// What a build found its context to offer beyond its kind: filled in an OpenGL ES context, whose
+/// renderable formats and reads depend on extensions and the minor version; empty elsewhere.
+struct ContextFeatures {
+    int esVersion = 0;                 ///< 30, 31, 32, ... for OpenGL ES 3.0, 3.1, 3.2
+    bool colorBufferFloat = false;     ///< EXT_color_buffer_float: float color renderable
+    bool colorBufferHalfFloat = false; ///< EXT_color_buffer_half_float: RGB16F as well
+    bool readDepth = false;            ///< NV_read_depth: depth attachments can be read
+};
 } // namespace quorlith::detail
 
 namespace quorlith {
@@ -59,14 +72,14 @@ enum class Message {
     missingCoreFramebuffer,        ///< "... GL_ARB_framebuffer_object not supported!" (core path)
     drawBufferLimit,               ///< "WARNING: ... only supports up to %d draw buffers. ..."
     glErrorAfterBuild,             ///< "OpenGL ERROR after FBO initialization: %s"
-    depthResetForStencil, ///< "WARNING: reset internal depth attachment format to 24 Bit ..."
-    stencilWithoutDepth,  ///< "ERROR: FBO stencil attachment is currently only supported ..."
-    framebufferStatus,    ///< "FramebufferObject ERROR: %s" (a status name)
-    sampleLimit,          ///< "WARNING: ... only supports up to %d samples. ..."
-    outsideOwnContext,    ///< "ERROR: FramebufferObject::%s - called outside the OpenGL ..."
-    nestedBeginRendering, ///< "ERROR: ...::beginRendering - already rendering into this object..."
-    resizeToNoSize,       ///< "ERROR: ...::resize - %d x %d is no size: ..."
-    resizeBeyondLimit,    ///< "ERROR: ...::resize - %d x %d is larger than this GL makes ..."
+    depthResetForStencil,  ///< "WARNING: reset internal depth attachment format to 24 Bit ..."
+    stencilWithoutDepth,   ///< "ERROR: FBO stencil attachment is currently only supported ..."
+    framebufferStatus,     ///< "FramebufferObject ERROR: %s" (a status name)
+    sampleLimit,           ///< "WARNING: ... only supports up to %d samples. ..."
+    outsideOwnContext,     ///< "ERROR: FramebufferObject::%s - called outside the OpenGL ..."
+    nestedBeginRendering,  ///< "ERROR: ...::beginRendering - already rendering into this object..."
+    resizeToNoSize,        ///< "ERROR: ...::resize - %d x %d is no size: ..."
+    resizeBeyondLimit,     ///< "ERROR: ...::resize - %d x %d is larger than this GL makes ..."
     readOutsideAttachment, ///< "ERROR: ...::%s - the region of %d x %d pixels at (%d, %d) ..."
     readDepthAsType,       ///< "ERROR: ...::%s - the depth attachment cannot be read as ..."
     readColorAsFormat,     ///< "ERROR: ...::%s - color attachment %d (%s) cannot be read as ..."
@@ -82,9 +95,19 @@ enum class Message {
     finishWaitFailed,        ///< "ERROR: ...::finishRead - waiting for the read failed"
     compareWithoutDepthTexture, ///< "WARNING: ... the compare function needs a depth texture ..."
     integerSampleLimit,         ///< "WARNING: ... up to %d samples for integer color ..."
+    // OpenGL ES (see docs/framebuffer.md)
+    missingOpenGLES3,            ///< "ERROR: FramebufferObject - OpenGL ES 3.0 not supported!"
+    missingColorBufferFloat,     ///< "... GL_EXT_color_buffer_float not supported!"
+    missingColorBufferHalfFloat, ///< "... GL_EXT_color_buffer_half_float not supported!"
+    esColorWithAlpha,   ///< "WARNING: ... OpenGL ES renders into no %s here. ... made as %s!"
+    esFloatDepth,       ///< "WARNING: ... no 32 Bit integer depth. ... GL_DEPTH_COMPONENT32F!"
+    esRectangleTarget,  ///< "ERROR: FramebufferObject - target=rect: OpenGL ES has no ..."
+    esReadColorPair,    ///< "ERROR: ...::readColorAttachment - OpenGL ES reads this ..."
+    esReadDepthType,    ///< "ERROR: ...::readDepthAttachment - OpenGL ES reads this ..."
+    esReadDepthMissing, ///< "ERROR: ...::readDepthAttachment - ... without GL_NV_read_depth"
 };
 /// Number of Message ids.
-constexpr int messageCount = static_cast<int>(Message::integerSampleLimit) + 1;
+constexpr int messageCount = static_cast<int>(Message::esReadDepthMissing) + 1;
 
 /// The printf format of a console line, byte for byte as printed (newline included).
 QUORLITH_EXPORT const char* messageFormat(Message id);
@@ -93,6 +116,7 @@ QUORLITH_EXPORT const char* messageFormat(Message id);
 enum class ContextKind {
     compatibility, ///< a compatibility profile, or any GL before 3.0: EXT entry points
     core,          ///< a core profile (3.2+) or a forward-compatible context (3.0+)
+    openGLES,      ///< OpenGL ES 3.0 and later (GL_VERSION begins "OpenGL ES")
 };
 
 } // namespace quorlith
@@ -294,6 +318,10 @@ class QUORLITH_EXPORT FramebufferObject {
     /// same code: GL_VERSION, then GL_CONTEXT_FLAGS from 3.0 and GL_CONTEXT_PROFILE_MASK from
     /// 3.2 (each asked only where the version defines it). Needs a current context.
     static quorlith::ContextKind currentContextKind();
+    /// Whether the latest `initialize` found an OpenGL ES 3 context (GL_VERSION "OpenGL ES
+    /// 3.x") and took the OpenGL ES path; false before the first build. docs/framebuffer.md says
+    /// what differs there.
+    bool usesOpenGLES() const;
 
     // -----------------------------------------------------------------------------------------
     // The layout in words
@@ -499,7 +527,7 @@ class QUORLITH_EXPORT FramebufferObject {
         GLuint multisampleColors[maxColorAttachments] = {};
         GLuint multisampleDepthStencil = 0;
         bool multisampleStencil = false; ///< its depth renderbuffer is the stencil one too
-        std::int32_t sampleCount = 0; ///< of the multisample renderbuffers
+        std::int32_t sampleCount = 0;    ///< of the multisample renderbuffers
 
         /// How many color attachments the build made (0 without color).
         std::int32_t colorCount() const {
@@ -548,6 +576,7 @@ class QUORLITH_EXPORT FramebufferObject {
     void deleteOwnedObjects(const char* endedBy);
     void createPassThroughProgram();
     void limitColorAttachmentCount();
+    void chooseColorFormat();
     void createColorTextures();
     void createColorRenderbuffers();
     void attachColorTexture(int index);
@@ -626,4 +655,10 @@ class QUORLITH_EXPORT FramebufferObject {
     /// handles only so that a handle can end its read without a GL call, or find that its
     /// object is gone.
     std::shared_ptr<quorlith::detail::AsyncReads> asyncReads;
+    /// Whether the latest parse named "target=rect" itself, rather than leaving the default: an
+    /// OpenGL ES context, which has no rectangle textures, takes a string without the key as 2D
+    /// and refuses an explicit rect.
+    bool rectangleTargetNamed = false;
+    /// What the context of the latest build offers (see ContextFeatures).
+    quorlith::detail::ContextFeatures contextFeatures;
 };
