@@ -59,14 +59,14 @@ enum class Message {
     missingCoreFramebuffer,        ///< "... GL_ARB_framebuffer_object not supported!" (core path)
     drawBufferLimit,               ///< "WARNING: ... only supports up to %d draw buffers. ..."
     glErrorAfterBuild,             ///< "OpenGL ERROR after FBO initialization: %s"
-    depthResetForStencil, ///< "WARNING: reset internal depth attachment format to 24 Bit ..."
-    stencilWithoutDepth,  ///< "ERROR: FBO stencil attachment is currently only supported ..."
-    framebufferStatus,    ///< "FramebufferObject ERROR: %s" (a status name)
-    sampleLimit,          ///< "WARNING: ... only supports up to %d samples. ..."
-    outsideOwnContext,    ///< "ERROR: FramebufferObject::%s - called outside the OpenGL ..."
-    nestedBeginRendering, ///< "ERROR: ...::beginRendering - already rendering into this object..."
-    resizeToNoSize,       ///< "ERROR: ...::resize - %d x %d is no size: ..."
-    resizeBeyondLimit,    ///< "ERROR: ...::resize - %d x %d is larger than this GL makes ..."
+    depthResetForStencil,  ///< "WARNING: reset internal depth attachment format to 24 Bit ..."
+    stencilWithoutDepth,   ///< "ERROR: FBO stencil attachment is currently only supported ..."
+    framebufferStatus,     ///< "FramebufferObject ERROR: %s" (a status name)
+    sampleLimit,           ///< "WARNING: ... only supports up to %d samples. ..."
+    outsideOwnContext,     ///< "ERROR: FramebufferObject::%s - called outside the OpenGL ..."
+    nestedBeginRendering,  ///< "ERROR: ...::beginRendering - already rendering into this object..."
+    resizeToNoSize,        ///< "ERROR: ...::resize - %d x %d is no size: ..."
+    resizeBeyondLimit,     ///< "ERROR: ...::resize - %d x %d is larger than this GL makes ..."
     readOutsideAttachment, ///< "ERROR: ...::%s - the region of %d x %d pixels at (%d, %d) ..."
     readDepthAsType,       ///< "ERROR: ...::%s - the depth attachment cannot be read as ..."
     readColorAsFormat,     ///< "ERROR: ...::%s - color attachment %d (%s) cannot be read as ..."
@@ -499,7 +499,7 @@ class QUORLITH_EXPORT FramebufferObject {
         GLuint multisampleColors[maxColorAttachments] = {};
         GLuint multisampleDepthStencil = 0;
         bool multisampleStencil = false; ///< its depth renderbuffer is the stencil one too
-        std::int32_t sampleCount = 0; ///< of the multisample renderbuffers
+        std::int32_t sampleCount = 0;    ///< of the multisample renderbuffers
 
         /// How many color attachments the build made (0 without color).
         std::int32_t colorCount() const {
