@@ -12,8 +12,11 @@
 
 /// What one build of the object made, as the GL reports it.
 struct ModeRecord {
-    int index = 0;                  ///< entry of the list the mode came from
-    bool given = false;             ///< the --mode layout, not from a list; index means nothing
+    int index = 0;      ///< entry of the list the mode came from
+    bool given = false; ///< the --mode layout, not from a list; index means nothing
+    /// Built from its string alone in a new object; else rebuilt on the object's layout before
+    /// it, as the space key does (a count or precision the string does not name carries over).
+    bool fresh = false;
     std::string mode;               ///< the mode string
     GLenum status = 0;              ///< the object's framebuffer status; 0 if never checked
     int colorAttachments = 0;       ///< color attachments after the draw-buffer limit

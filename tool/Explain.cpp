@@ -6,6 +6,7 @@
 #include "Explain.h"
 
 #include "Console.h"
+#include "Tables.h"
 
 #include <quorlith/Layout.h>
 
@@ -230,88 +231,190 @@ void stencilNotes(const Layout& layout, std::vector<std::string>& notes) {
     }
 }
 
-// `listed`: the token is a "colors" list, whose commas part its entries.
-void separatorNotes(const std::string& token, bool listed, std::vector<std::string>& notes) {
+void separatorNotes(const std::string& key, const std::string& token,
+                    std::vector<std::string>& notes) {
     if (has(token, "\t")) {
         notes.push_back("a tab does not end a token: only spaces do, so the value runs on");
     }
-    if ((has(token, ",") && !listed) || has(token, ";")) {
+    // A list of formats (colors=) is the one value with commas in it.
+    if ((has(token, ",") && key != "colors") || has(token, ";")) {
         notes.push_back("a comma or semicolon does not end a token: only spaces do, so the value "
                         "runs on");
     }
+    if (token.front() == '=' || (token.back() == '=' && token.size() > 1)) {
+        notes.push_back("a space ends a token: write key=value with no space around the \"=\"");
+    } else if (!has(token, "=") && has(token, ":")) {
+        notes.push_back("a \":\" is no \"=\": write key=value");
+    }
 }
 
-void appendChange(std::ostringstream& out, const char* what, const std::string& before,
-                  const std::string& after, bool& changed) {
-    if (before != after) {
-        out << "    " << what << ": " << before << " -> " << after << "\n";
-        changed = true;
+// Letters the parse looks for in lower case only, written in upper case.
+void capitalNotes(const std::string& key, const std::string& value,
+                  std::vector<std::string>& notes) {
+    const bool takesTexture = key == "rgba" || key == "rgb" || key == "depth" || key == "stencil";
+    if (takesTexture && has(value, "T")) {
+        notes.push_back(has(value, "t") ? "a capital T means nothing: the lower-case t asks for "
+                                          "the texture"
+                                        : "a capital T asks for nothing: only a lower-case t "
+                                          "makes a texture, so this is a renderbuffer");
+    }
+    if ((key == "rgba" || key == "rgb") && has(value, "X") && !has(value, "x")) {
+        notes.push_back("a capital X sets no count: counts are written with a lower-case x "
+                        "(4x8t)");
+    }
+}
+
+// What one token changed: each part of the layout it changed, before and after.
+void readChanges(const LayoutWords& before, const LayoutWords& after,
+                 std::vector<TokenChange>& changes) {
+    const std::pair<const char*, std::pair<const std::string*, const std::string*>> parts[] = {
+        {"color", {&before.color, &after.color}},
+        {"depth", {&before.depth, &after.depth}},
+        {"stencil", {&before.stencil, &after.stencil}},
+        {"samples", {&before.samples, &after.samples}},
+        {"texture target", {&before.target, &after.target}},
+        {"depth compare", {&before.compare, &after.compare}},
+    };
+    for (const auto& [what, values] : parts) {
+        if (*values.first != *values.second) {
+            changes.push_back({what, *values.first, *values.second});
+        }
     }
 }
 
 } // namespace
 
-std::string explainModeString(const std::string& modeString) {
-    std::ostringstream out;
-    out << "mode string \"" << printable(modeString) << "\"\n";
+bool Explanation::setsNothing() const {
+    return std::none_of(tokens.begin(), tokens.end(),
+                        [](const TokenReading& token) { return token.read; });
+}
+
+Explanation explainTokens(const std::string& modeString) {
+    Explanation explanation;
+    explanation.modeString = modeString;
     const Layout parsed = quorlith::parseLayout(modeString);
-    if (parsed.tokens.empty()) {
-        out << "\nno tokens: the string changes nothing\n";
-    }
     // The layout of the tokens read so far, folded one token at a time as the parse folds them.
     Layout readSoFar;
-    for (std::size_t i = 0; i < parsed.tokens.size(); ++i) {
-        const quorlith::LayoutToken& token = parsed.tokens[i];
-        const std::string text = modeString.substr(token.offset, token.length);
-        out << "\ntoken " << i + 1 << "  " << printable(text) << "\n";
-        std::vector<std::string> notes;
-        separatorNotes(text, token.key == "colors", notes);
+    for (const quorlith::LayoutToken& token : parsed.tokens) {
+        TokenReading reading;
+        reading.token = modeString.substr(token.offset, token.length);
+        reading.start = token.offset;
+        reading.end = token.offset + token.length;
+        reading.key = token.key;
+        reading.value = token.value;
+        const std::string& value = token.value;
+        separatorNotes(token.key, reading.token, reading.notes);
         if (token.effect == quorlith::TokenEffect::unknownKey) {
-            out << "    skipped: " << skippedReason(printable(token.key)) << "\n";
+            reading.skipped = skippedReason(printable(token.key));
         } else {
-            out << "    key \"" << token.key << "\", value \"" << printable(token.value) << "\"\n";
+            reading.read = token.effect != quorlith::TokenEffect::unknownValue;
             const Layout before = readSoFar;
             readSoFar.apply(token);
             readSoFar.tokens.clear();
-            const LayoutWords wordsBefore = wordsOf(before);
             const LayoutWords wordsAfter = wordsOf(readSoFar);
-            bool changed = false;
-            appendChange(out, "color", wordsBefore.color, wordsAfter.color, changed);
-            appendChange(out, "depth", wordsBefore.depth, wordsAfter.depth, changed);
-            appendChange(out, "stencil", wordsBefore.stencil, wordsAfter.stencil, changed);
-            appendChange(out, "samples", wordsBefore.samples, wordsAfter.samples, changed);
-            appendChange(out, "texture target", wordsBefore.target, wordsAfter.target, changed);
-            appendChange(out, "depth compare", wordsBefore.compare, wordsAfter.compare, changed);
-            if (!changed) {
-                out << (token.key == "stencil" && !readSoFar.hasDepth
-                            ? "    changes nothing yet: there is no depth attachment\n"
-                            : "    changes nothing: the tokens before it asked for the same\n");
+            readChanges(wordsOf(before), wordsAfter, reading.changes);
+            if (reading.changes.empty()) {
+                reading.unchanged = token.key == "stencil" && !readSoFar.hasDepth
+                                        ? " yet: there is no depth attachment"
+                                        : ": the tokens before it asked for the same";
             }
-            const std::string& value = token.value;
+            capitalNotes(token.key, value, reading.notes);
             if (token.key == "rgba" || token.key == "rgb") {
-                colorNotes(value, before, readSoFar, notes);
+                colorNotes(value, before, readSoFar, reading.notes);
             } else if (token.key == "depth") {
-                depthNotes(value, notes);
-                stencilNotes(readSoFar, notes);
+                depthNotes(value, reading.notes);
+                stencilNotes(readSoFar, reading.notes);
             } else if (token.key == "stencil") {
-                stencilNotes(readSoFar, notes);
+                stencilNotes(readSoFar, reading.notes);
             } else if (token.key == "samples" && wordsAfter.samples == "none") {
-                notes.push_back("fewer than 2 samples, or no leading digits: no multisampling");
+                reading.notes.push_back(
+                    "fewer than 2 samples, or no leading digits: no multisampling");
             } else if (token.key == "target" && value != "rect" && value != "2d") {
-                notes.push_back("target takes rect or 2d, lower case and whole: the value is "
-                                "skipped");
+                reading.notes.push_back("target takes rect or 2d, lower case and whole: the value "
+                                        "is skipped");
             }
         }
-        for (const std::string& note : notes) {
+        explanation.tokens.push_back(reading);
+    }
+    explanation.canonical = parsed.describe();
+    return explanation;
+}
+
+std::string explanationText(const Explanation& explanation) {
+    std::ostringstream out;
+    out << "mode string \"" << printable(explanation.modeString) << "\"\n";
+    if (explanation.tokens.empty()) {
+        out << "\nno tokens: the string changes nothing\n";
+    }
+    for (std::size_t i = 0; i < explanation.tokens.size(); ++i) {
+        const TokenReading& reading = explanation.tokens[i];
+        out << "\ntoken " << i + 1 << "  " << printable(reading.token) << "\n";
+        if (!reading.skipped.empty()) {
+            out << "    skipped: " << reading.skipped << "\n";
+        } else {
+            out << "    key \"" << reading.key << "\", value \"" << printable(reading.value)
+                << "\"\n";
+            for (const TokenChange& change : reading.changes) {
+                out << "    " << change.what << ": " << change.before << " -> " << change.after
+                    << "\n";
+            }
+            if (!reading.unchanged.empty()) {
+                out << "    changes nothing" << reading.unchanged << "\n";
+            }
+        }
+        for (const std::string& note : reading.notes) {
             out << "    note: " << note << "\n";
         }
     }
-    out << "\ncanonical: " << parsed.describe() << "\n";
+    if (!explanation.tokens.empty() && explanation.setsNothing()) {
+        out << "\nno token is read: the string sets nothing\n";
+    }
+    out << "\ncanonical: " << explanation.canonical << "\n";
     return out.str();
 }
 
-int runExplain(const char* modeString) {
-    printLine("%s", explainModeString(modeString).c_str());
-    // The explanation is all the run makes: lost, the run failed.
-    return printedOutputExitCode();
+std::string explanationJson(const Explanation& explanation) {
+    std::ostringstream out;
+    out << "{\n  \"modeString\": " << jsonString(explanation.modeString) << ",\n  \"tokens\": [";
+    const char* separator = "\n";
+    for (const TokenReading& reading : explanation.tokens) {
+        out << separator << "    {\"token\": " << jsonString(reading.token) << ", \"span\": ["
+            << reading.start << ", " << reading.end << "]"
+            << ", \"key\": " << jsonString(reading.key)
+            << ", \"value\": " << jsonString(reading.value)
+            << ", \"read\": " << (reading.read ? "true" : "false")
+            << ", \"skipped\": " << (reading.skipped.empty() ? "null" : jsonString(reading.skipped))
+            << ", \"sets\": [";
+        const char* itemSeparator = "";
+        for (const TokenChange& change : reading.changes) {
+            out << itemSeparator << "{\"what\": " << jsonString(change.what)
+                << ", \"before\": " << jsonString(change.before)
+                << ", \"after\": " << jsonString(change.after) << "}";
+            itemSeparator = ", ";
+        }
+        out << "], \"notes\": [";
+        itemSeparator = "";
+        for (const std::string& note : reading.notes) {
+            out << itemSeparator << jsonString(note);
+            itemSeparator = ", ";
+        }
+        out << "]}";
+        separator = ",\n";
+    }
+    out << (explanation.tokens.empty() ? "]" : "\n  ]")
+        << ",\n  \"setsNothing\": " << (explanation.setsNothing() ? "true" : "false")
+        << ",\n  \"canonical\": " << jsonString(explanation.canonical) << "\n}\n";
+    return out.str();
+}
+
+std::string explainModeString(const std::string& modeString) {
+    return explanationText(explainTokens(modeString));
+}
+
+int runExplain(const char* modeString, bool json) {
+    const Explanation explanation = explainTokens(modeString);
+    printLine("%s",
+              json ? explanationJson(explanation).c_str() : explanationText(explanation).c_str());
+    const int printed = printedOutputExitCode();
+    return printed != 0 ? printed : explanation.setsNothing() ? explainSetsNothingExitCode : 0;
 }

@@ -98,6 +98,24 @@ const char* readExplain(ToolOptions& options, const char* value) {
     return nullptr;
 }
 
+const char* readJson(ToolOptions& options, const char*) {
+    options.json = true;
+    return nullptr;
+}
+
+const char* readFresh(ToolOptions& options, const char*) {
+    options.fresh = true;
+    return nullptr;
+}
+
+const char* readBaseline(ToolOptions& options, const char* value) {
+    if (*value == '\0') {
+        return "--baseline needs the probe.json of an earlier probe, not \"%s\"";
+    }
+    options.baselineFile = value;
+    return nullptr;
+}
+
 const char* readHelp(ToolOptions& options, const char*) {
     options.help = true;
     return nullptr;
@@ -132,7 +150,8 @@ const char* readGeometry(ToolOptions& options, const char* value) {
 // takes out of the command line.
 constexpr Option optionTable[] = {
     {"--mode", nullptr, "STRING", false, readMode,
-     "start with this layout instead of \"rgba=4x8t depth=24t stencil=t\""},
+     "start with this layout instead of \"rgba=4x8t depth=24t stencil=t\"; with\n"
+     "--report or --tour, a first row or layout built from the string alone"},
     {"--frames", nullptr, "N", false, readFrames,
      "exit after N frames have been swapped: the viewer's window only (with --report,\n"
      "--tour, --probe or --explain, which end by themselves, a usage error)"},
@@ -149,6 +168,15 @@ constexpr Option optionTable[] = {
      "build their layouts in"},
     {"--explain", nullptr, "STRING", false, readExplain,
      "say how STRING is read, token by token, and its canonical form, exit"},
+    {"--json", nullptr, nullptr, false, readJson,
+     "with --report, --probe or --explain: print JSON instead of the table (the\n"
+     "report's and the probe's are the documents the tour and the probe write)"},
+    {"--fresh", nullptr, nullptr, false, readFresh,
+     "with --report: build each layout from its string alone in a new object,\n"
+     "not on the layout before it as the space key does"},
+    {"--baseline", nullptr, "FILE", false, readBaseline,
+     "with --probe: compare each verdict with FILE, an earlier probe.json, and\n"
+     "print what changed"},
     {"--version", nullptr, nullptr, false, readVersion, "print the version and exit"},
     {"--help", "-h", nullptr, false, readHelp, "print this help and exit"},
     {"-display", nullptr, "NAME", true, readDisplay, "the X display to open instead of DISPLAY"},
@@ -161,6 +189,24 @@ constexpr Option optionTable[] = {
     {"-sync", nullptr, nullptr, true, nullptr, "make X calls synchronous"},
 };
 
+struct ExitStatus {
+    int code;
+    const char* meaning; ///< further lines start with a newline
+};
+
+// Every exit status of every command, as the help lists them.
+constexpr ExitStatus exitStatusTable[] = {
+    {0, "done: the viewer quit, --frames N swapped N frames, a command ended well\n"
+        "(--probe: no layout complete but wrong, none worse than the baseline's)"},
+    {1, "the viewer or --tour found no X display; --report or --probe got no context;\n"
+        "a file was not written or printed output was lost; --explain: the string\n"
+        "sets nothing (every token skipped)"},
+    {2, "a usage error: an unknown option, a missing or bad value, an option\n"
+        "without the command it needs"},
+    {3, "--probe: a layout is complete but wrong (the GL draws wrong pictures)"},
+    {4, "--probe --baseline FILE: a layout got worse than in FILE (it worked and no\n"
+        "longer does, or it is complete but wrong now)"},
+};
 // The options that choose what the run does instead of the viewer's window.
 bool isRunMode(const Option& option) {
     for (const char* name : {"--report", "--tour", "--probe", "--explain"}) {
@@ -229,8 +275,41 @@ std::string usageText() {
             text += optionHelp(option);
         }
     }
+    text += "\nexit status:\n";
+    for (const ExitStatus& status : exitStatusTable) {
+        text += "  " + std::to_string(status.code) + "  ";
+        for (const char* c = status.meaning; *c != '\0'; ++c) {
+            text += *c == '\n' ? std::string("\n     ") : std::string(1, *c);
+        }
+        text += "\n";
+    }
+    text += "When several apply, the lowest non-zero status is the one returned.\n";
     return text + "\nWithout an X display, " + windowlessHint + ";\n" + headlessHint + ".\n";
 }
+
+namespace {
+
+// The options that only mean something with another one: the error's format and the argument
+// it names, or "" when every such option has its command.
+std::string combinationError(const ToolOptions& options, const char*& argument) {
+    const bool report = options.report;
+    const bool probe = options.probeDirectory != nullptr;
+    if (options.json && !report && !probe && options.explainString == nullptr) {
+        argument = "--json";
+        return "%s needs --report, --probe DIR or --explain STRING";
+    }
+    if (options.fresh && !report) {
+        argument = "--fresh";
+        return "%s needs --report";
+    }
+    if (options.baselineFile != nullptr && !probe) {
+        argument = "--baseline";
+        return "%s needs --probe DIR";
+    }
+    return "";
+}
+
+} // namespace
 
 std::vector<OptionName> optionNames() {
     std::vector<OptionName> names;
@@ -300,10 +379,13 @@ bool readOptions(int argc, char** argv, ToolOptions& options) {
     // The viewer's frames are fixed-function: only what builds layouts without drawing frames
     // runs in a core profile.
     if (error.empty() && options.profile == ContextProfile::core &&
-        !options.buildsWithoutFrames()) {
+        !options.buildsWithoutFrames() && options.explainString == nullptr) {
         error = "%s: the viewer's frames are fixed-function, so only --report and --probe run in "
                 "a core profile";
         errorArgument = "--profile core needs --report or --probe";
+    }
+    if (error.empty()) {
+        error = combinationError(options, errorArgument);
     }
     if (error.empty() || options.help || options.version) {
         return true;

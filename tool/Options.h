@@ -18,10 +18,13 @@ struct ToolOptions {
     const char* probeDirectory = nullptr; ///< --probe: try every layout, write the matrix here
     const char* explainString = nullptr;  ///< --explain: say how this mode string is read
     ContextProfile profile = ContextProfile::compatibility; ///< --profile, for report and probe
-    bool help = false;                                      ///< --help, -h: print the usage and end
-    bool version = false;          ///< --version: print the version and end
-    const char* display = nullptr; ///< -display: the X display instead of DISPLAY
-    WindowGeometry geometry;       ///< -geometry as the program read it (GLUT reads it too)
+    bool json = false;  ///< --json: the report, probe or explanation as JSON on standard output
+    bool fresh = false; ///< --fresh: the report builds each layout from its string alone
+    const char* baselineFile = nullptr; ///< --baseline: an earlier probe.json to compare with
+    bool help = false;                  ///< --help, -h: print the usage and end
+    bool version = false;               ///< --version: print the version and end
+    const char* display = nullptr;      ///< -display: the X display instead of DISPLAY
+    WindowGeometry geometry;            ///< -geometry as the program read it (GLUT reads it too)
     /// argv[0] and GLUT's options with their values, null-terminated: what glutInit gets.
     std::vector<char*> glutArguments;
 

@@ -2,7 +2,10 @@
 // it and reading it back, and the verdicts; ProbeOutput.cpp prints them.
 #include "Probe.h"
 
+#include "Baseline.h"
+
 #include "Console.h"
+#include "Options.h"
 
 #include "SaveFile.h"
 #include "ToolContext.h"
@@ -18,8 +21,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -572,6 +577,7 @@ ProbeRecord probeLayout(const PlannedLayout& layout, bool core) {
     record.cells = layout.cells;
     record.made.mode = layout.mode;
     // A fresh object per layout: nothing carries over from the one before.
+    record.made.fresh = true;
     const quorlith::Layout asked = quorlith::parseLayout(layout.mode);
     auto object = std::make_unique<FramebufferObject>(layout.mode.c_str());
     recordBuild(record.made, [&object] { object->initialize(probeSize, probeSize); });
@@ -617,33 +623,79 @@ Probe runProbePlan(const char* windowSystem) {
     return probe;
 }
 
-int runProbe(const char* directory, const char* windowSystem) {
-    // Refused before the run, as the tour refuses it: a directory that cannot take the files.
+namespace {
+
+// What the probe prints after its table: there, after a blank line; beside --json's document,
+// which standard output then holds alone, on standard error.
+void printAfterTheTable(bool json, const std::string& text) {
+    if (json) {
+        std::fprintf(stderr, "%s", text.c_str());
+    } else {
+        printLine("\n%s", text.c_str());
+    }
+}
+
+// The lowest of the exit statuses that apply, 0 when none does.
+int lowestStatus(std::initializer_list<int> statuses) {
+    int lowest = 0;
+    for (const int status : statuses) {
+        if (status != 0 && (lowest == 0 || status < lowest)) {
+            lowest = status;
+        }
+    }
+    return lowest;
+}
+
+} // namespace
+
+int runProbe(const char* directory, const char* windowSystem, const ProbeOutput& output) {
+    // Refused before the run: a baseline that is no probe's (a usage error, found before the
+    // directory is made), and, as the tour refuses it, a directory that cannot take the files.
     std::string error;
+    std::optional<BaselineVerdicts> baseline;
+    if (output.baselineFile != nullptr) {
+        baseline = loadBaseline(output.baselineFile, error);
+        if (!baseline) {
+            std::fprintf(stderr, "quorlith: --baseline %s is no probe.json: %s\n",
+                         printable(output.baselineFile).c_str(), error.c_str());
+            return usageExitCode;
+        }
+    }
     const std::unique_ptr<quorlith::OutputDirectory> root =
         quorlith::OutputDirectory::open(directory, error);
     if (root == nullptr) {
         std::fprintf(stderr, "quorlith: cannot write the probe into %s: %s\n",
                      printable(directory).c_str(), error.c_str());
-        return 1;
+        return probeFilesLostExitCode;
     }
     quorlith::removeTemporaryFileOnSignal();
     const Probe probe = runProbePlan(windowSystem);
-    printLine("%s", probeTable(probe).c_str());
+    const std::string json = probeJson(probe);
+    printLine("%s", output.json ? json.c_str() : probeTable(probe).c_str());
+    bool worse = false;
+    if (baseline) {
+        const BaselineComparison comparison = compareWithBaseline(*baseline, probe);
+        printAfterTheTable(output.json,
+                           comparisonText(comparison, printable(output.baselineFile), *baseline));
+        worse = comparison.anyWorse();
+    }
     // Each file is tried, whatever happened to the other; only those written are named.
     std::vector<std::string> written;
-    for (const auto& [name, text] :
-         {std::pair<std::string, std::string>{"probe.json", probeJson(probe)},
-          {"probe.md", probeMarkdown(probe)}}) {
+    for (const auto& [name, text] : {std::pair<std::string, std::string>{"probe.json", json},
+                                     {"probe.md", probeMarkdown(probe)}}) {
         if (saveFile(*root, name, quorlith::textContents(text))) {
             written.push_back(printable(root->pathOf(name)));
         }
     }
     if (!written.empty()) {
-        printLine("\nprobe: %s\n", written.size() == 2 ? (written[0] + ", " + written[1]).c_str()
-                                                       : written[0].c_str());
+        const std::string paths = written.size() == 2 ? written[0] + ", " + written[1] : written[0];
+        printAfterTheTable(output.json, "probe: " + paths + "\n");
     }
     // The table and the files' paths are part of what the probe makes.
-    const int printed = printedOutputExitCode();
-    return written.size() == 2 && printed == 0 ? 0 : 1;
+    const bool wrong =
+        std::any_of(probe.layouts.begin(), probe.layouts.end(),
+                    [](const ProbeRecord& record) { return record.verdict == Verdict::wrong; });
+    const bool lost = written.size() != 2 || printedOutputExitCode() != 0;
+    return lowestStatus({lost ? probeFilesLostExitCode : 0, wrong ? probeWrongExitCode : 0,
+                         worse ? probeWorseExitCode : 0});
 }

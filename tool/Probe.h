@@ -80,6 +80,23 @@ std::string probeTable(const Probe& probe);
 std::string probeJson(const Probe& probe);
 std::string probeMarkdown(const Probe& probe);
 
-/// --probe DIR: runs the plan, prints the table, writes DIR/probe.json and DIR/probe.md; the
-/// exit code.
-int runProbe(const char* directory, const char* windowSystem);
+/// The probe's exit statuses beyond 0 (and the usage error's, for a baseline that is no
+/// probe's). When several apply the lowest is returned.
+constexpr int probeFilesLostExitCode = 1; ///< a file not written, or printed output lost
+constexpr int probeWrongExitCode = 3;     ///< a layout is complete but wrong
+constexpr int probeWorseExitCode = 4;     ///< a layout got worse than in the baseline
+
+/// How --probe prints and what it compares with: `json` prints probeJson instead of the table
+/// (the comparison and the paths then go to standard error); `baselineFile` (may be null) is
+/// an earlier probe.json whose verdicts are compared with this probe's.
+struct ProbeOutput {
+    bool json = false;
+    const char* baselineFile = nullptr;
+};
+
+/// --probe DIR: runs the plan, prints the table (or the JSON), compares with the baseline,
+/// writes DIR/probe.json and DIR/probe.md; the exit code: the lowest of 1 (a file not written
+/// or output lost), 3 (a layout complete but wrong) and 4 (a layout worse than in the
+/// baseline) that applies, 0 when none does; before the run, 1 for a directory that takes no
+/// file and 2 for a baseline that is no probe.json.
+int runProbe(const char* directory, const char* windowSystem, const ProbeOutput& output = {});

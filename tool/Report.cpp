@@ -27,11 +27,12 @@ ModeRecord recordMode(int index, const char* modeString) {
     return record;
 }
 
-ModeRecord recordGivenMode(const char* modeString) {
+ModeRecord recordFreshMode(int index, const char* modeString) {
     resetFramebuffer(modeString);
     ModeRecord record;
-    record.given = true;
-    record.mode = framebuffer.describe();
+    record.index = index;
+    record.mode = modeString;
+    record.fresh = true;
     // The first build of a new object: initialize reads nothing but the string it was made from.
     recordBuild(record, [] {
         framebuffer.initialize(framebufferWidth, framebufferHeight);
@@ -41,15 +42,29 @@ ModeRecord recordGivenMode(const char* modeString) {
     return record;
 }
 
-std::vector<ModeRecord> recordModes(const char* const* modeStrings, int count) {
+ModeRecord recordGivenMode(const char* modeString) {
+    ModeRecord record = recordFreshMode(0, modeString);
+    record.given = true;
+    record.mode = framebuffer.describe();
+    return record;
+}
+
+std::vector<ModeRecord> recordModes(const char* const* modeStrings, int count, bool fresh) {
     std::vector<ModeRecord> records;
     for (int index = 0; index < count; ++index) {
-        records.push_back(recordMode(index, modeStrings[index]));
+        records.push_back(fresh ? recordFreshMode(index, modeStrings[index])
+                                : recordMode(index, modeStrings[index]));
     }
     return records;
 }
 
 namespace {
+
+// What the "built" column says, above the table.
+constexpr char builtLegend[] =
+    "built: rebuilt = reinitialize of one object with the row's string on the layout before\n"
+    "it, as the space key does (what the string does not name, such as a color count, carries\n"
+    "over); fresh = a new object built from the row's string alone";
 
 // The row's number in the table: its entry in the list, or "-" for the --mode layout.
 std::string indexText(const ModeRecord& mode) {
@@ -60,15 +75,16 @@ std::string indexText(const ModeRecord& mode) {
 // One table of builds; `withSamples` adds the samples of the color and depth renderbuffers.
 void appendTable(std::ostringstream& out, const std::vector<ModeRecord>& modes, bool withSamples) {
     const std::size_t modeWidth = withSamples ? 42 : 32;
-    out << padded(" #", 4) << padded("mode", modeWidth) << padded("framebuffer", 13)
-        << padded("color", 6) << padded("color format", 18) << padded("depth format", 27);
+    out << padded(" #", 4) << padded("mode", modeWidth) << padded("built", 8)
+        << padded("framebuffer", 13) << padded("color", 6) << padded("color format", 18)
+        << padded("depth format", 27);
     if (withSamples) {
         out << padded("color samples", 14) << padded("depth samples", 14);
     }
     out << "build ms\n";
     for (const ModeRecord& mode : modes) {
         out << padded(indexText(mode), 4) << padded(printable(mode.mode), modeWidth)
-            << padded(statusText(mode.status), 13)
+            << padded(builtText(mode), 8) << padded(statusText(mode.status), 13)
             << padded(std::to_string(mode.colorAttachments), 6)
             << padded(formatName(mode.colorInternalFormat), 18)
             << padded(formatName(mode.depthInternalFormat), 27);
@@ -96,9 +112,9 @@ void appendJsonModes(std::ostringstream& out, const std::vector<ModeRecord>& mod
 // One Markdown table of builds; `withSamples` as for appendTable.
 void appendMarkdownTable(std::ostringstream& out, const std::vector<ModeRecord>& modes,
                          bool withSamples) {
-    out << "| # | mode | framebuffer | color attachments | color format | depth format | "
+    out << "| # | mode | built | framebuffer | color attachments | color format | depth format | "
         << (withSamples ? "color samples | depth samples | " : "")
-        << "build ms | printed |\n|---|---|---|---|---|---|---|---|"
+        << "build ms | printed |\n|---|---|---|---|---|---|---|---|---|"
         << (withSamples ? "---|---|" : "") << "\n";
     for (const ModeRecord& mode : modes) {
         std::string printed;
@@ -106,9 +122,9 @@ void appendMarkdownTable(std::ostringstream& out, const std::vector<ModeRecord>&
             printed += (printed.empty() ? "`" : "<br>`") + markdownCell(line) + "`";
         }
         out << "| " << (mode.given ? "-" : std::to_string(mode.index)) << " | `" << mode.mode
-            << "` | " << statusText(mode.status) << " | " << mode.colorAttachments << " | "
-            << formatName(mode.colorInternalFormat) << " | " << formatName(mode.depthInternalFormat)
-            << " | ";
+            << "` | " << builtText(mode) << " | " << statusText(mode.status) << " | "
+            << mode.colorAttachments << " | " << formatName(mode.colorInternalFormat) << " | "
+            << formatName(mode.depthInternalFormat) << " | ";
         if (withSamples) {
             out << mode.colorSamples << " | " << mode.depthSamples << " | ";
         }
@@ -122,6 +138,10 @@ std::string reportTable(const Report& report) {
     std::ostringstream out;
     out << "Quorlith " << QUORLITH_VERSION << " capability report\n\n";
     out << glTable(report.gl) << "\n";
+    if (!report.windowPictures.empty()) {
+        out << "window pictures: " << report.windowPictures << "\n\n";
+    }
+    out << builtLegend << "\n\n";
     appendTable(out, report.modes, false);
     if (!report.multisampleModes.empty()) {
         out << "\nmultisampled layouts (samples as the GL made them)\n";
@@ -132,7 +152,9 @@ std::string reportTable(const Report& report) {
 
 std::string reportJson(const Report& report) {
     std::ostringstream out;
-    out << "{\n  \"gl\": " << glJson(report.gl) << ",\n  \"modes\": [";
+    out << "{\n  \"gl\": " << glJson(report.gl) << ",\n  \"windowPictures\": "
+        << (report.windowPictures.empty() ? "null" : jsonString(report.windowPictures))
+        << ",\n  \"modes\": [";
     appendJsonModes(out, report.modes);
     out << ",\n  \"multisampleModes\": [";
     appendJsonModes(out, report.multisampleModes);
@@ -144,6 +166,10 @@ std::string reportMarkdown(const Report& report) {
     std::ostringstream out;
     out << "# Quorlith " << QUORLITH_VERSION << " capability report\n\n";
     out << glMarkdown(report.gl) << "\n";
+    if (!report.windowPictures.empty()) {
+        out << "Window pictures: " << report.windowPictures << ".\n\n";
+    }
+    out << builtLegend << "\n\n";
     appendMarkdownTable(out, report.modes, false);
     if (!report.multisampleModes.empty()) {
         out << "\n## Multisampled layouts\n\n";
@@ -152,7 +178,7 @@ std::string reportMarkdown(const Report& report) {
     return out.str();
 }
 
-int runReport(const char* windowSystem, const char* givenMode) {
+int runReport(const char* windowSystem, const char* givenMode, const ReportOutput& output) {
     Report report;
     report.gl = queryGlCapabilities(windowSystem);
     if (givenMode != nullptr) {
@@ -160,10 +186,11 @@ int runReport(const char* windowSystem, const char* givenMode) {
         // The list is built as without --mode: from the start layout, as the space key does.
         resetFramebuffer(startModeString);
     }
-    const std::vector<ModeRecord> listed = recordModes(modeList, modeCount);
+    const std::vector<ModeRecord> listed = recordModes(modeList, modeCount, output.fresh);
     report.modes.insert(report.modes.end(), listed.begin(), listed.end());
-    report.multisampleModes = recordModes(multisampleReportModes, multisampleReportModeCount);
-    printLine("%s", reportTable(report).c_str());
+    report.multisampleModes =
+        recordModes(multisampleReportModes, multisampleReportModeCount, output.fresh);
+    printLine("%s", output.json ? reportJson(report).c_str() : reportTable(report).c_str());
     const bool linesKept = allBuildLinesKept(report);
     return printedOutputExitCode() != 0 || !linesKept ? 1 : 0;
 }

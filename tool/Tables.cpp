@@ -99,12 +99,16 @@ std::string markdownCell(std::string text) {
     return text;
 }
 
+const char* builtText(const ModeRecord& mode) {
+    return mode.fresh ? "fresh" : "rebuilt";
+}
+
 std::string jsonModeFields(const ModeRecord& mode) {
     std::ostringstream out;
     const char* status = FramebufferObject::statusName(mode.status);
     out << "\"index\": " << (mode.given ? "null" : std::to_string(mode.index))
         << ", \"given\": " << (mode.given ? "true" : "false")
-        << ", \"mode\": " << jsonString(mode.mode)
+        << ", \"mode\": " << jsonString(mode.mode) << ", \"built\": " << jsonString(builtText(mode))
         << ", \"complete\": " << (mode.complete() ? "true" : "false")
         << ", \"status\": " << (status != nullptr ? jsonString(status) : "null")
         << ", \"colorAttachments\": " << mode.colorAttachments

@@ -18,6 +18,9 @@ std::string milliseconds(double value);
 std::string jsonString(const std::string& text);
 /// `text` for a Markdown table cell: a bar would end the cell, so it is escaped.
 std::string markdownCell(std::string text);
+/// How a record's layout was built: "fresh" (from its string alone, in a new object) or
+/// "rebuilt" (on the layout before it, as the space key does).
+const char* builtText(const ModeRecord& mode);
 /// The fields of a record's JSON object, without the braces: "index", "mode", ... "lines".
 std::string jsonModeFields(const ModeRecord& mode);
 /// `text` followed by spaces up to `width`, and always at least one.

@@ -31,6 +31,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -92,15 +94,6 @@ void showFor(int milliseconds) {
         glutMainLoopEvent();
         onDisplay();
     }
-}
-
-// One more frame, read back before it is swapped.
-RgbImage captureFrame() {
-    drawFrame();
-    RgbImage window = readBackBuffer(windowWidth, windowHeight);
-    glutSwapBuffers();
-    countSwappedFrame();
-    return window;
 }
 
 // White text on black, `width` x labelHeight, drawn in the back buffer and read back.
@@ -273,6 +266,26 @@ bool removeStaleGivenLayout(const quorlith::OutputDirectory& root) {
 
 } // namespace
 
+RgbImage captureTourFrame() {
+    // Backup: the overlay's text and counters. Set up: the placeholder, and a last update in
+    // the future, so that the overlay keeps the text this frame.
+    char liveText[sizeof fpsText];
+    std::memcpy(liveText, fpsText, sizeof fpsText);
+    const int liveFrameCount = fpsFrameCount;
+    const int liveLastUpdateTime = fpsLastUpdateTime;
+    std::snprintf(fpsText, sizeof fpsText, "%s", frameRatePlaceholder);
+    fpsLastUpdateTime = std::numeric_limits<int>::max();
+    drawFrame();
+    // Restore.
+    std::memcpy(fpsText, liveText, sizeof fpsText);
+    fpsFrameCount = liveFrameCount;
+    fpsLastUpdateTime = liveLastUpdateTime;
+    RgbImage window = readBackBuffer(windowWidth, windowHeight);
+    glutSwapBuffers();
+    countSwappedFrame();
+    return window;
+}
+
 int runTour(const char* directory, const char* givenMode) {
     // Refused before the run, not after it: a directory that cannot take the files.
     std::string error;
@@ -287,12 +300,14 @@ int runTour(const char* directory, const char* givenMode) {
 
     Report report;
     report.gl = queryGlCapabilities("GLX");
+    report.windowPictures = std::string("the frame-rate label of each window picture shows \"") +
+                            frameRatePlaceholder + "\", not the rate";
     std::vector<RgbImage> windows;
     bool saved = true;
     // Shows the layout the object now holds, then saves its window and attachments as `name`.
     const auto showAndSave = [&](const std::string& name) {
         showFor(showMilliseconds);
-        windows.push_back(captureFrame());
+        windows.push_back(captureTourFrame());
         saved = savePicture(*root, name + ".png", windows.back()) && saved;
         const std::unique_ptr<quorlith::OutputDirectory> attachments =
             root->subdirectory(name, error);

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     }
     // Reading a string needs no GL at all.
     if (options.explainString != nullptr) {
-        return runExplain(options.explainString);
+        return runExplain(options.explainString, options.json);
     }
     int glutArgumentCount = static_cast<int>(options.glutArguments.size()) - 1;
     char** glutArguments = options.glutArguments.data();
@@ -47,8 +47,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         return options.probeDirectory != nullptr
-                   ? runProbe(options.probeDirectory, context->windowSystem)
-                   : runReport(context->windowSystem, options.mode);
+                   ? runProbe(options.probeDirectory, context->windowSystem,
+                              {options.json, options.baselineFile})
+                   : runReport(context->windowSystem, options.mode, {options.json, options.fresh});
     }
 
     Display* checkedDisplay = openCheckedDisplay(options);

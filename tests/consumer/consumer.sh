@@ -115,7 +115,8 @@ symbols)
     # member templates included) define in any shared library.
     exported=$(nm -D --defined-only -C "$library" | sed -E 's/^[0-9a-f]+ [A-Za-z] //')
     for wanted in 'FramebufferObject::initialize(int, int)' 'FramebufferObject::lastFramebufferStatus' \
-                  'FramebufferObject::describe[abi:cxx11]() const' 'FramebufferObject::~FramebufferObject()'; do
+                  'FramebufferObject::describe[abi:cxx11]() const' 'FramebufferObject::~FramebufferObject()' \
+                  'quorlith::parseLayout(char const*)' 'quorlith::layoutKeys'; do
         grep -q -x -F "$wanted" <<<"$exported" || fail "the shared library does not export $wanted"
     done
     unexpected=$(grep -v -E '^(([a-z ]+ )?FramebufferObject::|quorlith::|(typeinfo (name )?for |[a-z ]+ )?std::|__bss_start$|_edata$|_end$|_init$|_fini$)' \
@@ -227,6 +228,14 @@ deb)
     [ -n "$options" ] || fail "the help lists no option"
     for option in $options; do
         grep -q -w -F -- "${option//-/\\-}" <<<"$tags" || fail "the manual page lacks $option"
+    done
+    # Its EXIT STATUS section has an entry (".B N" after .TP) for every status the help lists.
+    statuses=$("$build_dir/tool/quorlith" --help | sed -n '/^exit status:$/,/^$/p' |
+        sed -n -E 's/^  ([0-9]+)  .*/\1/p')
+    [ -n "$statuses" ] || fail "the help lists no exit status"
+    listed=$(awk '/^\.SH / { on = $2 == "EXIT" } on && previous == ".TP" { print } { previous = $0 }' <<<"$page")
+    for status in $statuses; do
+        grep -q -x -F ".B $status" <<<"$listed" || fail "the manual page lacks exit status $status"
     done
     # What each package depends on: the library's and the program's run-time libraries (found
     # by dpkg-shlibdeps), and for the development package the run-time package of this very

@@ -224,11 +224,16 @@ TEST(CommandLineEndToEndTest, FailsWhenWhatItPrintsIsLost) {
     };
     const testsupport::TemporaryDirectory scratch("quorlith-lost-");
     const std::string probeDirectory = (scratch / "probe").string();
-    const std::vector<std::vector<std::string>> commands = {
-        {"--help"}, {"--version"}, {"--report"}, {"--explain", "rgba=8t"}};
+    const std::vector<std::vector<std::string>> commands = {{"--help"},
+                                                            {"--version"},
+                                                            {"--report"},
+                                                            {"--report", "--json"},
+                                                            {"--explain", "rgba=8t"},
+                                                            {"--explain", "rgba=8t", "--json"}};
     for (const auto& output : outputs) {
         for (const std::vector<std::string>& command : commands) {
-            SCOPED_TRACE(command.front() + " after " + output.redirection);
+            SCOPED_TRACE(command.front() + (command.size() > 1 ? " " + command[1] : "") +
+                         " after " + output.redirection);
             Launch launch;
             launch.shellSetUp = output.redirection;
             const Finished finished = runViewer(command, launch);

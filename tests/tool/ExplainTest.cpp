@@ -1,7 +1,10 @@
 // --explain: what it says of the strings a new user writes and means otherwise. No GL.
 #include "Explain.h"
+#include "Json.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -86,6 +89,87 @@ INSTANTIATE_TEST_SUITE_P(
                     {"token 1  stencil=t", "changes nothing yet", "token 2  depth=24t",
                      "depth: none -> 24-bit texture", "stencil: none -> texture",
                      "canonical: depth=24t stencil=t\n"}},
-        ExplainCase{"   ", {"no tokens: the string changes nothing"}}));
+        ExplainCase{"   ", {"no tokens: the string changes nothing"}},
+        // The near misses a user types.
+        ExplainCase{"depth=24T stencil=T",
+                    {"depth: none -> 24-bit renderbuffer", "capital T asks for nothing",
+                     "stencil: none -> renderbuffer", "capital T asks for nothing",
+                     "canonical: depth=24 stencil\n"}},
+        ExplainCase{"rgba=8tT", {"1 8-bit RGBA texture", "capital T means nothing"}},
+        ExplainCase{"rgba=4X8t", {"1 8-bit RGBA texture", "capital X sets no count"}},
+        ExplainCase{"rgba = 8t", {"token 2  =", "no space around the \"=\"", "token 3  8t"}},
+        ExplainCase{"rgba:8t", {"skipped", "a \":\" is no \"=\"", "the string sets nothing"}},
+        ExplainCase{"r32ui=1t", {"skipped", "no token is read: the string sets nothing"}}));
+
+// Whether a string sets anything, which --explain's exit status says: not when every token is
+// skipped, by its key or (target) by its value.
+TEST(ExplainReading, SetsNothingOnlyWhenNoTokenIsRead) {
+    const struct {
+        const char* modeString;
+        bool setsNothing;
+    } cases[] = {
+        {"", true},           {"   ", true},          {"r32ui=1t", true},
+        {"RGBA=8t", true},    {"target=RECT", true},  {"detph=24t color=8t", true},
+        {"rgba=8t", false},   {"target=rect", false}, {"detph=24t depth=24t", false},
+        {"samples=x", false}, {"stencil", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modeString);
+        EXPECT_EQ(explainTokens(c.modeString).setsNothing(), c.setsNothing);
+    }
+}
+
+// A comma belongs in a list of formats (colors=), nowhere else.
+TEST(ExplainReading, NotesACommaInEveryValueButAListOfFormats) {
+    const Explanation explanation = explainTokens("colors=8t,16t depth=24t,");
+    ASSERT_EQ(explanation.tokens.size(), 2u);
+    const auto notesAComma = [](const TokenReading& token) {
+        return std::any_of(token.notes.begin(), token.notes.end(), [](const std::string& note) {
+            return note.find("comma") != std::string::npos;
+        });
+    };
+    EXPECT_FALSE(notesAComma(explanation.tokens[0]));
+    EXPECT_TRUE(notesAComma(explanation.tokens[1]));
+}
+
+TEST(ExplainReading, JsonHasEachTokenWithItsSpanAndWhatItSet) {
+    const Explanation explanation = explainTokens("  rgba=16x8t  detph=24t");
+    ASSERT_EQ(explanation.tokens.size(), 2u);
+    const std::optional<quorlith::JsonValue> json =
+        quorlith::parseJson(explanationJson(explanation));
+    ASSERT_TRUE(json);
+    EXPECT_EQ(json->find("modeString")->string, "  rgba=16x8t  detph=24t");
+    EXPECT_EQ(json->find("canonical")->string, "rgba=16x16t");
+    EXPECT_FALSE(json->find("setsNothing")->boolean);
+    const std::vector<quorlith::JsonValue>& tokens = json->find("tokens")->array;
+    ASSERT_EQ(tokens.size(), 2u);
+
+    const quorlith::JsonValue& color = tokens[0];
+    EXPECT_EQ(color.find("token")->string, "rgba=16x8t");
+    ASSERT_EQ(color.find("span")->array.size(), 2u);
+    EXPECT_EQ(color.find("span")->array[0].number, 2);
+    EXPECT_EQ(color.find("span")->array[1].number, 12);
+    EXPECT_EQ(color.find("key")->string, "rgba");
+    EXPECT_EQ(color.find("value")->string, "16x8t");
+    EXPECT_TRUE(color.find("read")->boolean);
+    EXPECT_EQ(color.find("skipped")->kind, quorlith::JsonValue::Kind::null);
+    ASSERT_EQ(color.find("sets")->array.size(), 1u);
+    EXPECT_EQ(color.find("sets")->array[0].find("what")->string, "color");
+    EXPECT_EQ(color.find("sets")->array[0].find("after")->string, "16 half-float RGBA textures");
+    ASSERT_EQ(color.find("notes")->array.size(), 1u);
+
+    const quorlith::JsonValue& skipped = tokens[1];
+    EXPECT_EQ(skipped.find("span")->array[0].number, 14);
+    EXPECT_EQ(skipped.find("span")->array[1].number, 23);
+    EXPECT_FALSE(skipped.find("read")->boolean);
+    EXPECT_NE(skipped.find("skipped")->string.find("did you mean \"depth\""), std::string::npos);
+    EXPECT_TRUE(skipped.find("sets")->array.empty());
+
+    const std::optional<quorlith::JsonValue> empty =
+        quorlith::parseJson(explanationJson(explainTokens("")));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->find("setsNothing")->boolean);
+    EXPECT_TRUE(empty->find("tokens")->array.empty());
+}
 
 } // namespace

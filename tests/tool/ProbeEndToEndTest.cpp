@@ -33,7 +33,7 @@ TEST_F(ProbeEndToEndTest, PrintsTheMatrixWritesProbeJsonAndMdAndShowsProgressOnS
         }
 
         const std::optional<JsonValue> json =
-            testsupport::parseJson(readFile(directory / "probe.json"));
+            quorlith::parseJson(readFile(directory / "probe.json"));
         ASSERT_TRUE(json) << "probe.json is not JSON";
         ASSERT_TRUE(json->find("gl") != nullptr && json->find("gl")->find("windowSystem"));
         EXPECT_EQ(json->find("gl")->find("windowSystem")->string, context.windowSystem);
@@ -131,8 +131,8 @@ TEST_F(ProbeEndToEndTest, InACoreProfileWithoutXEveryLayoutIsWhatItIsInCompatibi
     EXPECT_EQ(headerValue(finished.output, "OpenGL profile"), "core");
     EXPECT_EQ(headerValue(finished.output, "window system"), "EGL");
     const std::optional<JsonValue> expected =
-        testsupport::parseJson(readFile(compatibility / "probe.json"));
-    const std::optional<JsonValue> json = testsupport::parseJson(readFile(core / "probe.json"));
+        quorlith::parseJson(readFile(compatibility / "probe.json"));
+    const std::optional<JsonValue> json = quorlith::parseJson(readFile(core / "probe.json"));
     ASSERT_TRUE(expected && json && expected->find("layouts") && json->find("layouts"));
     const std::vector<JsonValue>& compatibilityLayouts = expected->find("layouts")->array;
     const std::vector<JsonValue>& coreLayouts = json->find("layouts")->array;
@@ -146,6 +146,23 @@ TEST_F(ProbeEndToEndTest, InACoreProfileWithoutXEveryLayoutIsWhatItIsInCompatibi
     }
     EXPECT_EQ(json->find("summary")->find("complete but wrong")->number, 0);
     EXPECT_EQ(json->find("summary")->find("not supported: extension missing")->number, 0);
+}
+
+// --probe DIR --json: standard output holds the document the probe writes as probe.json and
+// nothing else; the progress and the paths written go to standard error.
+TEST_F(ProbeEndToEndTest, JsonOnStandardOutputIsTheDocumentItWrites) {
+    const fs::path directory = scratch / "json";
+    const Finished finished =
+        runViewer({"--probe", directory.string(), "--json"}, DisplayChoice::unset);
+    ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status) << finished.errors;
+    // Compared whole, shown only by its size when it differs: it is thousands of lines.
+    const std::string written = readFile(directory / "probe.json");
+    EXPECT_TRUE(finished.output == written)
+        << finished.output.size() << " bytes printed, " << written.size() << " written";
+    ASSERT_TRUE(quorlith::parseJson(finished.output));
+    EXPECT_TRUE(contains(finished.errors, "\nprobe: " + (directory / "probe.json").string() + ", " +
+                                              (directory / "probe.md").string() + "\n"))
+        << finished.errors;
 }
 
 // A forward-compatible OpenGL 3.0 context (Mesa held there) has no fixed-function drawing, as a
@@ -162,7 +179,7 @@ TEST_F(ProbeEndToEndTest, InAForwardCompatibleContextTheToolTakesTheClasssCorePa
         << finished.output;
     EXPECT_EQ(headerValue(finished.output, "OpenGL profile"), "core");
     const std::optional<JsonValue> json =
-        testsupport::parseJson(readFile(scratch / "probe" / "probe.json"));
+        quorlith::parseJson(readFile(scratch / "probe" / "probe.json"));
     ASSERT_TRUE(json && json->find("summary"));
     EXPECT_EQ(json->find("summary")->find("complete but wrong")->number, 0);
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using testsupport::JsonValue;
+using quorlith::JsonValue;
 
 ReadbackCheck check(const char* attachment, bool matches) {
     return {attachment, {0.25, 0.5, 1.5, 0.75}, {0.25, 0.5, matches ? 1.5 : 1.0, 0.75}, matches};
@@ -112,7 +112,7 @@ Probe sampleProbe() {
 
 TEST(ProbeFormatTest, JsonHoldsEveryLayoutWithItsVerdictReadbackAndTheSummary) {
     const Probe probe = sampleProbe();
-    const std::optional<JsonValue> json = testsupport::parseJson(probeJson(probe));
+    const std::optional<JsonValue> json = quorlith::parseJson(probeJson(probe));
     ASSERT_TRUE(json);
     EXPECT_EQ(json->find("gl")->find("profile")->string, "core");
     EXPECT_EQ(json->find("gl")->find("windowSystem")->string, "EGL");

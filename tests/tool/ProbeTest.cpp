@@ -3,6 +3,7 @@
 // and the GL's limits), also with an extension hidden, and a planted wrong readback is reported
 // as "complete but wrong". Run with --profile=core for a core-profile context.
 #include "Probe.h"
+#include "TemporaryDirectory.h"
 #include "ToolContext.h"
 
 #include <quorlith/FramebufferObject.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -173,6 +175,34 @@ TEST(ProbeReadback, APlantedWrongValueMakesACompleteLayoutCompleteButWrong) {
                 EXPECT_NEAR(farthestChannel(check), 0.5, 0.02) << check.attachment;
             }
         }
+    }
+}
+
+// The probe's exit status: 3 when a layout is complete but wrong, and that before the 4 of a
+// worse verdict than the baseline's, since the lowest status that applies wins.
+TEST(ProbeExitStatus, CompleteButWrongIsThreeAndWinsOverAWorseVerdict) {
+    const testsupport::TemporaryDirectory scratch;
+    const std::string baseline = (scratch / "baseline.json").string();
+    std::ofstream(baseline) << "{\"layouts\": [{\"mode\": \"rgb=8t\", "
+                               "\"verdict\": \"complete and working\"}]}\n";
+    const struct {
+        bool planted;
+        const char* baselineFile;
+        int status;
+    } cases[] = {
+        {false, nullptr, 0},
+        {false, baseline.c_str(), 0},
+        {true, nullptr, probeWrongExitCode},
+        {true, baseline.c_str(), probeWrongExitCode},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.planted ? "planted" : "clean") + ", baseline " +
+                     (c.baselineFile != nullptr ? "yes" : "no"));
+        plantedAttachment = "color 0";
+        probeReadbackFault = c.planted ? plantWrongValue : nullptr;
+        const int status = runProbe((scratch / "probe").c_str(), "EGL", {false, c.baselineFile});
+        probeReadbackFault = nullptr;
+        EXPECT_EQ(status, c.status);
     }
 }
 

@@ -101,4 +101,33 @@ TEST(ReportEndToEndTest, InACoreProfileEveryLayoutIsCompleteAndNoBuildPrintsALin
     }
 }
 
+// --report --json: the report's document on standard output and nothing else there; every row
+// says it was rebuilt as the space key does, so the first keeps the start layout's four color
+// attachments, where --fresh builds it from its string alone with one.
+TEST(ReportEndToEndTest, JsonIsTheDocumentAndFreshBuildsEachRowFromItsStringAlone) {
+    for (const bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "--fresh" : "as the space key");
+        std::vector<std::string> arguments = {"--report", "--json"};
+        if (fresh) {
+            arguments.push_back("--fresh");
+        }
+        const Finished finished = runViewer(arguments, DisplayChoice::unset);
+        ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status) << finished.errors;
+        EXPECT_EQ(finished.errors, "");
+        const std::optional<JsonValue> json = quorlith::parseJson(finished.output);
+        ASSERT_TRUE(json) << finished.output;
+        ASSERT_NE(json->find("modes"), nullptr);
+        const std::vector<JsonValue>& modes = json->find("modes")->array;
+        ASSERT_EQ(modes.size(), 10u);
+        EXPECT_EQ(json->find("multisampleModes")->array.size(), 2u);
+        EXPECT_EQ(json->find("windowPictures")->kind, JsonValue::Kind::null);
+        for (const JsonValue& mode : modes) {
+            EXPECT_EQ(mode.find("built")->string, fresh ? "fresh" : "rebuilt");
+            EXPECT_TRUE(mode.find("complete")->boolean) << mode.find("mode")->string;
+        }
+        EXPECT_EQ(modes[0].find("mode")->string, "rgb=8t depth=32t");
+        EXPECT_EQ(modes[0].find("colorAttachments")->number, fresh ? 1 : 4);
+    }
+}
+
 } // namespace e2e

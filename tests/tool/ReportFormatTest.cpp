@@ -10,7 +10,7 @@
 
 namespace {
 
-using testsupport::JsonValue;
+using quorlith::JsonValue;
 
 Report sampleReport() {
     Report report;
@@ -43,7 +43,7 @@ Report sampleReport() {
 }
 
 TEST(ReportFormatTest, JsonReadsBackWithEveryFieldEscapesAndNulls) {
-    const std::optional<JsonValue> json = testsupport::parseJson(reportJson(sampleReport()));
+    const std::optional<JsonValue> json = quorlith::parseJson(reportJson(sampleReport()));
     ASSERT_TRUE(json);
     const JsonValue* gl = json->find("gl");
     ASSERT_NE(gl, nullptr);
@@ -93,9 +93,48 @@ TEST(ReportFormatTest, TableAndMarkdownNameStatusesAndFormats) {
     EXPECT_LT(row, table.find("\n    | FramebufferObject ERROR: \"x\"\ttab\n    | second | bar\n"));
     // In Markdown a bar inside a cell is escaped.
     EXPECT_NE(markdown.find("`second \\| bar`"), std::string::npos) << markdown;
-    EXPECT_NE(markdown.find("| 1 | `rgba=32t` | GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT | 1 |"),
+    EXPECT_NE(markdown.find(
+                  "| 1 | `rgba=32t` | rebuilt | GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT | 1 |"),
               std::string::npos)
         << markdown;
+}
+
+// Each row says how it was built: rebuilt on the layout before it (the space key's way, which
+// carries a color count over) or fresh from its string alone; the tour's window pictures say
+// what their frame-rate label shows.
+TEST(ReportFormatTest, EveryFormSaysHowEachRowWasBuiltAndWhatThePicturesShow) {
+    Report report = sampleReport();
+    report.modes[1].fresh = true;
+    for (const bool withPictures : {false, true}) {
+        report.windowPictures = withPictures ? "the label shows a placeholder" : "";
+        const std::string table = reportTable(report);
+        const std::string markdown = reportMarkdown(report);
+        EXPECT_NE(table.find(" 0  rgba=8t depth=24t               rebuilt complete "),
+                  std::string::npos)
+            << table;
+        EXPECT_NE(table.find(" 1  rgba=32t                        fresh   GL_FRAMEBUFFER_"),
+                  std::string::npos)
+            << table;
+        EXPECT_NE(markdown.find("| 1 | `rgba=32t` | fresh | "), std::string::npos) << markdown;
+        for (const std::string& text : {table, markdown}) {
+            EXPECT_NE(text.find("as the space key does"), std::string::npos) << text;
+            EXPECT_EQ(text.find("the label shows a placeholder") != std::string::npos, withPictures)
+                << text;
+        }
+        const std::optional<JsonValue> json = quorlith::parseJson(reportJson(report));
+        ASSERT_TRUE(json);
+        const std::vector<JsonValue>& modes = json->find("modes")->array;
+        ASSERT_EQ(modes.size(), 4u);
+        EXPECT_EQ(modes[0].find("built")->string, "rebuilt");
+        EXPECT_EQ(modes[1].find("built")->string, "fresh");
+        const JsonValue* pictures = json->find("windowPictures");
+        ASSERT_NE(pictures, nullptr);
+        if (withPictures) {
+            EXPECT_EQ(pictures->string, "the label shows a placeholder");
+        } else {
+            EXPECT_EQ(pictures->kind, JsonValue::Kind::null);
+        }
+    }
 }
 
 TEST(ReportFormatTest, FormatNamesKnownFormatsAndShowsOthersAsNumbers) {

@@ -30,7 +30,7 @@
 namespace e2e {
 
 namespace fs = std::filesystem;
-using testsupport::JsonValue;
+using quorlith::JsonValue;
 
 // A tour takes a second per layout plus the saving; a slow machine gets ample room.
 constexpr Seconds tourTimeout{180};

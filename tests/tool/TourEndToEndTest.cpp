@@ -77,8 +77,7 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
                          "contact sheet: " + (directory / "contact-sheet.png").string() + "\n"));
 
     // The report as JSON agrees with the table the tour printed.
-    const std::optional<JsonValue> json =
-        testsupport::parseJson(readFile(directory / "report.json"));
+    const std::optional<JsonValue> json = quorlith::parseJson(readFile(directory / "report.json"));
     ASSERT_TRUE(json) << "report.json is not JSON";
     const JsonValue* gl = json->find("gl");
     ASSERT_TRUE(gl != nullptr && gl->find("renderer") != nullptr);
@@ -346,7 +345,7 @@ TEST_F(TourTest, AFailedRerunLeavesEveryFileWholeAndNamesEachFailure) {
                                            (directory / "report.md").string() + "\n"))
         << rerun.output;
     EXPECT_NE(readFile(directory / "report.json"), firstReport);
-    EXPECT_TRUE(testsupport::parseJson(readFile(directory / "report.json")));
+    EXPECT_TRUE(quorlith::parseJson(readFile(directory / "report.json")));
 }
 
 // The report is two files: with only report.json written (a directory stands at report.md's
@@ -363,7 +362,7 @@ TEST_F(TourTest, FailsWhenOnlyOneOfTheReportsIsWritten) {
         << finished.errors;
     EXPECT_TRUE(contains(finished.output, "report: " + (directory / "report.json").string() + "\n"))
         << finished.output;
-    EXPECT_TRUE(testsupport::parseJson(readFile(directory / "report.json")));
+    EXPECT_TRUE(quorlith::parseJson(readFile(directory / "report.json")));
 }
 
 // A small tmpfs mounted on a directory for one test, detached when the object ends; mounted()
@@ -480,7 +479,7 @@ TEST_F(TourTest, WritesThroughNoLinkPlantedInItsDirectory) {
     EXPECT_TRUE(fs::is_empty(elsewhere / "victims"));
     // A link under a file's name is replaced by the file; a linked directory is refused.
     EXPECT_FALSE(fs::is_symlink(directory / "report.json"));
-    EXPECT_TRUE(testsupport::parseJson(readFile(directory / "report.json")));
+    EXPECT_TRUE(quorlith::parseJson(readFile(directory / "report.json")));
     EXPECT_FALSE(fs::is_symlink(directory / "mode-1" / "color-0.png"));
     EXPECT_TRUE(quorlith::readPng((directory / "mode-1" / "color-0.png").string()));
     EXPECT_TRUE(contains(finished.errors, "quorlith: cannot write into " +
@@ -543,8 +542,7 @@ TEST_F(TourTest, RemovesAnEarlierToursPicturesOfLayoutsItCannotBuild) {
     // Without float textures the half and full float layouts are incomplete.
     const Finished rerun = tour(directory, "export MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_float");
     EXPECT_TRUE(exitedWith(rerun.status, 1)) << describe(rerun.status);
-    const std::optional<JsonValue> json =
-        testsupport::parseJson(readFile(directory / "report.json"));
+    const std::optional<JsonValue> json = quorlith::parseJson(readFile(directory / "report.json"));
     ASSERT_TRUE(json);
     int incomplete = 0;
     for (const JsonValue& mode : json->find("modes")->array) {
@@ -600,8 +598,7 @@ TEST_F(TourTest, ToursTheModeLayoutFirstAndTheTenAsWithoutIt) {
     }
     EXPECT_FALSE(fs::exists(directory / "mode-given" / "color-2.png"));
 
-    const std::optional<JsonValue> json =
-        testsupport::parseJson(readFile(directory / "report.json"));
+    const std::optional<JsonValue> json = quorlith::parseJson(readFile(directory / "report.json"));
     ASSERT_TRUE(json && json->find("modes"));
     const std::vector<JsonValue>& modes = json->find("modes")->array;
     ASSERT_EQ(modes.size(), 11u);

@@ -17,6 +17,8 @@ quorlith=$1
 group=$2
 update=${3:-}
 golden=$(cd "$(dirname "$0")" && pwd)/golden
+# Earlier probes' probe.json, made by hand, for --baseline (@BASELINES@ in an argument).
+baselines=$(cd "$(dirname "$0")" && pwd)/baselines
 export LIBGL_ALWAYS_SOFTWARE=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,6 +28,7 @@ trap 'rm -rf "$work"' EXIT
 mask() {
     sed -E \
         -e "s#$work/dir#DIR#g" \
+        -e "s#$baselines#BASELINES#g" \
         -e 's/^(OpenGL (version|vendor|renderer):?) +.*/\1 <GL string>/' \
         -e 's/^(OpenGL (version|vendor|renderer):) .*/\1 <GL string>/' \
         -e 's/"(version|vendor|renderer)": "[^"]*"/"\1": "<GL string>"/' \
@@ -50,7 +53,8 @@ case_() {
     shift
     local arguments=()
     for argument in "$@"; do
-        arguments+=("${argument//@DIR@/$work/dir}")
+        argument=${argument//@DIR@/$work/dir}
+        arguments+=("${argument//@BASELINES@/$baselines}")
     done
     rm -rf "$work/dir"
     env "${environment[@]}" "$quorlith" "${arguments[@]}" >"$work/stdout" 2>"$work/stderr"
@@ -92,7 +96,8 @@ explain_strings=(
     "rgba=1x8t" "rgba=17x8t" "rgba=16x32" "rgba" "depth" "depth=16t stencil=t" "depth=32 stencil"
     "depth=24 stencil=t" "rgba=8t stencil=t" "samples=1" "samples=x" "target=2d" "target=RECT"
     "rgba=8t target=2d" "depth=16 depth=32" "rgba=8t rgba=8t" "stencil=t depth=24t" "rgbx=8"
-    "rgba=8t trgt=2d" "rgb=16 rgba=32t" "color=8t"
+    "rgba=8t trgt=2d" "rgb=16 rgba=32t" "color=8t" "r32ui=1t" "depth=24T" "rgba=8tT"
+    "rgba=4X8t" "rgba = 8t" "rgba:8t depth=24t"
 )
 
 windowless() {
@@ -109,11 +114,26 @@ windowless() {
     case_ empty-probe "${no_display[@]}" -- --probe ""
     case_ bad-geometry "${no_display[@]}" -- -geometry huge
     case_ no-display "${no_display[@]}" --
+    case_ json-alone "${no_display[@]}" -- --json
+    case_ fresh-without-report "${no_display[@]}" -- --fresh --probe @DIR@
+    case_ baseline-without-probe "${no_display[@]}" -- --report --baseline @BASELINES@/worse.json
+    case_ json-with-tour "${no_display[@]}" -- --tour @DIR@ --json
+    case_ explain-json "${no_display[@]}" -- --explain "rgba=16x8t detph=24t" --json
+    case_ explain-json-nothing "${no_display[@]}" -- --explain "" --json
+    case_ explain-core "${no_display[@]}" -- --explain "rgba=8t" --profile core
     case_ report "${no_display[@]}" -- --report
+    case_ report-json "${no_display[@]}" -- --report --json
+    case_ report-fresh "${no_display[@]}" -- --report --fresh
     case_ report-mode "${no_display[@]}" -- --report --mode "rgba=8t depth=16"
     case_ report-core "${no_display[@]}" -- --report --profile core
     case_ probe "${no_display[@]}" -- --probe @DIR@
     case_ probe-core "${no_display[@]}" -- --probe @DIR@ --profile core
+    case_ probe-into-file "${no_display[@]}" -- --probe /dev/null
+    case_ probe-baseline-missing "${no_display[@]}" -- --probe @DIR@ --baseline @BASELINES@/none.json
+    case_ probe-baseline-bad "${no_display[@]}" -- --probe @DIR@ --baseline @BASELINES@/bad-verdict.json
+    case_ probe-baseline-better "${no_display[@]}" -- --probe @DIR@ --baseline @BASELINES@/better.json
+    case_ probe-baseline-worse "${no_display[@]}" MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_float \
+        -- --probe @DIR@ --baseline @BASELINES@/worse.json --json
     local index=0
     for string in "${explain_strings[@]}"; do
         case_ "explain-$index" "${no_display[@]}" -- --explain "$string"

@@ -1,6 +1,7 @@
-// A small JSON reader for tests that check what a program wrote: the whole grammar (objects,
-// arrays, strings with escapes, numbers, true, false, null), values held in one tree type.
-// Not fast, not streaming; a document that is not JSON gives nothing.
+// A small JSON reader, for the probe's baseline (an earlier probe.json) and for tests that check
+// what the program wrote: the whole grammar (objects, arrays, strings with escapes, numbers,
+// true, false, null), values held in one tree type. Not fast, not streaming; a document that is
+// not JSON, or is nested more than 64 deep, gives nothing.
 #pragma once
 
 #include <map>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace quorlith {
 
 struct JsonValue {
     enum class Kind { null, boolean, number, string, array, object };
@@ -26,4 +27,4 @@ struct JsonValue {
 /// Parses a whole document (surrounding white space allowed); nothing if it is not JSON.
 std::optional<JsonValue> parseJson(const std::string& text);
 
-} // namespace testsupport
+} // namespace quorlith

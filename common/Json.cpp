@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace testsupport {
+namespace quorlith {
 
 namespace {
 
@@ -22,6 +22,17 @@ class Parser {
     }
 
   private:
+    static constexpr int maxDepth = 64;
+
+    // Counts the objects and arrays open around the value being parsed.
+    struct DepthGuard {
+        explicit DepthGuard(int& depth) : depth(depth) { ++depth; }
+        ~DepthGuard() { --depth; }
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+        int& depth;
+    };
+
     void skipSpace() {
         while (at < text.size() && std::strchr(" \t\r\n", text[at]) != nullptr) {
             ++at;
@@ -53,6 +64,12 @@ class Parser {
         }
         JsonValue value;
         const char c = text[at];
+        // The program reads files a user names (a probe's baseline): a document nested deeper
+        // than any it writes is refused rather than parsed down the stack.
+        if ((c == '{' || c == '[') && depth >= maxDepth) {
+            return std::nullopt;
+        }
+        const DepthGuard guard(depth);
         if (c == '{') {
             value.kind = JsonValue::Kind::object;
             return parseObject(value) ? std::optional<JsonValue>(value) : std::nullopt;
@@ -155,6 +172,7 @@ class Parser {
 
     const std::string& text;
     std::size_t at = 0;
+    int depth = 0; ///< objects and arrays open around the value being parsed
 };
 
 } // namespace
@@ -171,4 +189,4 @@ std::optional<JsonValue> parseJson(const std::string& text) {
     return Parser(text).document();
 }
 
-} // namespace testsupport
+} // namespace quorlith
