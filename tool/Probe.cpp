@@ -325,7 +325,26 @@ std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint color
         glStencilFunc(GL_EQUAL, stencilCleared, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        drawFullViewport(core);
+        // A draw whose float output meets an integer draw buffer is undefined (llvmpipe drops
+        // it, stencil and all): the stencil draw selects no color buffer then, and goes through
+        // the program where there is one, as Mesa refuses a fixed-function draw into a
+        // framebuffer with integer color even so (GL_INVALID_OPERATION).
+        if (integerColor) {
+            glDrawBuffer(GL_NONE);
+        }
+        if (!integerColor || core || GLEW_VERSION_3_0) {
+            drawFullViewport(core || integerColor);
+        } else {
+            // Before 3.0 there is no program of GLSL 1.30 to draw with: the left half is
+            // cleared to what the draw would have made it, so the stencil is still read back.
+            glEnable(GL_SCISSOR_TEST);
+            glClearStencil(static_cast<GLint>(stencilDrawnOver));
+            glClear(GL_STENCIL_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        }
+        if (integerColor && glDrawBuffers != nullptr) {
+            glDrawBuffers(static_cast<GLsizei>(drawBuffers.size()), drawBuffers.data());
+        }
         // Restore what the next layout expects.
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDisable(GL_STENCIL_TEST);
@@ -347,6 +366,9 @@ std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint color
             } else if (color.isInteger()) {
                 glClearColorIiEXT(value.signedValue[0], value.signedValue[1], value.signedValue[2],
                                   value.signedValue[3]);
+            } else {
+                // The integer clear colors may share the float one's storage (Mesa's do).
+                glClearColor(cleared[0], cleared[1], cleared[2], cleared[3]);
             }
             glClear(GL_COLOR_BUFFER_BIT);
         }

@@ -102,6 +102,8 @@ const char* probeGroupTitle(ProbeGroup group) {
         return "compare= x depth, beside rgba=8t";
     case ProbeGroup::depthStencilFormat:
         return "depthstencil= x kind";
+    case ProbeGroup::colorsMixed:
+        return "colors= mixed x samples";
     }
     return "";
 }
@@ -153,6 +155,11 @@ std::vector<std::string> probeCompareFunctions() {
 
 std::vector<std::string> probeDepthStencilFormats() {
     return {"d16", "d24", "d32", "d32f", "d24s8", "d32fs8"};
+}
+
+std::vector<std::string> probeMixedColorsLayouts() {
+    return {"colors=rgba8t,rgba16ft,r32ft,rg16ft depth=24t", "colors=rgba8t,r32uit depth=24t",
+            "colors=srgba8t,rgba8t", "colors=r32ui,rgba16i,rgb10a2,r11g11b10f depth=24 stencil"};
 }
 
 bool modeStringHasTargetKey() {
@@ -256,6 +263,16 @@ std::vector<PlannedLayout> probePlan(const ProbeLimits& limits) {
                 plan.add(canonical(withColor ? joined(companionColor, tokens) : tokens),
                          ProbeGroup::depthStencilFormat, format, column);
             }
+        }
+    }
+    for (const std::string& layout : probeMixedColorsLayouts()) {
+        for (const int samples : {0, probeColorsSamples}) {
+            // Every attachment of the list: the count is the list's.
+            const auto asListed = [](const std::string& mode) {
+                return quorlith::parseLayout(mode).describeRequest();
+            };
+            plan.add(asListed(withSamples(layout, samples)), ProbeGroup::colorsMixed,
+                     asListed(layout), samplesColumn(samples));
         }
     }
     return plan.layouts;

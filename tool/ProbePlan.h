@@ -24,6 +24,10 @@
 //                                  it has no effect), beside one 8-bit color texture
 //   depthstencil= x kind           every depthstencil value as texture and as renderbuffer,
 //                                  beside one 8-bit color texture and alone
+//   colors= mixed x samples        layouts whose attachments differ in format and kind (a
+//                                  G-buffer, a picking target, sRGB beside RGBA8, integer and
+//                                  packed formats as renderbuffers with a stencil), without
+//                                  samples and with 4: each attachment must keep its own format
 // Depth and stencil always have matched kinds: a mixed pair is not a settled layout. A layout
 // that several matrices share is built once.
 #pragma once
@@ -42,8 +46,9 @@ enum class ProbeGroup {
     colorsFormat,
     compare,
     depthStencilFormat,
+    colorsMixed,
 };
-constexpr int probeGroupCount = 9;
+constexpr int probeGroupCount = 10;
 
 /// The title of a matrix, as the probe prints it ("color format x count").
 const char* probeGroupTitle(ProbeGroup group);
@@ -85,7 +90,9 @@ std::vector<std::string> probeColorsNames();
 std::vector<std::string> probeCompareFunctions();
 /// The values of the "depthstencil" key without "t" ("d16", ..., "d32fs8").
 std::vector<std::string> probeDepthStencilFormats();
-/// The sample count the "colors" format matrix tries besides none.
+/// The layouts of mixed "colors" formats, without samples.
+std::vector<std::string> probeMixedColorsLayouts();
+/// The sample count the "colors" matrices try besides none.
 constexpr int probeColorsSamples = 4;
 
 /// Whether the mode string reads a `target` key: a parse of "target=2d" asks for 2D textures.

@@ -348,6 +348,32 @@ TEST_P(ProbePlanTest, EveryDepthStencilValueOfBothKindsBesideColorAndAlone) {
     }
 }
 
+// Layouts whose attachments differ: each planned with every attachment of its list, in order,
+// without samples and with them.
+TEST_P(ProbePlanTest, EveryMixedColorsLayoutWholeWithAndWithoutSamples) {
+    for (const std::string& listed : probeMixedColorsLayouts()) {
+        const quorlith::Layout asked = quorlith::parseLayout(listed);
+        ASSERT_GE(asked.colorAttachmentCount, 2) << listed;
+        for (const int samples : {0, probeColorsSamples}) {
+            const bool found = std::any_of(modes.begin(), modes.end(), [&](const std::string& m) {
+                const quorlith::Layout l = quorlith::parseLayout(m);
+                if (!l.colorsListed || l.colorAttachmentCount != asked.colorAttachmentCount ||
+                    l.sampleCount != samples || l.hasDepth != asked.hasDepth ||
+                    l.hasStencil != asked.hasStencil) {
+                    return false;
+                }
+                for (int i = 0; i < l.colorAttachmentCount; ++i) {
+                    if (l.colors[i] != asked.colors[i]) {
+                        return false;
+                    }
+                }
+                return true;
+            });
+            EXPECT_TRUE(found) << listed << " samples " << samples;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Limits, ProbePlanTest,
     testing::Values(
