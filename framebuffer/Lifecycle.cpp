@@ -105,12 +105,25 @@ bool FramebufferObject::initialize(int width, int height) {
     if (!gl().checkExtensions(textureTarget)) {
         return false;
     }
+    if (!settleTargetsLayersAndLevels(width, height)) {
+        return false;
+    }
+    selectedLayer = 0;
+    selectedLevel = 0;
+    attachedLayer = 0;
+    attachedLevel = 0;
     createPassThroughProgram();
     limitColorAttachmentCount();
 
     // Backup: the texture bindings and enables that creating texture attachments changes.
     SavedState savedTextureState;
     gl().saveTextureState(textureTarget, savedTextureState);
+    // A 3D layout's depth texture is a 2D array, bound to a target of its own.
+    const GLenum depthTarget = depthTextureTarget(textureTarget);
+    SavedState savedDepthTextureState;
+    if (depthTarget != textureTarget) {
+        gl().saveTextureState(depthTarget, savedDepthTextureState);
+    }
 
     gl().genFramebuffers(1, &framebufferId);
     gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, framebufferId);
@@ -131,6 +144,9 @@ bool FramebufferObject::initialize(int width, int height) {
 
     // Restore: drawing goes back to the window, texture state as the caller had it.
     gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    if (depthTarget != textureTarget) {
+        gl().restoreTextureState(depthTarget, savedDepthTextureState);
+    }
     gl().restoreTextureState(textureTarget, savedTextureState);
 
     if (sampleCount != 0) {
@@ -188,10 +204,10 @@ void FramebufferObject::createColorTextures() {
 void FramebufferObject::attachColorTexture(int index) {
     glBindTexture(textureTarget, colorAttachmentIds[index]);
     applyTextureParameters();
-    glTexImage2D(textureTarget, 0, static_cast<GLint>(colorInternalFormat), attachmentWidth,
-                 attachmentHeight, 0, colorFormat, colorType, nullptr);
-    gl().framebufferTexture2D(GL_FRAMEBUFFER_EXT, colorAttachmentEnum(index), textureTarget,
-                              colorAttachmentIds[index], 0);
+    specifyTexture(textureTarget, {colorInternalFormat, colorFormat, colorType}, attachmentWidth,
+                   attachmentHeight, layerCount, levelCount);
+    attachTexture(GL_FRAMEBUFFER_EXT, colorAttachmentEnum(index), textureTarget,
+                  colorAttachmentIds[index], 0, 0);
 }
 
 void FramebufferObject::createColorRenderbuffers() {
@@ -251,12 +267,12 @@ void FramebufferObject::attachDepthStencilObject(GLenum attachmentPoint) {
     // The image is specified again for the stencil point: it is the same object as the depth
     // attachment, so this only repeats the depth step's storage.
     if (depthIsTexture) {
-        glBindTexture(textureTarget, depthStencilId);
-        applyTextureParameters();
-        glTexImage2D(textureTarget, 0, static_cast<GLint>(depthInternalFormat), attachmentWidth,
-                     attachmentHeight, 0, depthFormat, depthType, nullptr);
-        gl().framebufferTexture2D(GL_FRAMEBUFFER_EXT, attachmentPoint, textureTarget,
-                                  depthStencilId, 0);
+        const GLenum depthTarget = depthTextureTarget(textureTarget);
+        glBindTexture(depthTarget, depthStencilId);
+        applyTextureParameters(depthTarget);
+        specifyTexture(depthTarget, {depthInternalFormat, depthFormat, depthType}, attachmentWidth,
+                       attachmentHeight, layerCount, levelCount);
+        attachTexture(GL_FRAMEBUFFER_EXT, attachmentPoint, depthTarget, depthStencilId, 0, 0);
     } else {
         gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, depthStencilId);
         gl().renderbufferStorage(GL_RENDERBUFFER_EXT, depthInternalFormat, attachmentWidth,
@@ -299,6 +315,7 @@ void FramebufferObject::recordLayoutObjects() {
     std::fill_n(built.colorFormats, built.colorCount,
                 ImageFormat{colorInternalFormat, colorFormat, colorType});
     built.depthStencilFormat = {depthInternalFormat, depthFormat, depthType};
+    built.stencil = hasDepth && hasStencil;
 }
 
 // Each deletion zeroes the names it deleted, in the record and in the members: a later bind or

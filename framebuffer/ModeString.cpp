@@ -31,7 +31,29 @@ struct TargetName {
 constexpr TargetName targetNames[] = {
     {"rect", GL_TEXTURE_RECTANGLE_ARB},
     {"2d", GL_TEXTURE_2D},
+    {"cube", GL_TEXTURE_CUBE_MAP},
+    {"2darray", GL_TEXTURE_2D_ARRAY},
+    {"3d", GL_TEXTURE_3D},
+    {"cubearray", GL_TEXTURE_CUBE_MAP_ARRAY},
 };
+
+// A whole decimal number from 1 ("layers=", "levels="): false for 0, a sign, another character
+// or nothing. Too large a number is clamped: the build lowers it to the GL's limit anyway.
+bool parseCount(const std::string& value, std::int32_t& count) {
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    std::int32_t parsed = 0;
+    for (const char digit : value) {
+        const std::int32_t next = digit - '0';
+        parsed = parsed > (0x7FFFFFFF - next) / 10 ? 0x7FFFFFFF : parsed * 10 + next;
+    }
+    if (parsed < 1) {
+        return false;
+    }
+    count = parsed;
+    return true;
+}
 
 } // namespace
 
@@ -45,6 +67,8 @@ void FramebufferObject::parseModeString(const char* modeString) {
     needsPassThroughProgram = false;
     sampleCount = 0;
     textureTarget = GL_TEXTURE_RECTANGLE_ARB;
+    layerCount = 1;
+    levelCount = 1;
 
     // Tokens are separated by runs of spaces only; a tab belongs to its token.
     const std::string text(modeString);
@@ -67,6 +91,14 @@ void FramebufferObject::parseModeString(const char* modeString) {
             parseSamplesToken(value.c_str());
         } else if (key == "target") {
             parseTargetToken(value.c_str());
+        } else if (key == "layers") {
+            parseCount(value, layerCount);
+        } else if (key == "levels") {
+            if (value == "all") {
+                levelCount = allLevels;
+            } else {
+                parseCount(value, levelCount);
+            }
         }
         start = text.find_first_not_of(' ', end);
     }

@@ -59,6 +59,7 @@ bool FramebufferObject::readAttachment(GLenum readBuffer, GLenum format, GLenum 
     // Set up: this object's framebuffer, one attachment, client memory, rows packed with no
     // padding, skip or byte swap.
     gl().bindFramebuffer(target, framebufferId);
+    attachSelection(target);
     glReadBuffer(readBuffer);
     if (hasPackBuffers) {
         gl().bindPackBuffer(0);
@@ -70,7 +71,8 @@ bool FramebufferObject::readAttachment(GLenum readBuffer, GLenum format, GLenum 
         glPixelStorei(GL_PACK_SKIP_ROWS, 0);
         glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
         glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
-        glReadPixels(0, 0, attachmentWidth, attachmentHeight, format, type, pixels);
+        glReadPixels(0, 0, levelWidth(selectedLevel), levelHeight(selectedLevel), format, type,
+                     pixels);
     }
 
     // Restore.

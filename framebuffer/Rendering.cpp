@@ -14,9 +14,14 @@ void FramebufferObject::beginRendering(bool usePassThroughProgram) {
     // Backup: the caller's viewport, restored by endRendering.
     glGetIntegerv(GL_VIEWPORT, savedViewport);
 
-    // Set up: draw at the attachments' size into the object.
-    glViewport(0, 0, attachmentWidth, attachmentHeight);
+    // Set up: draw at the selected level's size into the object, its selected layer and level
+    // attached.
+    glViewport(0, 0, levelWidth(selectedLevel), levelHeight(selectedLevel));
     if (initialized) {
+        if (selectedLayer != attachedLayer || selectedLevel != attachedLevel) {
+            gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, framebufferId);
+            attachSelection(GL_FRAMEBUFFER_EXT);
+        }
         // Draw buffers the caller selects now belong to the bound framebuffer, and the resolve
         // never changes those of the multisample one: they stay as the caller set them.
         gl().bindFramebuffer(GL_FRAMEBUFFER_EXT,
@@ -58,7 +63,7 @@ void FramebufferObject::bindColorTexture(int index) {
     if (isTexture) {
         resolveMarkedColor(index);
     }
-    bindAttachmentTexture(isTexture ? built.colors[index] : 0);
+    bindAttachmentTexture(isTexture ? built.colors[index] : 0, textureTarget);
 }
 
 void FramebufferObject::bindDepthTexture() {
@@ -69,23 +74,27 @@ void FramebufferObject::bindDepthTexture() {
     if (isTexture) {
         resolveMarkedDepthStencil();
     }
-    bindAttachmentTexture(isTexture ? built.depthStencil : 0);
+    bindAttachmentTexture(isTexture ? built.depthStencil : 0, depthTextureTarget(textureTarget));
 }
 
-void FramebufferObject::bindAttachmentTexture(GLuint name) {
-    gl().enableTexturing(textureTarget);
-    glBindTexture(textureTarget, name);
-    applyTextureParameters();
+void FramebufferObject::bindAttachmentTexture(GLuint name, GLenum target) {
+    gl().enableTexturing(target);
+    glBindTexture(target, name);
+    applyTextureParameters(target);
 }
 
 void FramebufferObject::applyTextureParameters() {
     if (!inOwnContext("applyTextureParameters")) {
         return;
     }
-    glTexParameteri(textureTarget, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapS));
-    glTexParameteri(textureTarget, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapT));
-    glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-    glTexParameteri(textureTarget, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));
+    applyTextureParameters(textureTarget);
+}
+
+void FramebufferObject::applyTextureParameters(GLenum target) {
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapS));
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapT));
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));
     gl().setReplaceEnvironment();
 }
 

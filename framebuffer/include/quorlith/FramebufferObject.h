@@ -314,6 +314,47 @@ class FramebufferObject {
     /// resize: it rebuilds the object as "rgb=16t depth=24t".)
     bool resize(int width, int height);
 
+    // -----------------------------------------------------------------------------------------
+    // Cube maps, arrays, 3D textures and mip levels
+
+    /// `setRenderLayer(allLayers)` attaches every layer at once, for a geometry shader that
+    /// picks one per primitive with gl_Layer.
+    static constexpr int allLayers = -1;
+    /// `levelCount` for the full mip chain of the attachment size ("levels=all").
+    static constexpr std::int32_t allLevels = 0;
+
+    /// "layers": array layers ("target=2darray"), 3D slices ("target=3d") or cubes
+    /// ("target=cubearray"); 1 for the other targets. Every parse starts it at 1; a build
+    /// lowers it to the GL's limit.
+    std::int32_t layerCount = 1;
+    /// "levels": mip levels of every texture attachment, or `allLevels`. Every parse starts it
+    /// at 1; a build lowers it to the full chain (1 for rectangle textures) and leaves what it
+    /// made.
+    std::int32_t levelCount = 1;
+
+    /// Chooses the layer the next `beginRendering` attaches of every texture attachment (and
+    /// the reads read): a cube face 0..5 in the order +X, -X, +Y, -Y, +Z, -Z, an array layer, a
+    /// 3D slice (of the selected level), `6 * cube + face` in a cube array, or `allLayers`.
+    /// Refuses, with one line and no change, a layer out of range (any but 0 on a one-layer
+    /// layout), and `allLayers` with a depth renderbuffer or with samples (layered multisampling
+    /// would need multisample array textures, which are not offered). Makes no GL call.
+    void setRenderLayer(int layer);
+    /// Chooses the mip level the next `beginRendering` attaches (and the reads read); the
+    /// viewport it sets is that level's size. Refuses a level out of range with one line.
+    void setRenderLevel(int level);
+    /// The selection `setRenderLayer` and `setRenderLevel` made (0 and 0 after a build).
+    int renderLayer() const { return selectedLayer; }
+    int renderLevel() const { return selectedLevel; }
+    /// Width and height of mip level `level`: max(1, width() >> level), max(1, height() >> level).
+    int levelWidth(int level) const;
+    int levelHeight(int level) const;
+
+    /// Resolves what is marked, then builds the mip chain of every color texture from level 0
+    /// (glGenerateMipmap) and sets its base and max level to the levels made, so it is
+    /// completely sampleable with a mipmap filter. Leaves the caller's texture bindings alone.
+    /// Nothing is generated for renderbuffers, rectangle textures or a one-level layout.
+    void generateMipmaps();
+
   private:
     /// The formats an image was specified with: internal format, and pixel format and type of
     /// its (empty) texture upload.
@@ -342,6 +383,10 @@ class FramebufferObject {
         ImageFormat colorFormats[maxColorAttachments] = {};
         ImageFormat depthStencilFormat = {};
         std::int32_t sampleCount = 0; ///< of the multisample renderbuffers
+        bool stencil = false;         ///< the depth object is attached as the stencil too
+        std::int32_t layerCount = 1;  ///< as levelCount and layerCount were built
+        std::int32_t levelCount = 1;
+        std::int32_t levelsAsked = 1; ///< what the parse asked, allLevels included
     };
 
     /// The OpenGL calls for the kind of context the object was last built in (the
@@ -366,7 +411,7 @@ class FramebufferObject {
     void recordLayoutObjects();
     void deleteAttachments();
     void deleteFramebuffer();
-    void bindAttachmentTexture(GLuint name);
+    void bindAttachmentTexture(GLuint name, GLenum target);
     bool checkFramebufferStatus();
     bool readAttachment(GLenum readBuffer, GLenum format, GLenum type, void* pixels) const;
 
@@ -382,6 +427,16 @@ class FramebufferObject {
     void resolveMarkedDepthStencil() const;
     void resolveMarked(std::uint32_t colorAttachments, bool depthStencil) const;
 
+    bool settleTargetsLayersAndLevels(int width, int height);
+    static int fullChainLevels(GLenum target, int width, int height, int layers);
+    GLenum depthTextureTarget(GLenum target) const;
+    int layersAt(int level) const;
+    void specifyTexture(GLenum target, const ImageFormat& image, int width, int height, int layers,
+                        int levels);
+    void attachTexture(GLenum framebufferTarget, GLenum attachmentPoint, GLenum target, GLuint name,
+                       int layer, int level) const;
+    void attachSelection(GLenum framebufferTarget) const;
+    void applyTextureParameters(GLenum target);
     GLint largestSize() const;
     void specifyImages(int width, int height);
     void checkResizedStatus();
@@ -399,5 +454,11 @@ class FramebufferObject {
     quorlith::detail::ContextIdentity ownContext;
     /// Whether the line of a call outside that context has been printed.
     mutable bool foreignContextReported = false;
-    BuiltObjects built; ///< what the latest build made, until its teardown
+    BuiltObjects built;    ///< what the latest build made, until its teardown
+    int selectedLayer = 0; ///< see setRenderLayer
+    int selectedLevel = 0;
+    /// The layer and level the attachments have now; mutable because the const reads attach
+    /// the selection before they read, like their resolve.
+    mutable int attachedLayer = 0;
+    mutable int attachedLevel = 0;
 };
