@@ -332,5 +332,338 @@ TEST_F(Levels, GenerateMipmapsAveragesFromLevelZero) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Every layer in one pass: a geometry shader sends one triangle to each layer with gl_Layer.
+
+GLuint compile(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    EXPECT_EQ(compiled, GL_TRUE);
+    return shader;
+}
+
+constexpr char fullScreenVertexShader[] = R"(#version 330 core
+const vec2 corners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
+void main() { gl_Position = vec4(corners[gl_VertexID], 0.25, 1.0); }
+)";
+constexpr char everyLayerGeometryShader[] = R"(#version 330 core
+layout(triangles) in;
+layout(triangle_strip, max_vertices = 36) out;
+uniform int layers;
+flat out int layer;
+void main() {
+    for (int l = 0; l < layers; ++l) {
+        for (int v = 0; v < 3; ++v) {
+            gl_Layer = l;
+            layer = l;
+            gl_Position = gl_in[v].gl_Position;
+            EmitVertex();
+        }
+        EndPrimitive();
+    }
+}
+)";
+constexpr char layerFragmentShader[] = R"(#version 330 core
+uniform int layers;
+flat in int layer;
+out vec4 color;
+void main() { color = vec4(float(layer + 1) / float(layers + 1), 0.0, 0.0, 1.0); }
+)";
+
+class AllLayers : public RealGlTest, public testing::WithParamInterface<LayerCase> {};
+
+TEST_P(AllLayers, OneDrawReachesEveryLayer) {
+    const LayerCase& c = GetParam();
+    const std::unique_ptr<FramebufferObject> object = build(c.mode);
+    const GLuint program = glCreateProgram();
+    const GLuint shaders[] = {compile(GL_VERTEX_SHADER, fullScreenVertexShader),
+                              compile(GL_GEOMETRY_SHADER, everyLayerGeometryShader),
+                              compile(GL_FRAGMENT_SHADER, layerFragmentShader)};
+    for (GLuint shader : shaders) {
+        glAttachShader(program, shader);
+    }
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_EQ(linked, GL_TRUE);
+
+    quorlith::StdoutCapture capture;
+    object->setRenderLayer(FramebufferObject::allLayers);
+    EXPECT_EQ(capture.finish(), "");
+    EXPECT_EQ(object->renderLayer(), FramebufferObject::allLayers);
+    object->beginRendering(false);
+    EXPECT_EQ(glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT),
+              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_EXT));
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "layers"), c.layers);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glUseProgram(0);
+    object->endRendering(false);
+    EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    const std::vector<float> reds = redOfEveryLayer(*object, 0, 0);
+    ASSERT_EQ(static_cast<int>(reds.size()), c.layers);
+    for (int layer = 0; layer < c.layers; ++layer) {
+        EXPECT_NEAR(reds[static_cast<std::size_t>(layer)], layerValue(layer, c.layers), tolerance)
+            << "layer " << layer;
+    }
+    // One layer again: the next pass reaches only it.
+    object->setRenderLayer(1);
+    clearInto(*object, 1.0f);
+    const std::vector<float> after = redOfEveryLayer(*object, 0, 0);
+    EXPECT_NEAR(after[0], layerValue(0, c.layers), tolerance);
+    EXPECT_NEAR(after[1], 1.0f, tolerance);
+    EXPECT_NEAR(after[2], layerValue(2, c.layers), tolerance);
+
+    for (GLuint shader : shaders) {
+        glDeleteShader(shader);
+    }
+    glDeleteProgram(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, AllLayers,
+                         testing::Values(LayerCase{"rgba=8t depth=24t target=cube", 6},
+                                         LayerCase{"rgba=8t depth=24t target=2darray layers=3", 3},
+                                         LayerCase{"rgba=8t target=3d layers=4", 4},
+                                         LayerCase{"rgba=8t depth=24t target=cubearray layers=2",
+                                                   12}));
+
+// ---------------------------------------------------------------------------------------------
+// Refusals: one line each, and the selection as it was.
+
+struct RefusalCase {
+    const char* mode;
+    int layer; ///< asked of setRenderLayer, or -2 to ask for `level` instead
+    int level;
+    const char* line;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusalCase& c) {
+    return out << '"' << c.mode << "\" layer " << c.layer << " level " << c.level;
+}
+
+class SelectionRefusal : public RealGlTest, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(SelectionRefusal, PrintsOneLineAndKeepsTheSelection) {
+    const RefusalCase& c = GetParam();
+    const std::unique_ptr<FramebufferObject> object = build(c.mode);
+    quorlith::StdoutCapture capture;
+    if (c.layer == -2) {
+        object->setRenderLevel(c.level);
+    } else {
+        object->setRenderLayer(c.layer);
+    }
+    EXPECT_EQ(capture.finish(), c.line);
+    EXPECT_EQ(object->renderLayer(), 0);
+    EXPECT_EQ(object->renderLevel(), 0);
+    EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+#define LAYER_REFUSED(layer, count)                                                                \
+    "ERROR: FramebufferObject::setRenderLayer - layer " #layer " refused: the layout has " #count  \
+    " at this level; nothing changed\n"
+#define ALL_REFUSED(why)                                                                           \
+    "ERROR: FramebufferObject::setRenderLayer - all layers refused: " why "; nothing changed\n"
+#define LEVEL_REFUSED(level, count)                                                                \
+    "ERROR: FramebufferObject::setRenderLevel - level " #level " refused: the layout has " #count  \
+    " levels; nothing changed\n"
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, SelectionRefusal,
+    testing::Values(RefusalCase{"rgba=8t target=cube", 6, 0, LAYER_REFUSED(6, 6)},
+                    RefusalCase{"rgba=8t target=cube", -3, 0, LAYER_REFUSED(-3, 6)},
+                    RefusalCase{"rgba=8t target=2darray layers=3", 3, 0, LAYER_REFUSED(3, 3)},
+                    RefusalCase{"rgba=8t target=cubearray layers=2", 12, 0, LAYER_REFUSED(12, 12)},
+                    RefusalCase{"rgba=8t depth=24t", 1, 0, LAYER_REFUSED(1, 1)},
+                    RefusalCase{"rgba=8t target=2d", 1, 0, LAYER_REFUSED(1, 1)},
+                    RefusalCase{"rgba=8t target=2d", FramebufferObject::allLayers, 0,
+                                ALL_REFUSED("the layout has one layer")},
+                    RefusalCase{"rgba=8t depth=24 target=cube", FramebufferObject::allLayers, 0,
+                                ALL_REFUSED("a depth renderbuffer has one layer")},
+                    RefusalCase{"rgba=8t depth=24t target=cube samples=4",
+                                FramebufferObject::allLayers, 0,
+                                ALL_REFUSED("layered multisampling is not offered")},
+                    RefusalCase{"rgba=8t target=2d levels=3", -2, 3, LEVEL_REFUSED(3, 3)},
+                    RefusalCase{"rgba=8t target=2d levels=3", -2, -1, LEVEL_REFUSED(-1, 3)},
+                    RefusalCase{"rgba=8t depth=24t", -2, 1, LEVEL_REFUSED(1, 1)}));
+
+// A 3D texture has fewer slices at each level: a slice that does not exist at the new level
+// refuses the level, and a level's missing slices refuse the layer.
+TEST_F(Levels, ThreeDimensionalSlicesHalveWithTheLevel) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=8t target=3d layers=8 levels=3");
+    EXPECT_EQ(object->levelCount, 3);
+    object->setRenderLayer(5);
+    quorlith::StdoutCapture capture;
+    object->setRenderLevel(2); // two slices there
+    EXPECT_EQ(capture.finish(), LEVEL_REFUSED(2, 3));
+    object->setRenderLayer(1);
+    object->setRenderLevel(2);
+    EXPECT_EQ(object->renderLevel(), 2);
+    clearInto(*object, 0.75f);
+    const std::vector<float> reds = redOfEveryLayer(*object, 0, 2);
+    ASSERT_EQ(reds.size(), 2u);
+    EXPECT_NEAR(reds[1], 0.75f, tolerance);
+    EXPECT_LT(reds[0], 0.5f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a build says about layers and levels it cannot make as asked.
+
+struct BuildLineCase {
+    const char* mode;
+    int width;
+    int height;
+    const char* line;
+    bool built;
+    int layers;
+    int levels;
+};
+
+std::ostream& operator<<(std::ostream& out, const BuildLineCase& c) {
+    return out << '"' << c.mode << "\" at " << c.width << " x " << c.height;
+}
+
+class BuildLine : public RealGlTest, public testing::WithParamInterface<BuildLineCase> {};
+
+TEST_P(BuildLine, PrintsOneLineAndBuildsWhatItCan) {
+    const BuildLineCase& c = GetParam();
+    FramebufferObject object(c.mode);
+    quorlith::StdoutCapture capture;
+    EXPECT_EQ(object.initialize(c.width, c.height), c.built);
+    EXPECT_EQ(capture.finish(), c.line);
+    EXPECT_EQ(object.initialized, c.built);
+    EXPECT_EQ(object.framebufferId != 0, c.built);
+    EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+    if (c.built) {
+        EXPECT_TRUE(object.isComplete());
+        EXPECT_EQ(object.layerCount, c.layers);
+        EXPECT_EQ(object.levelCount, c.levels);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BuildLine,
+    testing::Values(
+        BuildLineCase{"rgba=8t depth=24t target=cube", 64, 32,
+                      "ERROR: FramebufferObject::initialize - a cube map layout needs a square "
+                      "size, not 64 x 32; nothing built\n",
+                      false, 1, 1},
+        BuildLineCase{"rgba=8t target=cubearray layers=2", 16, 32,
+                      "ERROR: FramebufferObject::initialize - a cube map layout needs a square "
+                      "size, not 16 x 32; nothing built\n",
+                      false, 1, 1},
+        BuildLineCase{"rgba=8t depth=24t levels=4", 64, 64,
+                      "WARNING: FramebufferObject::initialize - rectangle textures have one "
+                      "level; levels ignored\n",
+                      true, 1, 1},
+        // Renderbuffers have no levels to ignore.
+        BuildLineCase{"rgba=8 depth=24 levels=4", 64, 64, "", true, 1, 1},
+        BuildLineCase{"rgba=8t target=2d levels=9", 64, 32,
+                      "WARNING: FramebufferObject::initialize - 64 x 32 has 7 mip levels. Reset "
+                      "number of levels!\n",
+                      true, 1, 7},
+        BuildLineCase{"rgba=8t target=2d levels=all", 64, 32, "", true, 1, 7},
+        BuildLineCase{"rgba=8t target=3d layers=256 levels=all", 16, 16, "", true, 256, 9},
+        BuildLineCase{"rgba=8t target=2d layers=4", 32, 32,
+                      "WARNING: FramebufferObject::initialize - layers=4 needs target=2darray, 3d "
+                      "or cubearray; one layer made\n",
+                      true, 1, 1},
+        BuildLineCase{"rgba=8t target=cube layers=2", 32, 32,
+                      "WARNING: FramebufferObject::initialize - layers=2 needs target=2darray, 3d "
+                      "or cubearray; one layer made\n",
+                      true, 1, 1}));
+
+TEST(LayerLimit, LayersAboveTheGlsLimitAreLowered) {
+    testgl::resetState();
+    const GLint limit = integerState(GL_MAX_ARRAY_TEXTURE_LAYERS);
+    ASSERT_GT(limit, 12);
+    FramebufferObject object("rgba=8t target=cubearray layers=99999999");
+    quorlith::StdoutCapture capture;
+    ASSERT_TRUE(object.initialize(4, 4));
+    EXPECT_EQ(capture.finish(), "WARNING: FramebufferObject::initialize - this machine only "
+                                "supports up to " +
+                                    std::to_string(limit / 6) +
+                                    " layers. Reset number of layers!\n");
+    EXPECT_EQ(object.layerCount, limit / 6);
+    EXPECT_TRUE(object.isComplete());
+    testgl::resetState();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resizing layered and mipmapped layouts
+
+TEST_F(Levels, ResizeKeepsNamesLayersAndTheSelectionAndFollowsTheChain) {
+    const std::unique_ptr<FramebufferObject> object =
+        build("rgba=8t depth=24t target=cube levels=all", 32, 32);
+    EXPECT_EQ(object->levelCount, 6);
+    object->setRenderLayer(4);
+    object->setRenderLevel(5);
+    const GLuint color = object->colorAttachmentIds[0];
+    const GLuint depth = object->depthStencilId;
+
+    quorlith::StdoutCapture capture;
+    EXPECT_FALSE(object->resize(64, 32));
+    EXPECT_EQ(capture.finish(), "ERROR: FramebufferObject::resize - 64 x 32 is not square, as a "
+                                "cube map layout needs; nothing changed\n");
+    EXPECT_EQ(object->width(), 32u);
+
+    ASSERT_TRUE(object->resize(128, 128));
+    EXPECT_EQ(object->levelCount, 8);
+    EXPECT_EQ(object->colorAttachmentIds[0], color);
+    EXPECT_EQ(object->depthStencilId, depth);
+    EXPECT_EQ(object->renderLayer(), 4);
+    EXPECT_EQ(object->renderLevel(), 5);
+    // Each face of each level, color and depth: a cube's images are its faces'.
+    const auto faceWidth = [](GLuint name, int face, int level) {
+        GLint value = -1;
+        glPushAttrib(GL_TEXTURE_BIT);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+        glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face), level,
+                                 GL_TEXTURE_WIDTH, &value);
+        glPopAttrib();
+        return value;
+    };
+    for (int level = 0; level < 8; ++level) {
+        for (int face = 0; face < 6; ++face) {
+            EXPECT_EQ(faceWidth(color, face, level), 128 >> level) << face << " " << level;
+            EXPECT_EQ(faceWidth(depth, face, level), 128 >> level) << face << " " << level;
+        }
+    }
+    // Drawn at the selection after the resize: face 4 of level 5 is 4 x 4.
+    clearInto(*object, 0.6f);
+    EXPECT_NEAR(redOfEveryLayer(*object, 0, 5)[4], 0.6f, tolerance);
+
+    // Smaller: the chain shortens and the level is clamped to its last.
+    ASSERT_TRUE(object->resize(8, 8));
+    EXPECT_EQ(object->levelCount, 4);
+    EXPECT_EQ(object->renderLevel(), 3);
+    clearInto(*object, 0.3f);
+    EXPECT_NEAR(redOfEveryLayer(*object, 0, 3)[4], 0.3f, tolerance);
+    EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(Levels, ResizeGivesEveryLayerOfAnArrayTheNewSize) {
+    const std::unique_ptr<FramebufferObject> object =
+        build("rgba=8t depth=24t target=3d layers=3 levels=2 samples=4", 16, 16);
+    ASSERT_TRUE(object->resize(40, 24));
+    for (const auto& [target, name] : {std::pair{GL_TEXTURE_3D, object->colorAttachmentIds[0]},
+                                       {GL_TEXTURE_2D_ARRAY, object->depthStencilId}}) {
+        EXPECT_EQ(textureLevelParameter(target, name, 0, GL_TEXTURE_WIDTH), 40);
+        EXPECT_EQ(textureLevelParameter(target, name, 1, GL_TEXTURE_HEIGHT), 12);
+        EXPECT_EQ(textureLevelParameter(target, name, 0, GL_TEXTURE_DEPTH), 3);
+    }
+    object->setRenderLayer(2);
+    clearInto(*object, 0.8f);
+    object->resolveMultisample(); // the raw texture is read below
+    const std::vector<float> reds = redOfEveryLayer(*object, 0, 0);
+    EXPECT_NEAR(reds[2], 0.8f, tolerance);
+    EXPECT_EQ(testgl::takeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 } // namespace
 } // namespace realgl
