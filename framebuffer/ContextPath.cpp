@@ -193,6 +193,20 @@ const ContextPath compatibilityPath = {
         }
     },
     [](GLenum textureTarget) { glGenerateMipmapEXT(textureTarget); },
+
+    // ARB_sync's entry points have no suffix; the buffers are ARB_vertex_buffer_object's.
+    [] {
+        return GLEW_ARB_pixel_buffer_object && GLEW_ARB_sync && glGenBuffersARB != nullptr &&
+               glFenceSync != nullptr && glClientWaitSync != nullptr && glDeleteSync != nullptr;
+    },
+    [](GLsizei count, GLuint* names) { glGenBuffersARB(count, names); },
+    [](GLsizei count, const GLuint* names) { glDeleteBuffersARB(count, names); },
+    [](GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+        glBufferDataARB(target, size, data, usage);
+    },
+    [](GLenum target, GLintptr offset, GLsizeiptr size, void* data) {
+        glGetBufferSubDataARB(target, offset, size, data);
+    },
 };
 
 const ContextPath corePath = {
@@ -266,6 +280,21 @@ const ContextPath corePath = {
         glFramebufferTexture(target, attachmentPoint, texture, level);
     },
     [](GLenum textureTarget) { glGenerateMipmap(textureTarget); },
+
+    // Buffers are core from 1.5 and fences from 3.2; a forward-compatible 3.0 or 3.1 context
+    // has fences only as ARB_sync.
+    [] {
+        return (GLEW_VERSION_3_2 || GLEW_ARB_sync) && glGenBuffers != nullptr &&
+               glFenceSync != nullptr && glClientWaitSync != nullptr && glDeleteSync != nullptr;
+    },
+    [](GLsizei count, GLuint* names) { glGenBuffers(count, names); },
+    [](GLsizei count, const GLuint* names) { glDeleteBuffers(count, names); },
+    [](GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+        glBufferData(target, size, data, usage);
+    },
+    [](GLenum target, GLintptr offset, GLsizeiptr size, void* data) {
+        glGetBufferSubData(target, offset, size, data);
+    },
 };
 
 bool hasFixedFunctionEnable(GLenum textureTarget) {

@@ -101,6 +101,15 @@ struct ContextPath {
                                       GLint level);
     /// Builds the mip chain of the texture bound to `textureTarget` from its base level.
     void (*generateMipmap)(GLenum textureTarget);
+
+    /// Whether reads can go into pixel-pack buffers behind a fence (pixel buffer objects and
+    /// sync objects), so that starting one does not wait for the GL.
+    bool (*hasAsyncReads)();
+    /// The buffer objects those reads go into, always bound as the pixel-pack buffer.
+    void (*genBuffers)(GLsizei count, GLuint* names);
+    void (*deleteBuffers)(GLsizei count, const GLuint* names);
+    void (*bufferData)(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+    void (*getBufferSubData)(GLenum target, GLintptr offset, GLsizeiptr size, void* data);
 };
 
 /// Whether fixed-function texturing can be enabled for `textureTarget` (1D, 2D, rectangle,

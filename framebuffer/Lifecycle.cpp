@@ -64,6 +64,7 @@ FramebufferObject::~FramebufferObject() {
         return;
     }
     if (initialized) {
+        endPendingReads("the destructor");
         deleteAttachments();
         deleteFramebuffer();
         deleteMultisampleObjects();
@@ -152,6 +153,7 @@ bool FramebufferObject::initialize(int width, int height) {
     if (sampleCount != 0) {
         createMultisampleFramebuffer();
     }
+    restoreCallersRenderbuffer();
     initialized = true;
     return true;
 }
@@ -213,7 +215,7 @@ void FramebufferObject::attachColorTexture(int index) {
 void FramebufferObject::createColorRenderbuffers() {
     for (int index = 0; index < colorAttachmentCount; ++index) {
         gl().genRenderbuffers(1, &colorAttachmentIds[index]);
-        gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, colorAttachmentIds[index]);
+        bindOwnRenderbuffer(colorAttachmentIds[index]);
         gl().renderbufferStorage(GL_RENDERBUFFER_EXT, colorInternalFormat, attachmentWidth,
                                  attachmentHeight);
         gl().framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, colorAttachmentEnum(index),
@@ -274,11 +276,29 @@ void FramebufferObject::attachDepthStencilObject(GLenum attachmentPoint) {
                        attachmentHeight, layerCount, levelCount);
         attachTexture(GL_FRAMEBUFFER_EXT, attachmentPoint, depthTarget, depthStencilId, 0, 0);
     } else {
-        gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, depthStencilId);
+        bindOwnRenderbuffer(depthStencilId);
         gl().renderbufferStorage(GL_RENDERBUFFER_EXT, depthInternalFormat, attachmentWidth,
                                  attachmentHeight);
         gl().framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, attachmentPoint, GL_RENDERBUFFER_EXT,
                                      depthStencilId);
+    }
+}
+
+// A caller's next glRenderbufferStorage must reach the caller's renderbuffer, not the object's:
+// the binding is saved at the build's first renderbuffer bind and bound again when the build
+// ends. A build of textures only binds no renderbuffer and so asks and restores nothing.
+void FramebufferObject::bindOwnRenderbuffer(GLuint name) {
+    if (!callersRenderbufferSaved) {
+        glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &callersRenderbuffer);
+        callersRenderbufferSaved = true;
+    }
+    gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, name);
+}
+
+void FramebufferObject::restoreCallersRenderbuffer() {
+    if (callersRenderbufferSaved) {
+        gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, static_cast<GLuint>(callersRenderbuffer));
+        callersRenderbufferSaved = false;
     }
 }
 
@@ -294,7 +314,9 @@ bool FramebufferObject::reinitialize(int width, int height, const char* modeStri
     }
     // The record of the build being torn down decides what is deleted, not the configuration,
     // which a parse may have changed since; the new mode string is read only afterwards. The
-    // pass-through program survives.
+    // pass-through program survives, and so do reads started before: they are ended, their
+    // handles told so when finished.
+    endPendingReads("reinitialize");
     deleteFramebuffer();
     deleteAttachments();
     deleteMultisampleObjects();

@@ -64,7 +64,7 @@ bool FramebufferObject::limitSampleCount() {
 
 void FramebufferObject::attachMultisampleRenderbuffer(GLenum attachmentPoint, GLuint name,
                                                       GLenum internalFormat) {
-    gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, name);
+    bindOwnRenderbuffer(name);
     gl().renderbufferStorageMultisample(GL_RENDERBUFFER_EXT, sampleCount, internalFormat,
                                         attachmentWidth, attachmentHeight);
     gl().framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, attachmentPoint, GL_RENDERBUFFER_EXT, name);

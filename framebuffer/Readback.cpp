@@ -1,41 +1,95 @@
-// FramebufferObject's readback: a whole attachment into client memory, leaving the caller's
-// bindings and pixel-pack state as they were.
+// FramebufferObject's readback: a region of an attachment (the whole of it, or one pixel for
+// picking) into client memory or into a pixel-pack buffer, leaving the caller's bindings and
+// pixel-pack state as they were, and refusing before any GL call what the attachment's kind
+// cannot be read as.
 #include <quorlith/FramebufferObject.h>
 
 #include "ContextPath.h"
+#include "Internal.h"
+#include "PixelTransfer.h"
+
+#include <cstdint>
 
 using namespace quorlith::detail;
 
 bool FramebufferObject::readColorAttachment(int index, GLenum format, GLenum type,
                                             void* pixels) const {
-    // The latest build decides what exists to be read, whatever a parse has said since.
-    if (pixels == nullptr || !initialized || index < 0 || index >= built.colorCount ||
-        !inOwnContext("readColorAttachment")) {
-        return false;
-    }
-    resolveMarkedColor(index);
-    return readAttachment(colorAttachmentEnum(index), format, type, pixels);
+    // The whole of the selected level.
+    return readColorAttachment(index, 0, 0, levelWidth(selectedLevel), levelHeight(selectedLevel),
+                               format, type, pixels);
 }
 
 bool FramebufferObject::readDepthAttachment(GLenum type, void* pixels) const {
+    return readDepthAttachment(0, 0, levelWidth(selectedLevel), levelHeight(selectedLevel), type,
+                               pixels);
+}
+
+bool FramebufferObject::readColorAttachment(int index, int x, int y, int width, int height,
+                                            GLenum format, GLenum type, void* pixels) const {
+    // The latest build decides what exists to be read, whatever a parse has said since.
+    if (pixels == nullptr || !initialized || index < 0 || index >= built.colorCount ||
+        !inOwnContext("readColorAttachment") ||
+        !readIsLegal("readColorAttachment", index, x, y, width, height, format, type)) {
+        return false;
+    }
+    resolveMarkedColor(index);
+    return readRegion(colorAttachmentEnum(index), x, y, width, height, format, type, pixels, 0);
+}
+
+bool FramebufferObject::readDepthAttachment(int x, int y, int width, int height, GLenum type,
+                                            void* pixels) const {
     if (pixels == nullptr || !initialized || built.depthStencil == 0 ||
-        !inOwnContext("readDepthAttachment")) {
+        !inOwnContext("readDepthAttachment") ||
+        !readIsLegal("readDepthAttachment", -1, x, y, width, height, GL_DEPTH_COMPONENT, type)) {
         return false;
     }
     resolveMarkedDepthStencil();
     // The read buffer must name an attachment that exists, or the framebuffer is incomplete for
     // reading even though only depth is read.
-    return readAttachment(built.colorCount > 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE,
-                          GL_DEPTH_COMPONENT, type, pixels);
+    return readRegion(built.colorCount > 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE, x, y, width,
+                      height, GL_DEPTH_COMPONENT, type, pixels, 0);
 }
 
-bool FramebufferObject::readAttachment(GLenum readBuffer, GLenum format, GLenum type,
-                                       void* pixels) const {
+bool FramebufferObject::readIsLegal(const char* operation, int index, int x, int y, int width,
+                                    int height, GLenum format, GLenum type) const {
+    // In 64 bits, so that no sum of two ints wraps round into the attachment.
+    const auto right = static_cast<std::int64_t>(x) + width;
+    const auto top = static_cast<std::int64_t>(y) + height;
+    // What is read is the selected level, which is the attachment itself at level 0.
+    const int levelW = levelWidth(selectedLevel);
+    const int levelH = levelHeight(selectedLevel);
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || right > levelW || top > levelH) {
+        printLine("ERROR: FramebufferObject::%s - the region of %d x %d pixels at (%d, %d) is not "
+                  "inside the %d x %d attachment\n",
+                  operation, width, height, x, y, levelW, levelH);
+        return false;
+    }
+    const AttachmentKind kind =
+        index < 0 ? AttachmentKind::depth : colorKindOf(built.colorFormats[index].internalFormat);
+    if (readablePixelBytes(kind, format, type) != 0) {
+        return true;
+    }
+    if (index < 0) {
+        printLine("ERROR: FramebufferObject::%s - the depth attachment cannot be read as "
+                  "GL_DEPTH_COMPONENT of type 0x%04X\n",
+                  operation, type);
+    } else {
+        printLine("ERROR: FramebufferObject::%s - color attachment %d (%s) cannot be read as "
+                  "format 0x%04X, type 0x%04X\n",
+                  operation, index, kindName(kind), format, type);
+    }
+    return false;
+}
+
+bool FramebufferObject::readRegion(GLenum readBuffer, int x, int y, int width, int height,
+                                   GLenum format, GLenum type, void* pixels,
+                                   GLuint packBuffer) const {
     // With a separate read binding the object is bound for reading only and the caller's draw
     // framebuffer is never touched; without it there is only the one binding to save.
     const bool separateReadBinding = gl().hasSeparateReadBinding();
     const GLenum target = separateReadBinding ? GL_READ_FRAMEBUFFER_EXT : GL_FRAMEBUFFER_EXT;
-    // A bound pixel-pack buffer would take `pixels` as an offset into itself.
+    // A bound pixel-pack buffer would take `pixels` as an offset into itself: the caller's is
+    // unbound, and the read's own bound instead when it reads into one.
     const bool hasPackBuffers = gl().hasPackBuffers();
 
     // Backup: the caller's framebuffer, pack buffer and pixel-pack state. The read buffer belongs
@@ -56,13 +110,13 @@ bool FramebufferObject::readAttachment(GLenum readBuffer, GLenum format, GLenum 
     SavedState savedPackState;
     gl().savePackState(savedPackState);
 
-    // Set up: this object's framebuffer, one attachment, client memory, rows packed with no
-    // padding, skip or byte swap.
+    // Set up: this object's framebuffer, one attachment, client memory (or the read's own
+    // buffer), rows packed with no padding, skip or byte swap.
     gl().bindFramebuffer(target, framebufferId);
     attachSelection(target);
     glReadBuffer(readBuffer);
     if (hasPackBuffers) {
-        gl().bindPackBuffer(0);
+        gl().bindPackBuffer(packBuffer);
     }
     const bool complete = gl().checkFramebufferStatus(target) == GL_FRAMEBUFFER_COMPLETE_EXT;
     if (complete) {
@@ -71,8 +125,7 @@ bool FramebufferObject::readAttachment(GLenum readBuffer, GLenum format, GLenum 
         glPixelStorei(GL_PACK_SKIP_ROWS, 0);
         glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
         glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
-        glReadPixels(0, 0, levelWidth(selectedLevel), levelHeight(selectedLevel), format, type,
-                     pixels);
+        glReadPixels(x, y, width, height, format, type, pixels);
     }
 
     // Restore.

@@ -4,6 +4,7 @@
 #include <quorlith/FramebufferObject.h>
 
 #include "ContextPath.h"
+#include "Internal.h"
 
 using namespace quorlith::detail;
 
@@ -11,6 +12,19 @@ void FramebufferObject::beginRendering(bool usePassThroughProgram) {
     if (!inOwnContext("beginRendering")) {
         return;
     }
+    // The pairs do not nest, as GL's own begin/end pairs do not: a second beginRendering would
+    // save the object's viewport over the caller's, which endRendering then "restores". It is
+    // refused and does nothing, so the one saved viewport stays the caller's; the next
+    // endRendering ends the pass as usual.
+    if (renderingInProgress) {
+        if (!nestedBeginReported) {
+            printLine("ERROR: FramebufferObject::beginRendering - already rendering into this "
+                      "object; call endRendering first (the pairs do not nest)\n");
+            nestedBeginReported = true;
+        }
+        return;
+    }
+    renderingInProgress = true;
     // Backup: the caller's viewport, restored by endRendering.
     glGetIntegerv(GL_VIEWPORT, savedViewport);
 
@@ -36,6 +50,7 @@ void FramebufferObject::endRendering(bool usePassThroughProgram) {
     if (!inOwnContext("endRendering")) {
         return;
     }
+    renderingInProgress = false;
     // Restore: exactly what beginRendering changed. The window's framebuffer is bound, not
     // whatever was bound before; the program stays bound, only disabled.
     glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);

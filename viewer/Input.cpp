@@ -2,6 +2,8 @@
 // toggles full screen; left drag rotates, middle drag pans, right drag zooms the teapot.
 #include "Viewer.h"
 
+#include "Console.h"
+
 #include <GL/freeglut.h>
 
 #include <cstdlib>

@@ -3,6 +3,8 @@
 // pass fills color attachment 3 with a red and a blue plane; five attachments are shown.
 #include "Viewer.h"
 
+#include "Console.h"
+
 #include <GL/glu.h>
 
 #include <iterator>
@@ -37,23 +39,24 @@ constexpr GLint teapotStencil = 1;
 // points null and calling one crashes. The entry points are what the frame calls, so they are
 // what is checked (GLEW_VERSION_2_0 alone would also trust a GL that exports only some).
 bool hasOpenGl20() {
-    return glCreateProgram != nullptr && glCreateShader != nullptr &&
-           glShaderSource != nullptr && glCompileShader != nullptr &&
-           glAttachShader != nullptr && glLinkProgram != nullptr && glGetShaderiv != nullptr &&
-           glGetProgramiv != nullptr && glGetShaderInfoLog != nullptr &&
+    return glCreateProgram != nullptr && glCreateShader != nullptr && glShaderSource != nullptr &&
+           glCompileShader != nullptr && glAttachShader != nullptr && glLinkProgram != nullptr &&
+           glGetShaderiv != nullptr && glGetProgramiv != nullptr && glGetShaderInfoLog != nullptr &&
            glGetProgramInfoLog != nullptr && glUseProgram != nullptr && glDrawBuffers != nullptr;
 }
 
 // A GLSL 1.10 float literal for a whole number: its digits, a point and a zero.
-std::string floatLiteral(int value) { return std::to_string(value) + ".0"; }
+std::string floatLiteral(int value) {
+    return std::to_string(value) + ".0";
+}
 
 std::string mrtShaderText() {
     return "void main(void){\n"
            "gl_FragData[0] = gl_Color;\n"
            "gl_FragData[1] = gl_TexCoord[0];\n"
            "gl_FragData[2] = vec4(gl_FragCoord.x/" +
-           floatLiteral(framebufferWidth) + ", gl_FragCoord.y/" +
-           floatLiteral(framebufferHeight) + ", gl_FragCoord.z ,1.0);\n}\n";
+           floatLiteral(framebufferWidth) + ", gl_FragCoord.y/" + floatLiteral(framebufferHeight) +
+           ", gl_FragCoord.z ,1.0);\n}\n";
 }
 
 // A shader that does not compile or a program that does not link would otherwise only show as

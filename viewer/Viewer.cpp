@@ -2,37 +2,20 @@
 // the display, reshape, idle and special-key callbacks.
 #include "Viewer.h"
 
-#include "StdoutCapture.h"
+#include "Console.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cerrno>
-#include <cstdarg>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 // ---------------------------------------------------------------------------------------------
 // State
 
 FramebufferObject framebuffer(startModeString);
-const char* const modeList[modeListSize] = {
-    "rgb=8t depth=32t",
-    "rgba=8t depth=24t",
-    "rgba=16t depth=24t",
-    "rgba=32t depth=24t",
-    "rgba=8t",
-    "rgba=16t",
-    "rgba=32t",
-    "rgba=4x8t depth=24t stencil=t",
-    "rgba=4x16t depth=24t stencil=t",
-    "rgba=4x32t depth=24t stencil=t",
-};
-int modeCount = modeListSize;
 int modeIndex = 0;
 bool multipleTargetMode = true;
 int framebufferWidth = 1024;
@@ -76,60 +59,6 @@ constexpr double windowFar = 1000.0;
 
 // ---------------------------------------------------------------------------------------------
 // Console
-
-namespace {
-
-// Standard output was closed when the program started (and now goes to /dev/null).
-bool standardOutputWasClosed = false;
-// A line could not be written to standard output.
-bool standardOutputFailed = false;
-
-// Once only: every later line would fail the same way.
-void reportFailedWrite(int error) {
-    static bool reported = false;
-    if (reported) {
-        return;
-    }
-    reported = true;
-    std::fprintf(stderr, "ERROR: could not write to standard output: %s\n",
-                 error != 0 ? std::strerror(error) : "write error");
-}
-
-} // namespace
-
-void printLine(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    errno = 0;
-    const bool printed = std::vprintf(format, arguments) >= 0;
-    va_end(arguments);
-    // The stream's error flag also catches a failure of the framebuffer object's own lines.
-    if (std::fflush(stdout) != 0 || !printed || std::ferror(stdout)) {
-        // While the report captures a build's lines, a failed write is the capture's to report.
-        const int error = errno;
-        if (!quorlith::StdoutCapture::takeWriteFailure(error)) {
-            standardOutputFailed = true;
-            reportFailedWrite(error);
-        }
-    }
-}
-
-int printedOutputExitCode() {
-    if (standardOutputWasClosed) {
-        std::fprintf(stderr, "ERROR: could not write to standard output: it is closed\n");
-    }
-    return standardOutputWasClosed || standardOutputFailed ? 1 : 0;
-}
-
-void reopenClosedStandardDescriptors() {
-    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
-        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
-            // open returns the lowest free number, which is this one: the lower ones are open.
-            open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-            standardOutputWasClosed = standardOutputWasClosed || descriptor == STDOUT_FILENO;
-        }
-    }
-}
 
 void reportGlError(const char* format) {
     const GLenum error = glGetError();
@@ -243,3 +172,10 @@ void onIdle() {
 }
 
 void onSpecialKey(int, int, int) {}
+
+void countSwappedFrame() {
+    ++framesSwapped;
+    if (frameLimit > 0 && framesSwapped >= frameLimit) {
+        std::exit(0);
+    }
+}

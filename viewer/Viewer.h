@@ -6,17 +6,9 @@
 // the tests share one set of names. Everything runs on the GLUT thread.
 #pragma once
 
-#include "ToolContext.h"
-
 #include <quorlith/FramebufferObject.h>
 
 #include <GL/glew.h>
-
-#include <string>
-#include <vector>
-
-// Xlib's connection type, without Xlib's macros (None, Bool) in every file.
-typedef struct _XDisplay Display;
 
 // ---------------------------------------------------------------------------------------------
 // State
@@ -125,80 +117,16 @@ void onMouseMotion(int x, int y);
 void drawFrameRateOverlay();
 
 // ---------------------------------------------------------------------------------------------
-// Command line (the report and the tour are in Report.h)
+// Layouts
 
-/// What the command line asked for, GLUT's options included.
-struct ViewerOptions {
-    const char* mode = nullptr;           ///< --mode: the layout to start with
-    long frames = 0;                      ///< --frames: end after this many swaps; 0 = never
-    bool report = false;                  ///< --report: print the capability report and end
-    const char* tourDirectory = nullptr;  ///< --tour: save every layout's pictures here and end
-    const char* probeDirectory = nullptr; ///< --probe: try every layout, write the matrix here
-    const char* explainString = nullptr;  ///< --explain: say how this mode string is read
-    ContextProfile profile = ContextProfile::compatibility; ///< --profile, for report and probe
-    bool help = false;                    ///< --help, -h: print the usage and end
-    bool version = false;                 ///< --version: print the version and end
-    const char* display = nullptr;        ///< -display: the X display instead of DISPLAY
-    /// argv[0] and GLUT's options with their values, null-terminated: what glutInit gets.
-    std::vector<char*> glutArguments;
-
-    /// Whether the run builds layouts without drawing frames: the report or the probe, without
-    /// the tour (which draws every layout). Only such a run can take a core profile, or EGL.
-    bool buildsWithoutFrames() const {
-        return tourDirectory == nullptr && (report || probeDirectory != nullptr);
-    }
-};
-
-/// Exit code of a bad command line.
-constexpr int usageExitCode = 2;
-
-/// The text --help prints: every option, GLUT's too.
-std::string usageText();
-/// Reads the whole command line before any GLUT call: the program's options and GLUT's fixed
-/// set (-display, -geometry, -iconic, -indirect, -direct, -gldebug, -sync), each value checked.
-/// A usage error gets one line on standard error and false, unless --help or --version was
-/// asked for too. `--profile core` without --report or --probe is one.
-bool readOptions(int argc, char** argv, ViewerOptions& options);
-/// Opens the X display GLUT will open (-display, else DISPLAY), or says on standard error why
-/// it cannot and returns null. Keep the connection open until GLUT has connected: a server
-/// started without -noreset resets when its last client leaves, and refuses GLUT meanwhile.
-Display* openCheckedDisplay(const ViewerOptions& options);
-/// Opens the X display GLUT would open, saying nothing: null when none is named or it does not
-/// answer. The report and the probe then build in an EGL context with no window.
-Display* openAnsweringDisplay(const ViewerOptions& options);
-/// Closes what openCheckedDisplay or openAnsweringDisplay opened, once GLUT is connected.
-void closeCheckedDisplay(Display* display);
-/// Prints the usage for --help, else the version.
-void printHelpOrVersion(const ViewerOptions& options);
-/// The line that says which attachments of a layout are renderbuffers, which the window
-/// cannot show; "" when all are textures.
-std::string unshownAttachments(const char* modeString);
+/// Whether a layout is shown by the multiple-render-target frame: four or more color
+/// attachments and a stencil attachment, as the mode string alone says.
+bool usesMultipleTargetFrame(const char* modeString);
 /// Replaces the global framebuffer with a never-initialized one built from `modeString`, as if
 /// it had been constructed from it, so that the next frame creates its GL objects. If the old
 /// object holds GL names, a GL context must be current: its destructor deletes them.
 void resetFramebuffer(const char* modeString);
-/// Applies --mode and --frames before the first frame.
-void applyOptions(const ViewerOptions& options);
-/// Whether a layout is shown by the multiple-render-target frame: four or more color
-/// attachments and a stencil attachment, as the mode string alone says.
-bool usesMultipleTargetFrame(const char* modeString);
 /// Called after each swap: ends the program once frameLimit frames have been swapped.
 void countSwappedFrame();
-
-// ---------------------------------------------------------------------------------------------
-// Console
-
-/// printf to standard output, flushed at once so that a pipe or a log keeps every line. The first
-/// line that cannot be written (a full disk, a closed pipe) is reported once on standard error.
-void printLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-/// The exit code of a run whose product is what it prints (--help, --version, --report): 1 when
-/// standard output was closed at start (said on standard error now) or a line could not be
-/// written (said when it happened), else 0.
-int printedOutputExitCode();
 /// Reads one pending GL error and, if there is one, prints `format` filled with its GLU text.
 void reportGlError(const char* format);
-/// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, remembering a closed
-/// standard output for printedOutputExitCode. Called first in main: a file or connection
-/// opened later would otherwise take the free number, and standard output would be written
-/// into it (the X connection, for one).
-void reopenClosedStandardDescriptors();

@@ -378,5 +378,127 @@ TEST_F(FakeGlTest, SettledFormatCarriesOverAReparseWithoutColor) {
     EXPECT_EQ(fbo.colorFormatClass, 4);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The caller's renderbuffer binding: a build that binds renderbuffers asks for it once, before
+// its first bind, and binds it again once, last; a build of textures only leaves it unasked.
+
+struct RenderbufferBindingCase {
+    const char* name;
+    const char* version; ///< the kind of context
+    GLint contextFlags;
+    GLint profileMask;
+    bool core; ///< whether the class takes its core path there
+    const char* mode;
+    bool bindsRenderbuffers;
+};
+
+std::ostream& operator<<(std::ostream& out, const RenderbufferBindingCase& c) {
+    return out << c.name << " \"" << c.mode << '"';
+}
+
+class RenderbufferBinding : public FakeGlTest,
+                            public testing::WithParamInterface<RenderbufferBindingCase> {
+  protected:
+    void SetUp() override {
+        FakeGlTest::SetUp();
+        const RenderbufferBindingCase& c = GetParam();
+        fakegl::script().version = c.version;
+        fakegl::script().contextFlags = c.contextFlags;
+        fakegl::script().profileMask = c.profileMask;
+        fakegl::Extensions extensions;
+        extensions.framebufferBlit = true;
+        extensions.framebufferMultisample = true;
+        fakegl::setExtensions(extensions);
+    }
+    bool core() const { return GetParam().core; }
+    std::string bindName() const { return core() ? "glBindRenderbuffer" : "glBindRenderbufferEXT"; }
+
+    // Checks the calls one build made since the log was cleared.
+    void expectBuildPutBack(GLuint callers) {
+        std::vector<std::size_t> queries;
+        for (std::size_t i = 0; i < fakegl::calls().size(); ++i) {
+            const fakegl::Call& call = fakegl::calls()[i];
+            if (call.name == "glGetIntegerv" && call.args[0] == GL_RENDERBUFFER_BINDING_EXT) {
+                queries.push_back(i);
+            }
+        }
+        const std::size_t binds = fakegl::countOf(bindName());
+        if (!GetParam().bindsRenderbuffers) {
+            EXPECT_TRUE(queries.empty());
+            EXPECT_EQ(binds, 0u);
+            EXPECT_EQ(fakegl::boundRenderbuffer(), callers);
+            return;
+        }
+        ASSERT_EQ(queries.size(), 1u);
+        EXPECT_LT(queries[0], fakegl::positionOf(bindName(), 0));
+        ASSERT_GE(binds, 2u);
+        EXPECT_EQ(fakegl::argsOf(bindName(), binds - 1), fakegl::args(GL_RENDERBUFFER, callers));
+        for (std::size_t i = 0; i + 1 < binds; ++i) {
+            EXPECT_NE(fakegl::argsOf(bindName(), i)[1], static_cast<double>(callers)) << i;
+        }
+        // The put-back is the build's last renderbuffer call of any kind.
+        for (std::size_t i = fakegl::positionOf(bindName(), binds - 1) + 1;
+             i < fakegl::calls().size(); ++i) {
+            EXPECT_EQ(fakegl::calls()[i].name.find("Renderbuffer"), std::string::npos)
+                << fakegl::calls()[i].name;
+        }
+        EXPECT_EQ(fakegl::boundRenderbuffer(), callers);
+    }
+};
+
+TEST_P(RenderbufferBinding, BuildAndRebuildPutTheCallersBack) {
+    constexpr GLuint callers = 901;
+    FramebufferObject fbo(GetParam().mode);
+    (core() ? glBindRenderbuffer : glBindRenderbufferEXT)(GL_RENDERBUFFER, callers);
+    fakegl::clearLog();
+    EXPECT_EQ(printedBy([&] { EXPECT_TRUE(fbo.initialize(16, 8)); }), "");
+    EXPECT_EQ(fbo.usesCoreProfile(), core());
+    expectBuildPutBack(callers);
+
+    fakegl::clearLog();
+    EXPECT_EQ(printedBy([&] { EXPECT_TRUE(fbo.reinitialize(16, 8, GetParam().mode)); }), "");
+    expectBuildPutBack(callers);
+}
+
+constexpr GLint coreBit = GL_CONTEXT_CORE_PROFILE_BIT;
+constexpr GLint forwardBit = GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT;
+
+std::vector<RenderbufferBindingCase> renderbufferBindingCases() {
+    struct Context {
+        const char* name;
+        const char* version;
+        GLint flags;
+        GLint mask;
+        bool core;
+    };
+    const Context contexts[] = {
+        {"compatibility", "4.5 (Compatibility Profile) Mesa", 0,
+         GL_CONTEXT_COMPATIBILITY_PROFILE_BIT, false},
+        {"gl-2.1", "2.1 Mesa", 0, 0, false},
+        {"core-3.2", "3.2 Core", 0, coreBit, true},
+        {"core-4.5", "4.5 (Core Profile) Mesa", 0, coreBit, true},
+        {"forward-3.0", "3.0 Mesa", forwardBit, 0, true},
+        {"forward-3.3", "3.3 (Core Profile) Mesa", forwardBit, coreBit, true},
+    };
+    const std::pair<const char*, bool> modes[] = {
+        {"rgba=2x8 depth=24 stencil", true},      // color and depth-stencil renderbuffers
+        {"rgba=8t depth=24", true},               // a depth renderbuffer only
+        {"rgba=8t depth=24t samples=4", true},    // the multisample renderbuffers only
+        {"rgba=4x8t depth=24t stencil=t", false}, // textures only
+        {"rgba=16t", false},
+    };
+    std::vector<RenderbufferBindingCase> cases;
+    for (const Context& context : contexts) {
+        for (const auto& [mode, binds] : modes) {
+            cases.push_back({context.name, context.version, context.flags, context.mask,
+                             context.core, mode, binds});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, RenderbufferBinding,
+                         testing::ValuesIn(renderbufferBindingCases()));
+
 } // namespace
 } // namespace fakegltest

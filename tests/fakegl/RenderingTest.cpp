@@ -93,6 +93,46 @@ TEST_F(FakeGlTest, EndRenderingRestoresTheLatestSavedViewport) {
     EXPECT_EQ(fakegl::argsOf("glViewport", 0), fakegl::args(10, 20, 1280, 1024));
 }
 
+// A nested beginRendering on the same object is refused: it makes no call and prints its line
+// once, so the outermost caller's viewport is the one every endRendering restores.
+TEST_F(FakeGlTest, NestedBeginIsRefusedAndTheCallersViewportKept) {
+    FramebufferObject fbo("rgba=8t depth=24t");
+    fbo.initialize(16, 16);
+    const GLint callers[4] = {5, 6, 7, 8};
+    std::copy(callers, callers + 4, fakegl::script().viewport);
+    const std::string refused = "ERROR: FramebufferObject::beginRendering - already rendering "
+                                "into this object; call endRendering first (the pairs do not "
+                                "nest)\n";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        fakegl::clearLog();
+        fbo.beginRendering(true);
+        // What the GL reports from now on: the object's viewport.
+        const GLint objects[4] = {0, 0, 16, 16};
+        std::copy(objects, objects + 4, fakegl::script().viewport);
+        const std::size_t outerCalls = fakegl::calls().size();
+        EXPECT_EQ(printedBy([&] { fbo.beginRendering(true); }), round == 0 ? refused : "");
+        EXPECT_EQ(fakegl::calls().size(), outerCalls);
+        fbo.endRendering(true);
+        fbo.endRendering(true);
+        // Every restore is the caller's viewport; the window's framebuffer is bound.
+        ASSERT_EQ(fakegl::countOf("glViewport"), 3u);
+        EXPECT_EQ(fakegl::argsOf("glViewport", 1), fakegl::args(5, 6, 7, 8));
+        EXPECT_EQ(fakegl::argsOf("glViewport", 2), fakegl::args(5, 6, 7, 8));
+        EXPECT_EQ(fakegl::drawFramebuffer(), 0u);
+        std::copy(callers, callers + 4, fakegl::script().viewport);
+    }
+    // A pair after the nesting is a pair as before.
+    fakegl::clearLog();
+    EXPECT_EQ(printedBy([&] {
+                  fbo.beginRendering(true);
+                  fbo.endRendering(true);
+              }),
+              "");
+    EXPECT_EQ(fakegl::argsOf("glViewport", 0), fakegl::args(0, 0, 16, 16));
+    EXPECT_EQ(fakegl::argsOf("glViewport", 1), fakegl::args(5, 6, 7, 8));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Texture binds.
 

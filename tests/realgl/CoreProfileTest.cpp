@@ -557,6 +557,30 @@ TEST_F(CoreProfileTest, BuildLeavesTheCallersTextureBindingsAlone) {
     }
 }
 
+// A caller's next glRenderbufferStorage must reach its own renderbuffer, whatever the build
+// bound: color and depth-stencil renderbuffers, a depth renderbuffer alone, the multisample ones.
+TEST_F(CoreProfileTest, BuildAndRebuildLeaveTheCallersRenderbufferBound) {
+    for (const char* mode :
+         {"rgba=2x8 depth=24 stencil", "rgba=8t depth=24", "rgba=8t depth=24t samples=4"}) {
+        SCOPED_TRACE(mode);
+        GLuint callers = 0;
+        glGenRenderbuffers(1, &callers);
+        glBindRenderbuffer(GL_RENDERBUFFER, callers);
+        const std::unique_ptr<FramebufferObject> object = build(mode);
+        GLint bound = -1;
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+        EXPECT_EQ(static_cast<GLuint>(bound), callers) << "after initialize";
+        quorlith::StdoutCapture capture;
+        object->reinitialize(width, height, mode);
+        EXPECT_EQ(capture.finish(), "");
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+        EXPECT_EQ(static_cast<GLuint>(bound), callers) << "after reinitialize";
+        EXPECT_GL_CLEAN("the builds");
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glDeleteRenderbuffers(1, &callers);
+    }
+}
+
 TEST_F(CoreProfileTest, ResizeLeavesTheCallersBindingsAndViewportAlone) {
     const std::unique_ptr<FramebufferObject> object = build("rgba=2x8t depth=24 samples=4");
     const std::unique_ptr<FramebufferObject> flat = build("rgba=8t depth=24t target=2d");

@@ -167,5 +167,47 @@ TEST_P(DestructorTest, DeletesEveryObjectItOwns) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DestructorTest, testing::ValuesIn(destroyedLayouts));
 
+// A caller's renderbuffer stays bound across a build and a rebuild, so that its next
+// glRenderbufferStorage reaches its own renderbuffer and leaves the object's attachments whole.
+class CallersRenderbufferTest : public RealGlTest,
+                                public testing::WithParamInterface<const char*> {};
+
+TEST_P(CallersRenderbufferTest, StaysBoundAcrossBuildAndRebuild) {
+    GLuint callers = 0;
+    glGenRenderbuffersEXT(1, &callers);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, callers);
+    const auto bound = [] {
+        GLint name = -1;
+        glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &name);
+        return static_cast<GLuint>(name);
+    };
+    {
+        FramebufferObject object(GetParam());
+        quorlith::StdoutCapture capture;
+        ASSERT_TRUE(object.initialize(64, 48));
+        EXPECT_EQ(bound(), callers) << "after initialize";
+        ASSERT_TRUE(object.reinitialize(64, 48, GetParam()));
+        EXPECT_EQ(bound(), callers) << "after reinitialize";
+        EXPECT_EQ(capture.finishLines(), std::vector<std::string>{});
+
+        glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_RGBA8, 3, 5);
+        GLint width = 0;
+        glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_WIDTH_EXT, &width);
+        EXPECT_EQ(width, 3);
+        EXPECT_EQ(framebufferStatus(object.framebufferId),
+                  static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_EXT));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    glDeleteRenderbuffersEXT(1, &callers);
+}
+
+// Color and depth-stencil renderbuffers, a depth renderbuffer alone, the multisample ones alone,
+// and textures only.
+INSTANTIATE_TEST_SUITE_P(Layouts, CallersRenderbufferTest,
+                         testing::Values("rgba=2x8 depth=24 stencil", "rgba=8t depth=24",
+                                         "rgba=8t depth=24t samples=4",
+                                         "rgba=4x8t depth=24t stencil=t"));
+
 } // namespace
 } // namespace realgl

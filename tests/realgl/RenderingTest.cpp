@@ -5,9 +5,11 @@
 #include <quorlith/FramebufferObject.h>
 #include "RealGlQueries.h"
 #include "RealGlTest.h"
+#include "StdoutCapture.h"
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace realgl {
 namespace {
@@ -140,6 +142,31 @@ TEST_P(RenderIntoAttachmentTest, ClearAndQuadLandInColorAttachment) {
 
 INSTANTIATE_TEST_SUITE_P(ColorPrecisions, RenderIntoAttachmentTest,
                          testing::ValuesIn(renderedLayouts));
+
+// The issue a nested pair caused: begin, begin, end, end left the object's viewport where the
+// caller had its own. The inner begin is refused with its line; the pass goes on in the object
+// until the next end, and every end restores the caller's viewport and the window.
+TEST_F(RealGlTest, NestedBeginIsRefusedAndTheCallersViewportComesBack) {
+    FramebufferObject object("rgba=16t depth=24t");
+    ASSERT_TRUE(object.initialize(16, 16));
+    glViewport(5, 6, 7, 8);
+    quorlith::StdoutCapture capture;
+    object.beginRendering(true);
+    object.beginRendering(true);
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 16, 16}));
+    EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING_EXT), static_cast<GLint>(object.framebufferId));
+    EXPECT_TRUE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+    object.endRendering(true);
+    object.endRendering(true);
+    EXPECT_EQ(capture.finishLines(),
+              std::vector<std::string>{"ERROR: FramebufferObject::beginRendering - already "
+                                       "rendering into this object; call endRendering first "
+                                       "(the pairs do not nest)"});
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{5, 6, 7, 8}));
+    EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING_EXT), 0);
+    EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
 
 struct ProgramSwitch {
     const char* modeString;

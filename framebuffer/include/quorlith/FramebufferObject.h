@@ -93,12 +93,15 @@
 #pragma once
 
 #include <GL/glew.h>
+#include <quorlith/Export.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace quorlith::detail {
 struct ContextPath;
+struct AsyncReads;
 
 /// A context as the window system that made it current names it; `none` when no context is.
 struct ContextIdentity {
@@ -112,7 +115,7 @@ struct ContextIdentity {
 };
 } // namespace quorlith::detail
 
-class FramebufferObject {
+class QUORLITH_EXPORT FramebufferObject {
   public:
     /// Most color attachments an object can hold (GL_COLOR_ATTACHMENT0..15_EXT).
     static constexpr int maxColorAttachments = 16;
@@ -138,7 +141,10 @@ class FramebufferObject {
     /// missing (EXT_framebuffer_object in a compatibility context, the core ones in a core
     /// context) or the object is built and its context is not current; incomplete statuses are
     /// printed and still return true. On an initialized object it rebuilds the object as
-    /// "rgb=16t depth=24t".
+    /// "rgb=16t depth=24t". Leaves the caller's framebuffer, texture and renderbuffer bindings
+    /// as they were (a build that binds a renderbuffer asks for GL_RENDERBUFFER_BINDING once and
+    /// binds it again before returning; one that binds none asks nothing); in a compatibility
+    /// context the fragment-program binding is left at the pass-through program it creates.
     bool initialize(int width, int height);
     /// Deletes the framebuffer object and its attachments (those the latest build made, even
     /// if a parse has changed the configuration since), reads `modeString` and initializes
@@ -150,7 +156,11 @@ class FramebufferObject {
     /// Makes the object the render target: saves the viewport, sets it to the attachment size,
     /// binds the framebuffer (once initialized) and, for float color with
     /// `usePassThroughProgram`, enables the pass-through fragment program (ARB_fragment_program;
-    /// a compatibility context only).
+    /// a compatibility context only). The pairs do not nest: a beginRendering before the
+    /// endRendering of the previous one is refused, makes no GL call and prints one
+    /// "ERROR: FramebufferObject::beginRendering - already rendering into this object..." line
+    /// (the first time only), so the saved viewport stays the outermost caller's; the next
+    /// endRendering ends the pass.
     void beginRendering(bool usePassThroughProgram);
     /// Undoes `beginRendering`: restores the saved viewport, binds the window's framebuffer and
     /// disables the pass-through program when `beginRendering` enabled it. A multisampled object
@@ -165,9 +175,9 @@ class FramebufferObject {
     /// Enables `textureTarget` and binds the depth attachment, like `bindColorTexture`: texture
     /// 0 when the latest build made no depth texture.
     void bindDepthTexture();
-    /// Attachment width in pixels: the far s coordinate of a rectangle texture (1 for a 2D one).
+    /// Attachment width in pixels; a rectangle texture's far s coordinate (a 2D one's is 1.0).
     std::uint32_t width() const { return static_cast<std::uint32_t>(attachmentWidth); }
-    /// Attachment height in pixels: the far t coordinate of a rectangle texture (1 for a 2D one).
+    /// Attachment height in pixels; a rectangle texture's far t coordinate (a 2D one's is 1.0).
     std::uint32_t height() const { return static_cast<std::uint32_t>(attachmentHeight); }
 
     /// Sets wrap, filters and (in a compatibility context) the GL_REPLACE texture environment on
@@ -355,6 +365,102 @@ class FramebufferObject {
     /// Nothing is generated for renderbuffers, rectangle textures or a one-level layout.
     void generateMipmaps();
 
+    // Reading regions, and clearing one attachment
+    //
+    // Every read asks first whether the attachment's kind, which follows from the internal
+    // format its latest build made, can be read as the pixel format and type asked: an integer
+    // attachment only as an *_INTEGER format of an integer type (GL_RED_INTEGER, GL_UNSIGNED_INT
+    // for an id), a normalized, sRGB or float one only as a format that is no integer one, depth
+    // only as GL_DEPTH_COMPONENT of a plain integer or float type; a packed type needs a format
+    // of as many components. Anything else the GL would refuse with an error left pending for
+    // the caller: the read is refused before any GL call instead, with one
+    // "ERROR: FramebufferObject::" line, and returns false. The whole-attachment reads above
+    // ask the same.
+
+    /// Reads the `width` x `height` pixels of color attachment `index` whose lower-left corner
+    /// is (`x`, `y`), as `readColorAttachment(index, format, type, pixels)` reads the whole
+    /// attachment: bottom row first, rows tightly packed, the caller's state left alone. A
+    /// picking read is one pixel: (x, y, 1, 1). Refused with one line, before any GL call, when
+    /// the region is empty or not inside the attachment, or the attachment's kind cannot be read
+    /// as `format` and `type`; false with no line, as the whole read, for a null `pixels`, an
+    /// object not initialized or an index of no attachment.
+    bool readColorAttachment(int index, int x, int y, int width, int height, GLenum format,
+                             GLenum type, void* pixels) const;
+    /// The same region read of the depth attachment, as GL_DEPTH_COMPONENT of `type`.
+    bool readDepthAttachment(int x, int y, int width, int height, GLenum type, void* pixels) const;
+
+    /// Clears all of color attachment `index` to `value` (four components) through
+    /// glClearBuffer, the one clear defined for integer attachments (glClear is not). The float
+    /// form is for normalized, sRGB and float attachments, the GLint one for signed and the
+    /// GLuint one for unsigned integer attachments; a mismatched kind or a null `value` is
+    /// refused with one line before any GL call, and so is a GL without glClearBuffer (OpenGL
+    /// 3.0). A multisampled object clears the image it renders into, which the next access
+    /// resolves. The caller's framebuffer bindings, the draw buffers and the scissor test are
+    /// as they were afterwards; the color mask applies, as to any clear. False when refused, or
+    /// for an object not initialized or an index of no attachment.
+    bool clearColorAttachment(int index, const GLfloat* value);
+    bool clearColorAttachment(int index, const GLint* value);
+    bool clearColorAttachment(int index, const GLuint* value);
+
+    // -----------------------------------------------------------------------------------------
+    // Reading without waiting for the GL (ARB_pixel_buffer_object and ARB_sync in a
+    // compatibility context; core from 3.2)
+    //
+    // A start resolves what the read needs, reads the region into a pixel-pack buffer of a pool
+    // the object keeps (a free buffer of the same size is reused, another free one is resized,
+    // else one is made), places a fence and flushes, so the GL works on the read while the
+    // caller goes on; a later finish copies the pixels out once the fence has signalled. The
+    // pixels are those of the moment of the start, whatever is drawn afterwards. Starts check
+    // what the synchronous region reads check and leave the same caller state alone, the
+    // caller's pixel-pack buffer included. Without those extensions a start reads
+    // synchronously and its first finish returns `done`; the first such start says so on one
+    // line. The reads belong to the object: `reinitialize` and the destructor end those still
+    // pending, in the object's own context (elsewhere the ownership rule applies), and their
+    // handles then finish as `failed`.
+
+    /// Where a read stands: `pending` (the GL has not finished it: finish again later), `done`
+    /// (the pixels are copied and the read is over), `failed` (said on one line).
+    enum class ReadState { pending, done, failed };
+
+    /// A started read. Move-only; destroying one that was not finished ends its read (the
+    /// pixels are dropped and its buffer goes back to the pool, its fence with the object's
+    /// next GL call in its own context). Holds no read when its start was refused, once
+    /// finished, and when moved from.
+    class PendingRead {
+      public:
+        PendingRead() = default;
+        PendingRead(PendingRead&& other) noexcept;
+        PendingRead& operator=(PendingRead&& other) noexcept;
+        PendingRead(const PendingRead&) = delete;
+        PendingRead& operator=(const PendingRead&) = delete;
+        ~PendingRead();
+
+        /// Whether the handle stands for a read not yet finished.
+        bool holdsRead() const { return id != 0; }
+
+      private:
+        friend class FramebufferObject;
+        void release();
+        std::weak_ptr<quorlith::detail::AsyncReads> reads;
+        std::uint64_t id = 0;
+    };
+
+    /// Starts reading a region of color attachment `index`, as
+    /// `readColorAttachment(index, x, y, width, height, format, type, pixels)` would read it.
+    /// A refused start (the same refusals, with the same lines) returns a handle that holds no
+    /// read.
+    PendingRead startReadColorAttachment(int index, int x, int y, int width, int height,
+                                         GLenum format, GLenum type);
+    /// The same for a region of the depth attachment, as GL_DEPTH_COMPONENT of `type`.
+    PendingRead startReadDepthAttachment(int x, int y, int width, int height, GLenum type);
+    /// Waits up to `timeoutNanoseconds` (0: only asks) for `read` and, once the GL is done with
+    /// it, copies its pixels into `pixels` (width x height pixels, bottom row first, tightly
+    /// packed) and ends it: `done`. `pending` when the time ran out. `failed`, with one line,
+    /// for a handle that holds no read, one started by another object, one that reinitialize or
+    /// a destructor ended, a null `pixels` (the read stays pending), or a call outside the
+    /// object's context. Leaves the caller's pixel-pack buffer binding as it was.
+    ReadState finishRead(PendingRead& read, void* pixels, std::uint64_t timeoutNanoseconds = 0);
+
   private:
     /// The formats an image was specified with: internal format, and pixel format and type of
     /// its (empty) texture upload.
@@ -413,7 +519,22 @@ class FramebufferObject {
     void deleteFramebuffer();
     void bindAttachmentTexture(GLuint name, GLenum target);
     bool checkFramebufferStatus();
-    bool readAttachment(GLenum readBuffer, GLenum format, GLenum type, void* pixels) const;
+    /// Reads a region of the attachment `readBuffer` names into `pixels`, or into pixel-pack
+    /// buffer `packBuffer` at offset 0 when it is not 0.
+    bool readRegion(GLenum readBuffer, int x, int y, int width, int height, GLenum format,
+                    GLenum type, void* pixels, GLuint packBuffer) const;
+    /// Whether a read of a region of color attachment `index` (or of the depth attachment for
+    /// index -1) may go ahead: prints the refusal line for `operation` when it may not.
+    bool readIsLegal(const char* operation, int index, int x, int y, int width, int height,
+                     GLenum format, GLenum type) const;
+    template <typename Value> bool clearColor(int index, const Value* value);
+    /// Starts a read of color attachment `index`, or of the depth attachment for -1, once the
+    /// checks have passed.
+    PendingRead startRead(const char* operation, int index, int x, int y, int width, int height,
+                          GLenum format, GLenum type);
+    /// Ends every read the object has started and not finished, deleting their fences and the
+    /// pool's buffers; their handles finish as failed, naming `endedBy`.
+    void endPendingReads(const char* endedBy);
 
     void parseSamplesToken(const char* value);
     void parseTargetToken(const char* value);
@@ -426,6 +547,8 @@ class FramebufferObject {
     void resolveMarkedColor(int index) const;
     void resolveMarkedDepthStencil() const;
     void resolveMarked(std::uint32_t colorAttachments, bool depthStencil) const;
+    void bindOwnRenderbuffer(GLuint name);
+    void restoreCallersRenderbuffer();
 
     bool settleTargetsLayersAndLevels(int width, int height);
     static int fullChainLevels(GLenum target, int width, int height, int layers);
@@ -461,4 +584,16 @@ class FramebufferObject {
     /// the selection before they read, like their resolve.
     mutable int attachedLayer = 0;
     mutable int attachedLevel = 0;
+    /// The caller's GL_RENDERBUFFER_BINDING, saved by a build before it binds its first
+    /// renderbuffer and bound again before the build returns.
+    GLint callersRenderbuffer = 0;
+    bool callersRenderbufferSaved = false;
+    /// Between a beginRendering and its endRendering; a nested begin is refused.
+    bool renderingInProgress = false;
+    /// Whether the line of a refused nested begin has been printed.
+    bool nestedBeginReported = false;
+    /// The reads started and not finished, and the pool of pixel-pack buffers; shared with the
+    /// handles only so that a handle can end its read without a GL call, or find that its
+    /// object is gone.
+    std::shared_ptr<quorlith::detail::AsyncReads> asyncReads;
 };

@@ -45,6 +45,13 @@ struct State {
     std::map<GLuint, GLenum> drawBuffers;
     std::map<GLenum, GLint> pixelStore;
     std::set<GLenum> enabled; ///< what glEnable turned on and no glDisable off since
+    /// Draw buffers 1..15 of each framebuffer (slot 0 is drawBuffers).
+    std::map<GLuint, std::map<int, GLenum>> moreDrawBuffers;
+    GLuint boundPackBuffer = 0;
+    std::map<GLuint, GLsizeiptr> bufferSizes;
+    std::set<GLuint> liveBuffers;
+    std::set<std::uintptr_t> liveFences;
+    std::uintptr_t nextFence = 1;
 };
 
 State& state() {
@@ -234,9 +241,101 @@ void GLAPIENTRY blitFramebuffer(GLint srcX0, GLint srcY0, GLint srcX1, GLint src
 template <const EntryNames& names>
 void GLAPIENTRY deleteRenderbuffers(GLsizei n, const GLuint* deleted) {
     remove(names.deleteRenderbuffers, n, deleted);
+    // As in GL, deleting the bound renderbuffer binds 0.
+    for (GLsizei i = 0; i < n; ++i) {
+        if (deleted[i] == state().boundRenderbuffer) {
+            state().boundRenderbuffer = 0;
+        }
+    }
 }
 template <const EntryNames& names> void GLAPIENTRY bindBuffer(GLenum target, GLuint buffer) {
     record(names.bindBuffer, target, buffer);
+    if (target == GL_PIXEL_PACK_BUFFER) {
+        state().boundPackBuffer = buffer;
+    }
+}
+
+// Buffer objects and fences, for the reads that do not wait: each kept as its name and size, a
+// buffer's contents read back as its name's low byte, so a test sees which buffer a read took.
+// The compatibility path uses ARB_vertex_buffer_object's names, the core path the core ones.
+constexpr const char* bufferNames[2][4] = {
+    {"glGenBuffersARB", "glDeleteBuffersARB", "glBufferDataARB", "glGetBufferSubDataARB"},
+    {"glGenBuffers", "glDeleteBuffers", "glBufferData", "glGetBufferSubData"}};
+
+template <int core> void GLAPIENTRY genBuffers(GLsizei n, GLuint* made) {
+    generate(bufferNames[core][0], n, made);
+    state().liveBuffers.insert(made, made + n);
+}
+template <int core> void GLAPIENTRY deleteBuffers(GLsizei n, const GLuint* deleted) {
+    remove(bufferNames[core][1], n, deleted);
+    for (GLsizei i = 0; i < n; ++i) {
+        state().liveBuffers.erase(deleted[i]);
+    }
+}
+template <int core>
+void GLAPIENTRY bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    record(bufferNames[core][2], target, size, data != nullptr ? 1 : 0, usage);
+    if (target == GL_PIXEL_PACK_BUFFER) {
+        state().bufferSizes[state().boundPackBuffer] = size;
+    }
+}
+template <int core>
+void GLAPIENTRY getBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, void* data) {
+    record(bufferNames[core][3], target, offset, size);
+    if (target == GL_PIXEL_PACK_BUFFER && data != nullptr) {
+        std::fill_n(static_cast<unsigned char*>(data), size,
+                    static_cast<unsigned char>(state().boundPackBuffer & 0xFF));
+    }
+}
+
+GLsync GLAPIENTRY fenceSync(GLenum condition, GLbitfield flags) {
+    const std::uintptr_t fence = state().nextFence++;
+    record("glFenceSync", condition, flags, fence);
+    state().liveFences.insert(fence);
+    return reinterpret_cast<GLsync>(fence);
+}
+GLenum GLAPIENTRY clientWaitSync(GLsync sync, GLbitfield flags, GLuint64 timeout) {
+    record("glClientWaitSync", reinterpret_cast<std::uintptr_t>(sync), flags,
+           static_cast<double>(timeout));
+    std::deque<GLenum>& results = state().script.waitResults;
+    if (results.empty()) {
+        return GL_ALREADY_SIGNALED;
+    }
+    const GLenum result = results.front();
+    results.pop_front();
+    return result;
+}
+void GLAPIENTRY deleteSync(GLsync sync) {
+    record("glDeleteSync", reinterpret_cast<std::uintptr_t>(sync));
+    state().liveFences.erase(reinterpret_cast<std::uintptr_t>(sync));
+}
+
+void GLAPIENTRY drawBuffers(GLsizei n, const GLenum* buffers) {
+    Call call{"glDrawBuffers", {static_cast<double>(n)}, {}};
+    State& s = state();
+    s.moreDrawBuffers[s.boundFramebuffer].clear();
+    for (GLsizei i = 0; i < n; ++i) {
+        call.args.push_back(buffers[i]);
+        if (i == 0) {
+            s.drawBuffers[s.boundFramebuffer] = buffers[0];
+        } else {
+            s.moreDrawBuffers[s.boundFramebuffer][i] = buffers[i];
+        }
+    }
+    s.log.push_back(call);
+}
+template <typename Value>
+void clearBuffer(const char* name, GLenum buffer, GLint drawBuffer, const Value* value) {
+    record(name, buffer, drawBuffer, value[0], value[1], value[2], value[3]);
+}
+void GLAPIENTRY clearBufferfv(GLenum buffer, GLint drawBuffer, const GLfloat* value) {
+    clearBuffer("glClearBufferfv", buffer, drawBuffer, value);
+}
+void GLAPIENTRY clearBufferiv(GLenum buffer, GLint drawBuffer, const GLint* value) {
+    clearBuffer("glClearBufferiv", buffer, drawBuffer, value);
+}
+void GLAPIENTRY clearBufferuiv(GLenum buffer, GLint drawBuffer, const GLuint* value) {
+    clearBuffer("glClearBufferuiv", buffer, drawBuffer, value);
 }
 void GLAPIENTRY genPrograms(GLsizei n, GLuint* names) {
     generate("glGenProgramsARB", n, names);
@@ -283,6 +382,17 @@ void setExtensions(const Extensions& extensions) {
     __GLEW_ARB_texture_rectangle = extensions.textureRectangle ? GL_TRUE : GL_FALSE;
     __GLEW_ARB_fragment_program = extensions.fragmentProgram ? GL_TRUE : GL_FALSE;
     __GLEW_VERSION_3_1 = extensions.version31 ? GL_TRUE : GL_FALSE;
+    __GLEW_VERSION_3_2 = extensions.version32 ? GL_TRUE : GL_FALSE;
+    __GLEW_ARB_sync = extensions.sync ? GL_TRUE : GL_FALSE;
+    __glewGenBuffers = core ? genBuffers<1> : nullptr;
+    __glewDeleteBuffers = core ? deleteBuffers<1> : nullptr;
+    __glewBufferData = core ? bufferData<1> : nullptr;
+    __glewGetBufferSubData = core ? getBufferSubData<1> : nullptr;
+    const bool clear = extensions.clearBuffer;
+    __glewClearBufferfv = clear ? clearBufferfv : nullptr;
+    __glewClearBufferiv = clear ? clearBufferiv : nullptr;
+    __glewClearBufferuiv = clear ? clearBufferuiv : nullptr;
+    __glewDrawBuffers = clear ? drawBuffers : nullptr;
 }
 
 void reset() {
@@ -298,6 +408,10 @@ GLuint drawFramebuffer() {
     return state().boundFramebuffer;
 }
 
+GLuint boundRenderbuffer() {
+    return state().boundRenderbuffer;
+}
+
 GLuint readFramebuffer() {
     return state().boundReadFramebuffer;
 }
@@ -308,6 +422,32 @@ GLenum readBufferOf(GLuint name) {
 
 GLenum drawBufferOf(GLuint name) {
     return bufferOf(state().drawBuffers, name);
+}
+
+GLenum drawBufferSlotOf(GLuint name, int slot) {
+    if (slot == 0) {
+        return drawBufferOf(name);
+    }
+    const auto& more = state().moreDrawBuffers[name];
+    const auto buffer = more.find(slot);
+    return buffer != more.end() ? buffer->second : static_cast<GLenum>(GL_NONE);
+}
+
+GLuint packBuffer() {
+    return state().boundPackBuffer;
+}
+
+GLsizeiptr bufferSize(GLuint name) {
+    const auto size = state().bufferSizes.find(name);
+    return size != state().bufferSizes.end() ? size->second : 0;
+}
+
+std::size_t liveFences() {
+    return state().liveFences.size();
+}
+
+std::size_t liveBuffers() {
+    return state().liveBuffers.size();
 }
 
 GLint pixelStore(GLenum parameter) {
@@ -370,6 +510,8 @@ GLboolean __GLEW_EXT_framebuffer_multisample = GL_FALSE;
 GLboolean __GLEW_ARB_texture_rectangle = GL_TRUE;
 GLboolean __GLEW_ARB_fragment_program = GL_TRUE;
 GLboolean __GLEW_VERSION_3_1 = GL_TRUE;
+GLboolean __GLEW_VERSION_3_2 = GL_TRUE;
+GLboolean __GLEW_ARB_sync = GL_FALSE;
 
 PFNGLGENFRAMEBUFFERSEXTPROC __glewGenFramebuffersEXT = fakegl::genFramebuffers<fakegl::extNames>;
 PFNGLBINDFRAMEBUFFEREXTPROC __glewBindFramebufferEXT = fakegl::bindFramebuffer<fakegl::extNames>;
@@ -417,6 +559,23 @@ PFNGLFRAMEBUFFERTEXTUREPROC __glewFramebufferTexture = nullptr;
 PFNGLFRAMEBUFFERTEXTUREEXTPROC __glewFramebufferTextureEXT = nullptr;
 PFNGLGENERATEMIPMAPPROC __glewGenerateMipmap = nullptr;
 PFNGLGENERATEMIPMAPEXTPROC __glewGenerateMipmapEXT = nullptr;
+// Buffer objects and fences; the core buffer entry points come and go with the framebuffer ones.
+PFNGLGENBUFFERSARBPROC __glewGenBuffersARB = fakegl::genBuffers<0>;
+PFNGLDELETEBUFFERSARBPROC __glewDeleteBuffersARB = fakegl::deleteBuffers<0>;
+PFNGLBUFFERDATAARBPROC __glewBufferDataARB = fakegl::bufferData<0>;
+PFNGLGETBUFFERSUBDATAARBPROC __glewGetBufferSubDataARB = fakegl::getBufferSubData<0>;
+PFNGLGENBUFFERSPROC __glewGenBuffers = nullptr;
+PFNGLDELETEBUFFERSPROC __glewDeleteBuffers = nullptr;
+PFNGLBUFFERDATAPROC __glewBufferData = nullptr;
+PFNGLGETBUFFERSUBDATAPROC __glewGetBufferSubData = nullptr;
+PFNGLFENCESYNCPROC __glewFenceSync = fakegl::fenceSync;
+PFNGLCLIENTWAITSYNCPROC __glewClientWaitSync = fakegl::clientWaitSync;
+PFNGLDELETESYNCPROC __glewDeleteSync = fakegl::deleteSync;
+// OpenGL 2.0 and 3.0 entry points, which setExtensions() sets or clears.
+PFNGLDRAWBUFFERSPROC __glewDrawBuffers = nullptr;
+PFNGLCLEARBUFFERFVPROC __glewClearBufferfv = nullptr;
+PFNGLCLEARBUFFERIVPROC __glewClearBufferiv = nullptr;
+PFNGLCLEARBUFFERUIVPROC __glewClearBufferuiv = nullptr;
 
 // OpenGL 1.1 and GLU, under the names libGL and libGLU export.
 extern "C" {
@@ -462,12 +621,19 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         *params = static_cast<GLint>(state().boundRenderbuffer);
     } else if (pname == GL_FRAMEBUFFER_BINDING_EXT) {
         *params = static_cast<GLint>(state().boundFramebuffer);
+    } else if (pname == GL_RENDERBUFFER_BINDING_EXT) {
+        *params = static_cast<GLint>(state().boundRenderbuffer);
     } else if (pname == GL_READ_FRAMEBUFFER_BINDING_EXT) {
         *params = static_cast<GLint>(state().boundReadFramebuffer);
     } else if (pname == GL_READ_BUFFER) {
         *params = static_cast<GLint>(fakegl::readBufferOf(state().boundReadFramebuffer));
     } else if (pname == GL_DRAW_BUFFER) {
         *params = static_cast<GLint>(fakegl::drawBufferOf(state().boundFramebuffer));
+    } else if (pname >= GL_DRAW_BUFFER0 && pname <= GL_DRAW_BUFFER15) {
+        *params = static_cast<GLint>(fakegl::drawBufferSlotOf(
+            state().boundFramebuffer, static_cast<int>(pname - GL_DRAW_BUFFER0)));
+    } else if (pname == GL_PIXEL_PACK_BUFFER_BINDING) {
+        *params = static_cast<GLint>(state().boundPackBuffer);
     } else if (pname == GL_CONTEXT_FLAGS) {
         *params = script.contextFlags;
     } else if (pname == GL_CONTEXT_PROFILE_MASK) {
@@ -541,6 +707,10 @@ void GLAPIENTRY glReadBuffer(GLenum mode) {
 void GLAPIENTRY glDrawBuffer(GLenum mode) {
     record("glDrawBuffer", mode);
     state().drawBuffers[state().boundFramebuffer] = mode;
+    state().moreDrawBuffers[state().boundFramebuffer].clear();
+}
+void GLAPIENTRY glFlush() {
+    record("glFlush");
 }
 void GLAPIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                              GLenum type, void* pixels) {

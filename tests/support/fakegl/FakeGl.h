@@ -66,6 +66,8 @@ struct Script {
     /// Whether a glGen* call hands out the smallest name of its kind deleted earlier before a
     /// fresh one, as most GPU drivers do (Mesa does not). Off, names never repeat.
     bool reusesFreedNames = false;
+    /// Results of the next glClientWaitSync calls, front first; GL_ALREADY_SIGNALED once empty.
+    std::deque<GLenum> waitResults;
 };
 
 /// The script of the current test. Change it after reset(), before the code under test runs.
@@ -85,6 +87,10 @@ struct Extensions {
     /// Whether GLEW loaded the core framebuffer entry points (glGenFramebuffers, ...).
     bool coreFramebufferEntryPoints = true;
     bool version31 = true; ///< GLEW_VERSION_3_1
+    bool version32 = true; ///< GLEW_VERSION_3_2 (fences are core from 3.2)
+    bool sync = false;     ///< GLEW_ARB_sync
+    /// Whether GLEW loaded glClearBuffer*v and glDrawBuffers (OpenGL 3.0 and 2.0).
+    bool clearBuffer = true;
 };
 void setExtensions(const Extensions& extensions);
 
@@ -115,10 +121,24 @@ GLint pixelStore(GLenum parameter);
 /// The framebuffers bound for drawing and for reading (GL_FRAMEBUFFER_EXT binds both).
 GLuint drawFramebuffer();
 GLuint readFramebuffer();
+/// The renderbuffer bound to GL_RENDERBUFFER_EXT (0 once it is deleted, as in GL).
+GLuint boundRenderbuffer();
 /// The read buffer and the draw buffer of framebuffer `name`, as the class last set them
 /// (GL_COLOR_ATTACHMENT0_EXT for a framebuffer object until then, GL_BACK for the window).
 GLenum readBufferOf(GLuint name);
 GLenum drawBufferOf(GLuint name);
+
+/// Draw buffer `slot` (0..15) of framebuffer `name`, as glDrawBuffer or glDrawBuffers set it.
+GLenum drawBufferSlotOf(GLuint name, int slot);
+
+/// The pixel-pack buffer bound now (glBindBuffer, glBindBufferARB), and the size of a buffer's
+/// store as glBufferData last gave it (0 for a buffer never given one).
+GLuint packBuffer();
+GLsizeiptr bufferSize(GLuint name);
+/// Fences made by glFenceSync and not deleted yet.
+std::size_t liveFences();
+/// Buffers made and not deleted yet.
+std::size_t liveBuffers();
 
 /// Builds an argument list to compare with Call::args from enumerants, names and sizes.
 template <typename... Values> std::vector<double> args(Values... values) {

@@ -1,0 +1,64 @@
+// --explain: what it says of the strings a new user writes and means otherwise. No GL.
+#include "Explain.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ExplainCase {
+    const char* modeString;
+    std::vector<std::string> says; // each in the explanation, in this order
+};
+
+class Explain : public testing::TestWithParam<ExplainCase> {};
+
+TEST_P(Explain, SaysHowTheStringIsRead) {
+    const std::string text = explainModeString(GetParam().modeString);
+    std::size_t at = 0;
+    for (const std::string& part : GetParam().says) {
+        const std::size_t found = text.find(part, at);
+        EXPECT_NE(found, std::string::npos) << "\"" << part << "\" after " << at << " in\n" << text;
+        at = found == std::string::npos ? at : found + part.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, Explain,
+    testing::Values(
+        ExplainCase{"rgba=16x8t",
+                    {"token 1  rgba=16x8t", "key \"rgba\", value \"16x8t\"",
+                     "color: none -> 16 half-float RGBA textures", "the \"16\" of the count",
+                     "canonical: rgba=16x16t\n"}},
+        ExplainCase{"rgba=17x",
+                    {"color: none -> 7 8-bit RGBA renderbuffers", "read from \"7x\" inside \"17x\"",
+                     "no precision", "canonical: rgba=7x8\n"}},
+        ExplainCase{"detph=24t",
+                    {"skipped: \"detph\" is no key; did you mean \"depth\"?", "canonical: \n"}},
+        ExplainCase{"RGBA=8t", {"skipped: \"RGBA\" is no key: keys are lower case (\"rgba\")"}},
+        ExplainCase{"rgba=8t,depth=24t",
+                    {"value \"8t,depth=24t\"", "color: none -> 1 8-bit RGBA texture\n",
+                     "comma or semicolon does not end a token", "canonical: rgba=8t\n"}},
+        ExplainCase{"rgba=8t\tdepth=16t",
+                    {"value \"8t\\tdepth=16t\"", "1 half-float RGBA texture", "a tab does not end",
+                     "canonical: rgba=16t\n"}},
+        // Each token says what it changed on top of the ones before it.
+        ExplainCase{"rgba=4x8t depth=16t rgba=32t samples=1",
+                    {"token 1", "color: none -> 4 8-bit RGBA textures", "token 2",
+                     "depth: none -> 16-bit texture", "token 3",
+                     "color: 4 8-bit RGBA textures -> 4 float RGBA textures", "token 4",
+                     "changes nothing", "fewer than 2 samples",
+                     "canonical: rgba=4x32t depth=16t\n"}},
+        ExplainCase{"depth=16t32", {"depth: none -> 32-bit texture", "the largest found decides"}},
+        ExplainCase{"rgba=1x8t", {"\"1x\" is no count the parse knows", "count stays 1"}},
+        ExplainCase{"rgba=8t target=2d target=3d",
+                    {"token 2  target=2d", "key \"target\", value \"2d\"",
+                     "texture target: rectangle textures -> 2D textures", "token 3",
+                     "changes nothing", "target takes rect or 2d",
+                     "canonical: rgba=8t target=2d\n"}},
+        ExplainCase{"traget=2d", {"did you mean \"target\"?"}},
+        ExplainCase{"   ", {"no tokens: the string changes nothing"}}));
+
+} // namespace

@@ -1,0 +1,141 @@
+// Asking the current context what it has: its strings, limits and profile, and what is attached
+// to an object's framebuffer.
+#include "GlQueries.h"
+
+#include "ToolContext.h"
+
+#include <cstdio>
+
+namespace {
+
+struct Limit {
+    const char* name;
+    GLenum value;
+    bool (*available)();
+};
+
+// Each limit is asked only where the GL has the version or extension that defines it.
+const Limit limits[] = {
+    {"GL_MAX_DRAW_BUFFERS", GL_MAX_DRAW_BUFFERS,
+     [] { return GLEW_VERSION_2_0 != 0 || GLEW_ARB_draw_buffers != 0; }},
+    {"GL_MAX_COLOR_ATTACHMENTS_EXT", GL_MAX_COLOR_ATTACHMENTS_EXT,
+     [] { return GLEW_EXT_framebuffer_object != 0; }},
+    {"GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB", GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB,
+     [] { return GLEW_ARB_texture_rectangle != 0; }},
+    {"GL_MAX_RENDERBUFFER_SIZE_EXT", GL_MAX_RENDERBUFFER_SIZE_EXT,
+     [] { return GLEW_EXT_framebuffer_object != 0; }},
+    {"GL_MAX_SAMPLES_EXT", GL_MAX_SAMPLES_EXT,
+     [] { return GLEW_EXT_framebuffer_multisample != 0; }},
+};
+
+std::string glString(GLenum name) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text != nullptr ? text : "";
+}
+
+// The framebuffer queries, through the core entry points where the GL has them (a core profile
+// need not offer EXT_framebuffer_object's) and the extension's before OpenGL 3.0.
+struct FramebufferQueries {
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+    PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC attachmentParameter;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
+    PFNGLGETRENDERBUFFERPARAMETERIVPROC renderbufferParameter;
+};
+
+FramebufferQueries framebufferQueries() {
+    if (glBindFramebuffer != nullptr) {
+        return {glBindFramebuffer, glGetFramebufferAttachmentParameteriv, glBindRenderbuffer,
+                glGetRenderbufferParameteriv};
+    }
+    return {glBindFramebufferEXT, glGetFramebufferAttachmentParameterivEXT, glBindRenderbufferEXT,
+            glGetRenderbufferParameterivEXT};
+}
+
+// The binding query of a texture target the class attaches.
+GLenum textureBinding(GLenum target) {
+    return target == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_RECTANGLE_ARB;
+}
+
+} // namespace
+
+// The internal format of whatever is attached at `attachmentPoint` of the object's framebuffer
+// (0 when nothing is). Bindings are put back as they were.
+GLint attachedInternalFormat(const FramebufferObject& object, GLenum attachmentPoint) {
+    const FramebufferQueries gl = framebufferQueries();
+    const GLenum target = object.textureTarget;
+    // Backup: the framebuffer, texture and renderbuffer bindings this changes.
+    GLint savedFramebuffer = 0;
+    GLint savedTexture = 0;
+    GLint savedRenderbuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &savedFramebuffer);
+    glGetIntegerv(textureBinding(target), &savedTexture);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &savedRenderbuffer);
+
+    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, object.framebufferId);
+    GLint type = GL_NONE;
+    GLint name = 0;
+    gl.attachmentParameter(GL_FRAMEBUFFER_EXT, attachmentPoint,
+                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE_EXT, &type);
+    gl.attachmentParameter(GL_FRAMEBUFFER_EXT, attachmentPoint,
+                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT, &name);
+    GLint format = 0;
+    if (type == GL_TEXTURE) {
+        glBindTexture(target, static_cast<GLuint>(name));
+        glGetTexLevelParameteriv(target, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    } else if (type == GL_RENDERBUFFER_EXT) {
+        gl.bindRenderbuffer(GL_RENDERBUFFER_EXT, static_cast<GLuint>(name));
+        gl.renderbufferParameter(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_INTERNAL_FORMAT_EXT, &format);
+    }
+
+    // Restore.
+    gl.bindRenderbuffer(GL_RENDERBUFFER_EXT, static_cast<GLuint>(savedRenderbuffer));
+    glBindTexture(target, static_cast<GLuint>(savedTexture));
+    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(savedFramebuffer));
+    return format;
+}
+
+// GL_RENDERBUFFER_SAMPLES_EXT of renderbuffer `name`, with the binding put back.
+GLint renderbufferSamples(GLuint name) {
+    const FramebufferQueries gl = framebufferQueries();
+    GLint savedRenderbuffer = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &savedRenderbuffer);
+    gl.bindRenderbuffer(GL_RENDERBUFFER_EXT, name);
+    GLint samples = 0;
+    gl.renderbufferParameter(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &samples);
+    gl.bindRenderbuffer(GL_RENDERBUFFER_EXT, static_cast<GLuint>(savedRenderbuffer));
+    return samples;
+}
+
+std::string currentProfileName() {
+    GLint major = 0;
+    GLint minor = 0;
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2) {
+        return profileName(ContextProfile::compatibility);
+    }
+    // The query exists from 3.2 on; an older GL has only the one profile.
+    if (major < 3 || (major == 3 && minor < 2)) {
+        return profileName(ContextProfile::compatibility);
+    }
+    GLint mask = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+    return profileName((mask & GL_CONTEXT_CORE_PROFILE_BIT) != 0 ? ContextProfile::core
+                                                                 : ContextProfile::compatibility);
+}
+
+GlCapabilities queryGlCapabilities(const char* windowSystem) {
+    GlCapabilities gl;
+    gl.profile = currentProfileName();
+    gl.windowSystem = windowSystem;
+    gl.version = glString(GL_VERSION);
+    gl.vendor = glString(GL_VENDOR);
+    gl.renderer = glString(GL_RENDERER);
+    for (const Limit& limit : limits) {
+        if (limit.available()) {
+            GLint value = 0;
+            glGetIntegerv(limit.value, &value);
+            gl.limits.emplace_back(limit.name, value);
+        }
+    }
+    return gl;
+}

@@ -1,0 +1,319 @@
+// The command line (see Options.h). Without options none of this changes what the viewer does.
+#include "Options.h"
+
+#include "Console.h"
+#include "Display.h"
+#include "Viewer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Reads an option's value into the options; an error message (with one %s for the value) when
+// the value is refused, null when it is taken.
+using ReadValue = const char* (*)(ToolOptions& options, const char* value);
+
+struct Option {
+    const char* name;
+    const char* alias;     ///< a second name, or null
+    const char* valueName; ///< the value's name in the help, or null for an option without one
+    bool forGlut;          ///< handed to glutInit (with its value), which acts on it
+    ReadValue read;        ///< null for GLUT's options that the program only passes on
+    const char* help;      ///< the help text; further lines start with a newline
+};
+
+// A whole decimal number from 1 to LONG_MAX, nothing before or after it.
+bool readPositiveCount(const char* text, long* count) {
+    // strtol alone would also take leading blanks and a sign.
+    if (std::isdigit(static_cast<unsigned char>(text[0])) == 0) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE || value < 1) {
+        return false;
+    }
+    *count = value;
+    return true;
+}
+
+const char* readMode(ToolOptions& options, const char* value) {
+    // A layout with neither attachment would be drawn into a framebuffer that can never be
+    // complete, with a GL error on every frame.
+    const FramebufferObject layout(value);
+    if (!layout.hasColor && !layout.hasDepth) {
+        return "--mode needs a layout with a color or a depth attachment, not \"%s\"";
+    }
+    options.mode = value;
+    return nullptr;
+}
+
+const char* readFrames(ToolOptions& options, const char* value) {
+    return readPositiveCount(value, &options.frames)
+               ? nullptr
+               : "--frames needs a whole number of frames from 1 up, not \"%s\"";
+}
+
+const char* readReport(ToolOptions& options, const char*) {
+    options.report = true;
+    return nullptr;
+}
+
+const char* readTour(ToolOptions& options, const char* value) {
+    options.tourDirectory = value;
+    return nullptr;
+}
+
+const char* readProbe(ToolOptions& options, const char* value) {
+    if (*value == '\0') {
+        return "--probe needs the directory to write probe.json and probe.md in, not \"%s\"";
+    }
+    options.probeDirectory = value;
+    return nullptr;
+}
+
+const char* readProfile(ToolOptions& options, const char* value) {
+    const std::optional<ContextProfile> profile = profileNamed(value);
+    if (!profile) {
+        return "--profile takes compatibility or core, not \"%s\"";
+    }
+    options.profile = *profile;
+    return nullptr;
+}
+
+const char* readExplain(ToolOptions& options, const char* value) {
+    options.explainString = value;
+    return nullptr;
+}
+
+const char* readHelp(ToolOptions& options, const char*) {
+    options.help = true;
+    return nullptr;
+}
+
+const char* readVersion(ToolOptions& options, const char*) {
+    options.version = true;
+    return nullptr;
+}
+
+const char* readDisplay(ToolOptions& options, const char* value) {
+    if (*value == '\0') {
+        return "-display needs the name of an X display, not \"%s\"";
+    }
+    options.display = value;
+    return nullptr;
+}
+
+const char* readGeometry(ToolOptions&, const char* value) {
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    // XParseGeometry finds nothing in a text that is not a whole geometry.
+    return XParseGeometry(value, &x, &y, &width, &height) == NoValue
+               ? "-geometry needs WxH+X+Y (or WxH, or +X+Y), not \"%s\""
+               : nullptr;
+}
+
+// Every option, in the order the help lists them. GLUT's are the fixed set freeglut's glutInit
+// takes out of the command line.
+constexpr Option optionTable[] = {
+    {"--mode", nullptr, "STRING", false, readMode,
+     "start with this layout instead of \"rgba=4x8t depth=24t stencil=t\""},
+    {"--frames", nullptr, "N", false, readFrames,
+     "exit after N frames have been swapped (not with --report or --tour)"},
+    {"--report", nullptr, nullptr, false, readReport,
+     "build each of the ten layouts once, print what the GL made of it, exit"},
+    {"--tour", nullptr, "DIR", false, readTour,
+     "show each layout for a second, save its window and attachments as PNG\n"
+     "in DIR with a contact sheet and the report (report.json, report.md), exit"},
+    {"--probe", nullptr, "DIR", false, readProbe,
+     "build every layout the probe plan tries, read each back, print the matrix of\n"
+     "what this GL renders into and write probe.json and probe.md in DIR, exit"},
+    {"--profile", nullptr, "PROFILE", false, readProfile,
+     "compatibility (the default) or core: the context --report and --probe\n"
+     "build their layouts in"},
+    {"--explain", nullptr, "STRING", false, readExplain,
+     "say how STRING is read, token by token, and its canonical form, exit"},
+    {"--version", nullptr, nullptr, false, readVersion, "print the version and exit"},
+    {"--help", "-h", nullptr, false, readHelp, "print this help and exit"},
+    {"-display", nullptr, "NAME", true, readDisplay, "the X display to open instead of DISPLAY"},
+    {"-geometry", nullptr, "WxH+X+Y", true, readGeometry,
+     "the window's size and position instead of 640x480+200+100"},
+    {"-iconic", nullptr, nullptr, true, nullptr, "open the window iconified"},
+    {"-indirect", nullptr, nullptr, true, nullptr, "ask for an indirect GLX context"},
+    {"-direct", nullptr, nullptr, true, nullptr, "insist on a direct GLX context"},
+    {"-gldebug", nullptr, nullptr, true, nullptr, "check for a GL error after each frame"},
+    {"-sync", nullptr, nullptr, true, nullptr, "make X calls synchronous"},
+};
+
+bool isOption(const char* argument, const char* name) {
+    return name != nullptr && std::strcmp(argument, name) == 0;
+}
+
+const Option* findOption(const char* argument) {
+    for (const Option& option : optionTable) {
+        if (isOption(argument, option.name) || isOption(argument, option.alias)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+void printUsageError(const std::string& format, const char* argument) {
+    std::fprintf(stderr, "quorlith: ");
+    std::fprintf(stderr, format.c_str(), argument);
+    std::fprintf(stderr, " (see quorlith --help)\n");
+}
+
+// One option's lines of the help: its names and value in a column, then its text.
+std::string optionHelp(const Option& option) {
+    constexpr std::size_t column = 22;
+    std::string names = "  ";
+    if (option.alias != nullptr) {
+        names += std::string(option.alias) + ", ";
+    }
+    names += option.name;
+    if (option.valueName != nullptr) {
+        names += std::string(" ") + option.valueName;
+    }
+    names += names.size() + 2 <= column ? std::string(column - names.size(), ' ')
+                                        : "\n" + std::string(column, ' ');
+    std::string text = names;
+    for (const char* c = option.help; *c != '\0'; ++c) {
+        text += *c == '\n' ? "\n" + std::string(column, ' ') : std::string(1, *c);
+    }
+    return text + "\n";
+}
+
+} // namespace
+
+std::string usageText() {
+    std::string text = "usage: quorlith [GLUT options] [options]\n"
+                       "\n"
+                       "Renders a lit teapot into one FramebufferObject and shows its attachments; "
+                       "the space key\ncycles through ten layouts.\n"
+                       "\noptions:\n";
+    for (const Option& option : optionTable) {
+        if (!option.forGlut) {
+            text += optionHelp(option);
+        }
+    }
+    text += "\nGLUT's options:\n";
+    for (const Option& option : optionTable) {
+        if (option.forGlut) {
+            text += optionHelp(option);
+        }
+    }
+    return text + "\nWithout an X display, " + windowlessHint + ";\n" + headlessHint + ".\n";
+}
+
+bool readOptions(int argc, char** argv, ToolOptions& options) {
+    options.glutArguments.assign(1, argc > 0 ? argv[0] : const_cast<char*>("quorlith"));
+    // The first error is the one reported, unless --help or --version asks for no run at all.
+    std::string error;
+    const char* errorArgument = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        const Option* option = findOption(argument);
+        if (option == nullptr) {
+            if (error.empty()) {
+                error = "unknown option \"%s\"";
+                errorArgument = argument;
+            }
+            continue;
+        }
+        const char* value = nullptr;
+        if (option->valueName != nullptr) {
+            if (i + 1 >= argc) {
+                if (error.empty()) {
+                    error = "%s needs a value";
+                    errorArgument = argument;
+                }
+                continue;
+            }
+            value = argv[++i];
+        }
+        const char* refusal = option->read != nullptr ? option->read(options, value) : nullptr;
+        if (refusal != nullptr && error.empty()) {
+            error = refusal;
+            errorArgument = value;
+        }
+        if (option->forGlut) {
+            options.glutArguments.push_back(argv[value != nullptr ? i - 1 : i]);
+            if (value != nullptr) {
+                options.glutArguments.push_back(argv[i]);
+            }
+        }
+    }
+    options.glutArguments.push_back(nullptr);
+    // The viewer's frames are fixed-function: only what builds layouts without drawing frames
+    // runs in a core profile.
+    if (error.empty() && options.profile == ContextProfile::core &&
+        !options.buildsWithoutFrames()) {
+        error = "%s: the viewer's frames are fixed-function, so only --report and --probe run in "
+                "a core profile";
+        errorArgument = "--profile core needs --report or --probe";
+    }
+    if (error.empty() || options.help || options.version) {
+        return true;
+    }
+    printUsageError(error, errorArgument);
+    return false;
+}
+
+void printHelpOrVersion(const ToolOptions& options) {
+    if (options.help) {
+        printLine("%s", usageText().c_str());
+    } else {
+        printLine("quorlith %s\n", QUORLITH_VERSION);
+    }
+}
+
+std::string unshownAttachments(const char* modeString) {
+    const FramebufferObject layout(modeString);
+    const bool colorHidden = layout.hasColor && !layout.colorIsTexture;
+    const bool depthHidden = layout.hasDepth && !layout.depthIsTexture;
+    if (!colorHidden && !depthHidden) {
+        return "";
+    }
+    const bool plural =
+        (colorHidden && depthHidden) || (colorHidden && layout.colorAttachmentCount > 1);
+    const char* which = colorHidden && depthHidden ? "the color and depth attachments"
+                        : depthHidden              ? "the depth attachment"
+                        : plural                   ? "the color attachments"
+                                                   : "the color attachment";
+    return std::string("quorlith: ") + which + " of \"" + modeString + "\" " +
+           (plural ? "are renderbuffers: the window cannot show them"
+                   : "is a renderbuffer: the window cannot show it");
+}
+
+void applyOptions(const ToolOptions& options) {
+    if (options.mode != nullptr) {
+        // The layout must be the one the string alone describes: a parse on top of the start
+        // layout would keep its four color attachments.
+        resetFramebuffer(options.mode);
+        multipleTargetMode = usesMultipleTargetFrame(options.mode);
+        const std::string unshown = unshownAttachments(options.mode);
+        if (!unshown.empty() && !options.report && options.probeDirectory == nullptr) {
+            std::fprintf(stderr, "%s\n", unshown.c_str());
+        }
+        // Standard output keeps the start-up text as it always was.
+        std::fprintf(stderr, "quorlith: --mode \"%s\" builds %s\n", options.mode,
+                     framebuffer.describe().c_str());
+    }
+    // The report, the probe and the tour end by themselves, when everything is saved.
+    const bool endsByItself =
+        options.report || options.tourDirectory != nullptr || options.probeDirectory != nullptr;
+    frameLimit = endsByItself ? 0 : options.frames;
+}

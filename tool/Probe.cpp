@@ -1,0 +1,414 @@
+// The probe (see Probe.h): building each layout of the plan, asking the GL what it made, using
+// it and reading it back, and the verdicts; ProbeOutput.cpp prints them.
+#include "Probe.h"
+
+#include "Console.h"
+
+#include "SaveFile.h"
+#include "ToolContext.h"
+#include "Viewer.h"
+
+#include "OutputFiles.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <utility>
+
+void (*probeReadbackFault)(const std::string& attachment, std::vector<float>& pixels) = nullptr;
+
+namespace {
+
+// What every layout is cleared to. Blue is above 1 so that a float attachment that holds only
+// 0..1 is caught; the rest is exact in 8 bits and in half float.
+constexpr GLfloat clearColor[4] = {0.25f, 0.5f, 1.5f, 0.75f};
+constexpr GLclampd clearDepth = 0.5;
+// The left half of the stencil is cleared to this, then a draw that passes only where the
+// stencil equals it increments it; the right half stays 0, where the draw failed the test.
+constexpr GLint stencilCleared = 1;
+constexpr double stencilDrawnOver = 2.0;
+// Within these a readback matches: a step of 8 bits is 0.004, one of a 16-bit depth 0.00002.
+constexpr double colorTolerance = 0.01;
+constexpr double depthTolerance = 0.001;
+
+struct FormatTraits {
+    bool isFloat;
+    bool hasAlpha;
+};
+
+// What the internal format the GL reports holds; for a format not listed, what the mode asked.
+FormatTraits traitsOf(GLint internalFormat, const FramebufferObject& object) {
+    switch (internalFormat) {
+    case GL_RGB:
+    case GL_RGB8:
+        return {false, false};
+    case GL_RGBA:
+    case GL_RGBA8:
+        return {false, true};
+    case GL_RGB16F_ARB:
+    case GL_RGB32F_ARB:
+    case GL_FLOAT_RGB16_NV:
+    case GL_FLOAT_RGB32_NV:
+        return {true, false};
+    case GL_RGBA16F_ARB:
+    case GL_RGBA32F_ARB:
+    case GL_FLOAT_RGBA16_NV:
+    case GL_FLOAT_RGBA32_NV:
+        return {true, true};
+    default:
+        return {object.colorFormatClass % 3 != 0, object.colorFormatClass >= 3};
+    }
+}
+
+// The expected color of an attachment of `traits`: clamped where it holds only 0..1, alpha 1
+// where it has none.
+std::vector<double> expectedColor(const FormatTraits& traits) {
+    std::vector<double> expected;
+    for (int channel = 0; channel < 4; ++channel) {
+        const double value = clearColor[channel];
+        expected.push_back(channel == 3 && !traits.hasAlpha ? 1.0
+                           : traits.isFloat                 ? value
+                                                            : std::clamp(value, 0.0, 1.0));
+    }
+    return expected;
+}
+
+// Compares the columns [x0, x1) of `pixels` (`channels` floats each, rows of probeSize) with
+// `expected`; the pixel farthest from it is the one reported.
+ReadbackCheck compare(const std::string& attachment, const std::vector<float>& pixels, int channels,
+                      int x0, int x1, const std::vector<double>& expected, double tolerance) {
+    ReadbackCheck check;
+    check.attachment = attachment;
+    check.expected = expected;
+    double worst = -1.0;
+    for (int y = 0; y < probeSize; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * probeSize + x) * channels;
+            double distance = 0.0;
+            for (int c = 0; c < channels; ++c) {
+                const double difference = std::abs(pixels[at + c] - expected[c]);
+                // A NaN is as far as it gets.
+                distance = std::isnan(difference) ? INFINITY : std::max(distance, difference);
+            }
+            if (distance > worst) {
+                worst = distance;
+                check.read.assign(pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                                  pixels.begin() + static_cast<std::ptrdiff_t>(at + channels));
+            }
+        }
+    }
+    check.matches = worst <= tolerance;
+    return check;
+}
+
+void planted(const std::string& attachment, std::vector<float>& pixels) {
+    if (probeReadbackFault != nullptr) {
+        probeReadbackFault(attachment, pixels);
+    }
+}
+
+// A full-viewport draw for the stencil test, with color writes off: fixed-function in a
+// compatibility context, a program of its own (made once) in a core one.
+void drawFullViewport(bool core) {
+    if (!core) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRectf(-1.0f, -1.0f, 1.0f, 1.0f);
+        return;
+    }
+    static GLuint program = 0;
+    static GLuint vertexArray = 0;
+    if (program == 0) {
+        // One triangle that covers the viewport, from the vertex number alone.
+        const char* vertexSource =
+            "#version 330 core\n"
+            "void main() {\n"
+            "    gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1),\n"
+            "                       float((gl_VertexID >> 1) * 4 - 1), 0.0, 1.0);\n"
+            "}\n";
+        const char* fragmentSource = "#version 330 core\n"
+                                     "out vec4 color;\n"
+                                     "void main() { color = vec4(1.0); }\n";
+        program = glCreateProgram();
+        for (const auto& [type, source] :
+             {std::pair{GL_VERTEX_SHADER, vertexSource}, {GL_FRAGMENT_SHADER, fragmentSource}}) {
+            const GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program);
+        glGenVertexArrays(1, &vertexArray);
+    }
+    glUseProgram(program);
+    glBindVertexArray(vertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+// The binding a read of the object's own framebuffer takes: the read-only one where it exists.
+GLenum readTarget() {
+    return GLEW_VERSION_3_0 || GLEW_EXT_framebuffer_blit ? GL_READ_FRAMEBUFFER_EXT
+                                                         : GL_FRAMEBUFFER_EXT;
+}
+
+void bindFramebuffer(GLenum target, GLuint name) {
+    if (glBindFramebuffer != nullptr) {
+        glBindFramebuffer(target, name);
+    } else {
+        glBindFramebufferEXT(target, name);
+    }
+}
+
+// Clears every attachment to the known values, writes the stencil through a stencil-tested
+// draw, resolves, and reads every attachment back.
+std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint colorInternalFormat,
+                                          bool core) {
+    const bool hasStencil = object.hasStencil && object.hasDepth;
+    object.beginRendering(false);
+    // Set up: every color attachment drawn (the default is the first one only), every mask
+    // open.
+    const int colorCount = object.hasColor ? object.colorAttachmentCount : 0;
+    std::vector<GLenum> drawBuffers;
+    for (int index = 0; index < colorCount; ++index) {
+        drawBuffers.push_back(FramebufferObject::colorAttachmentEnum(index));
+    }
+    if (drawBuffers.empty()) {
+        glDrawBuffer(GL_NONE);
+    } else if (glDrawBuffers != nullptr) {
+        glDrawBuffers(static_cast<GLsizei>(drawBuffers.size()), drawBuffers.data());
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glClearDepth(clearDepth);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (hasStencil) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, probeSize / 2, probeSize);
+        glClearStencil(stencilCleared);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, stencilCleared, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        drawFullViewport(core);
+        // Restore what the next layout expects.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_STENCIL_TEST);
+        glClearStencil(0);
+    }
+    object.endRendering(false);
+
+    std::vector<ReadbackCheck> checks;
+    const std::size_t pixelCount = static_cast<std::size_t>(probeSize) * probeSize;
+    const FormatTraits traits = traitsOf(colorInternalFormat, object);
+    for (int index = 0; index < colorCount; ++index) {
+        const std::string name = "color " + std::to_string(index);
+        std::vector<float> pixels(pixelCount * 4, NAN);
+        object.readColorAttachment(index, GL_RGBA, GL_FLOAT, pixels.data());
+        planted(name, pixels);
+        checks.push_back(
+            compare(name, pixels, 4, 0, probeSize, expectedColor(traits), colorTolerance));
+    }
+    if (object.hasDepth) {
+        std::vector<float> pixels(pixelCount, NAN);
+        object.readDepthAttachment(GL_FLOAT, pixels.data());
+        planted("depth", pixels);
+        checks.push_back(compare("depth", pixels, 1, 0, probeSize, {clearDepth}, depthTolerance));
+    }
+    if (hasStencil) {
+        std::vector<GLubyte> values(pixelCount, 0xFF);
+        bindFramebuffer(readTarget(), object.framebufferId);
+        if (!object.hasColor) {
+            glReadBuffer(GL_NONE);
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, probeSize, probeSize, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, values.data());
+        bindFramebuffer(readTarget(), 0);
+        std::vector<float> pixels(values.begin(), values.end());
+        planted("stencil", pixels);
+        checks.push_back(
+            compare("stencil left", pixels, 1, 0, probeSize / 2, {stencilDrawnOver}, 0.0));
+        checks.push_back(compare("stencil right", pixels, 1, probeSize / 2, probeSize, {0.0}, 0.0));
+    }
+    return checks;
+}
+
+bool lineStarts(const std::string& line, const char* start) {
+    return line.rfind(start, 0) == 0;
+}
+
+// What the layout needs that the GL lacks: the extensions the class named as missing, and in a
+// compatibility context the ones its extension path relies on for this layout.
+std::vector<std::string> missingExtensions(const FramebufferObject& asked,
+                                           const std::vector<std::string>& lines, bool core) {
+    std::vector<std::string> missing;
+    const auto add = [&missing](const std::string& name) {
+        if (std::find(missing.begin(), missing.end(), name) == missing.end()) {
+            missing.push_back(name);
+        }
+    };
+    constexpr char classLine[] = "ERROR: FramebufferObject - ";
+    constexpr char notSupported[] = " not supported!";
+    for (const std::string& line : lines) {
+        const std::size_t end = line.find(notSupported);
+        if (lineStarts(line, classLine) && end != std::string::npos) {
+            add(line.substr(sizeof classLine - 1, end - (sizeof classLine - 1)));
+        }
+    }
+    if (core) {
+        return missing;
+    }
+    const bool anyTexture =
+        (asked.hasColor && asked.colorIsTexture) || (asked.hasDepth && asked.depthIsTexture);
+    const struct {
+        bool needed;
+        GLboolean present;
+        const char* name;
+    } needs[] = {
+        {true, GLEW_EXT_framebuffer_object, "GL_EXT_framebuffer_object"},
+        {asked.hasColor && asked.colorFormatClass % 3 != 0, GLEW_ARB_texture_float,
+         "GL_ARB_texture_float"},
+        {asked.hasStencil, GLEW_EXT_packed_depth_stencil, "GL_EXT_packed_depth_stencil"},
+        {asked.sampleCount != 0, GLEW_EXT_framebuffer_multisample,
+         "GL_EXT_framebuffer_multisample"},
+        {asked.sampleCount != 0, GLEW_EXT_framebuffer_blit, "GL_EXT_framebuffer_blit"},
+        {anyTexture && asked.textureTarget == GL_TEXTURE_RECTANGLE_ARB, GLEW_ARB_texture_rectangle,
+         "GL_ARB_texture_rectangle"},
+    };
+    for (const auto& need : needs) {
+        if (need.needed && !need.present) {
+            add(need.name);
+        }
+    }
+    return missing;
+}
+
+GLint limitOf(const GlCapabilities& gl, const std::string& name) {
+    for (const auto& [limit, value] : gl.limits) {
+        if (limit == name) {
+            return value;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+Verdict verdictOf(const ProbeRecord& record) {
+    const bool readsBack = std::all_of(record.readback.begin(), record.readback.end(),
+                                       [](const ReadbackCheck& check) { return check.matches; });
+    // The class saying an extension is missing means it built something else than asked (or
+    // nothing). An extension only the probe found missing decides unless the GL made the
+    // layout work all the same: the row says what the GL made.
+    const bool classNamedOne =
+        std::any_of(record.made.lines.begin(), record.made.lines.end(), [](const std::string& l) {
+            return lineStarts(l, "ERROR: FramebufferObject - ") &&
+                   l.find(" not supported!") != std::string::npos;
+        });
+    const bool works = record.made.complete() && readsBack;
+    if (!record.missingExtensions.empty() && (classNamedOne || !works)) {
+        return Verdict::unsupported;
+    }
+    if (!record.made.complete()) {
+        return Verdict::incomplete;
+    }
+    if (!readsBack) {
+        return Verdict::wrong;
+    }
+    const bool adjusted =
+        std::any_of(record.made.lines.begin(), record.made.lines.end(), [](const std::string& l) {
+            return lineStarts(l, "WARNING: ") || l.find("ERROR") != std::string::npos;
+        });
+    return adjusted ? Verdict::adjusted : Verdict::working;
+}
+
+ProbeRecord probeLayout(const PlannedLayout& layout, bool core) {
+    ProbeRecord record;
+    record.cells = layout.cells;
+    record.made.mode = layout.mode;
+    // A fresh object per layout: nothing carries over from the one before.
+    const FramebufferObject asked(layout.mode.c_str());
+    auto object = std::make_unique<FramebufferObject>(layout.mode.c_str());
+    recordBuild(record.made, [&object] { object->initialize(probeSize, probeSize); });
+    recordWhatWasMade(*object, record.made);
+    record.builtAs = object->describe();
+    const bool floatColor = asked.colorFormatClass % 3 != 0;
+    record.fallbackKept = object->initialized && asked.hasColor && asked.colorIsTexture &&
+                          floatColor && object->colorInternalFormat != asked.colorInternalFormat;
+    record.missingExtensions = missingExtensions(asked, record.made.lines, core);
+    if (object->initialized && object->isComplete()) {
+        record.readback = useAndReadBack(*object, record.made.colorInternalFormat, core);
+    }
+    record.verdict = verdictOf(record);
+    // Nothing the probe did may show up as the next layout's GL error.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return record;
+}
+
+Probe runProbePlan(const char* windowSystem) {
+    Probe probe;
+    probe.gl = queryGlCapabilities(windowSystem);
+    const bool core = probe.gl.profile == profileName(ContextProfile::core);
+    ProbeLimits limits;
+    limits.maxDrawBuffers = limitOf(probe.gl, "GL_MAX_DRAW_BUFFERS");
+    limits.maxSamples = limitOf(probe.gl, "GL_MAX_SAMPLES_EXT");
+    limits.hasTargetKey = modeStringHasTargetKey();
+    const std::vector<PlannedLayout> plan = probePlan(limits);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t index = 0; index < plan.size(); ++index) {
+        std::fprintf(stderr, "[%zu/%zu] %s\n", index + 1, plan.size(), plan[index].mode.c_str());
+        probe.layouts.push_back(probeLayout(plan[index], core));
+        probe.layouts.back().made.index = static_cast<int>(index);
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    probe.seconds = elapsed.count();
+    return probe;
+}
+
+int runProbe(const char* directory, const char* windowSystem) {
+    // Refused before the run, as the tour refuses it: a directory that cannot take the files.
+    std::string error;
+    const std::unique_ptr<quorlith::OutputDirectory> root =
+        quorlith::OutputDirectory::open(directory, error);
+    if (root == nullptr) {
+        std::fprintf(stderr, "quorlith: cannot write the probe into %s: %s\n", directory,
+                     error.c_str());
+        return 1;
+    }
+    quorlith::removeTemporaryFileOnSignal();
+    const Probe probe = runProbePlan(windowSystem);
+    printLine("%s", probeTable(probe).c_str());
+    // Each file is tried, whatever happened to the other; only those written are named.
+    std::vector<std::string> written;
+    for (const auto& [name, text] :
+         {std::pair<std::string, std::string>{"probe.json", probeJson(probe)},
+          {"probe.md", probeMarkdown(probe)}}) {
+        if (saveFile(*root, name, quorlith::textContents(text))) {
+            written.push_back(root->pathOf(name));
+        }
+    }
+    if (!written.empty()) {
+        printLine("\nprobe: %s\n", written.size() == 2 ? (written[0] + ", " + written[1]).c_str()
+                                                       : written[0].c_str());
+    }
+    return written.size() == 2 ? 0 : 1;
+}

@@ -1,0 +1,214 @@
+// The probe's plan (see ProbePlan.h). The mode strings are written through describe(), so each
+// is the canonical string of its layout.
+#include "ProbePlan.h"
+
+#include <quorlith/FramebufferObject.h>
+
+#include <algorithm>
+
+namespace {
+
+// The one color texture the depth and stencil matrices put beside their attachments.
+constexpr char companionColor[] = "rgba=8t";
+
+// The depth attachments of the plan, with the stencil of the same kind where one is asked.
+struct DepthStencil {
+    const char* depth;   ///< a depth token, or "" for none
+    const char* stencil; ///< a stencil token, or "" for none
+};
+
+const char* const depthRows[] = {"none", "16", "24", "32"};
+const char* const depthStencilColumns[] = {"texture", "renderbuffer", "texture + stencil",
+                                           "renderbuffer + stencil"};
+
+// The depth and stencil tokens of one cell of the depth x stencil matrix.
+std::string depthStencilTokens(const std::string& bits, int column) {
+    const bool texture = column % 2 == 0;
+    const bool stencil = column >= 2;
+    std::string tokens;
+    if (bits != "none") {
+        tokens = "depth=" + bits + (texture ? "t" : "");
+    }
+    if (stencil) {
+        tokens += std::string(tokens.empty() ? "" : " ") + (texture ? "stencil=t" : "stencil");
+    }
+    return tokens;
+}
+
+// The canonical string of `modeString` with `count` color attachments.
+std::string canonical(const std::string& modeString, int count = 1) {
+    FramebufferObject layout(modeString.c_str());
+    layout.colorAttachmentCount = count;
+    return layout.describe();
+}
+
+// The place of `label` in `labels`, appended when it is new.
+int placeOf(std::vector<std::string>& labels, const std::string& label) {
+    const auto found = std::find(labels.begin(), labels.end(), label);
+    if (found != labels.end()) {
+        return static_cast<int>(found - labels.begin());
+    }
+    labels.push_back(label);
+    return static_cast<int>(labels.size()) - 1;
+}
+
+class PlanBuilder {
+  public:
+    void add(const std::string& mode, ProbeGroup group, const std::string& row,
+             const std::string& column) {
+        const auto found = std::find_if(layouts.begin(), layouts.end(),
+                                        [&](const PlannedLayout& l) { return l.mode == mode; });
+        PlannedLayout& layout =
+            found != layouts.end() ? *found : layouts.emplace_back(PlannedLayout{mode, {}});
+        const int g = static_cast<int>(group);
+        layout.cells.push_back(
+            ProbeCell{group, row, column, placeOf(rows[g], row), placeOf(columns[g], column)});
+    }
+    /// Gives a row and a column their places without a layout: a cell the plan leaves empty.
+    void leaveEmpty(ProbeGroup group, const std::string& row, const std::string& column) {
+        placeOf(rows[static_cast<int>(group)], row);
+        placeOf(columns[static_cast<int>(group)], column);
+    }
+    std::vector<PlannedLayout> layouts;
+
+  private:
+    std::vector<std::string> rows[probeGroupCount];
+    std::vector<std::string> columns[probeGroupCount];
+};
+
+std::string joined(const std::string& first, const std::string& second) {
+    return first.empty() ? second : second.empty() ? first : first + " " + second;
+}
+
+} // namespace
+
+const char* probeGroupTitle(ProbeGroup group) {
+    switch (group) {
+    case ProbeGroup::colorCount:
+        return "color format x count";
+    case ProbeGroup::colorSamples:
+        return "color format x samples";
+    case ProbeGroup::depthStencilWithColor:
+        return "depth x stencil, beside rgba=8t";
+    case ProbeGroup::depthStencilAlone:
+        return "depth x stencil, no color";
+    case ProbeGroup::samplesDepthStencil:
+        return "samples x depth-stencil, beside rgba=8t";
+    case ProbeGroup::target:
+        return "texture target";
+    }
+    return "";
+}
+
+std::vector<int> probeColorCounts(const ProbeLimits& limits) {
+    std::vector<int> counts = {1, 2, 4, 8, limits.maxDrawBuffers, limits.maxDrawBuffers + 1};
+    counts.erase(std::remove_if(counts.begin(), counts.end(),
+                                [](int count) {
+                                    return count < 1 ||
+                                           count > FramebufferObject::maxColorAttachments;
+                                }),
+                 counts.end());
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    return counts;
+}
+
+std::vector<int> probeSampleCounts(const ProbeLimits& limits) {
+    std::vector<int> counts = {2, 4, limits.maxSamples, limits.maxSamples + 1};
+    counts.erase(
+        std::remove_if(counts.begin(), counts.end(),
+                       [](int count) { return count < FramebufferObject::minSampleCount; }),
+        counts.end());
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    return counts;
+}
+
+std::vector<std::string> probeColorFormats() {
+    std::vector<std::string> formats;
+    for (const char* key : {"rgb", "rgba"}) {
+        for (const char* bits : {"8", "16", "32"}) {
+            for (const char* kind : {"t", ""}) {
+                formats.push_back(std::string(key) + "=" + bits + kind);
+            }
+        }
+    }
+    return formats;
+}
+
+bool modeStringHasTargetKey() {
+    return FramebufferObject("rgba=8t target=2d").textureTarget == GL_TEXTURE_2D;
+}
+
+std::vector<PlannedLayout> probePlan(const ProbeLimits& limits) {
+    PlanBuilder plan;
+    const std::vector<int> sampleCounts = probeSampleCounts(limits);
+    const auto samplesColumn = [](int samples) {
+        return samples == 0 ? std::string("none") : std::to_string(samples);
+    };
+    const auto withSamples = [](const std::string& tokens, int samples) {
+        return samples == 0 ? tokens : joined(tokens, "samples=" + std::to_string(samples));
+    };
+    std::vector<int> samplesOrNone = {0};
+    samplesOrNone.insert(samplesOrNone.end(), sampleCounts.begin(), sampleCounts.end());
+
+    for (const std::string& format : probeColorFormats()) {
+        for (const int count : probeColorCounts(limits)) {
+            plan.add(canonical(format, count), ProbeGroup::colorCount, format,
+                     std::to_string(count));
+        }
+    }
+    for (const std::string& format : probeColorFormats()) {
+        for (const int samples : samplesOrNone) {
+            plan.add(canonical(withSamples(format, samples)), ProbeGroup::colorSamples, format,
+                     samplesColumn(samples));
+        }
+    }
+    for (const ProbeGroup group :
+         {ProbeGroup::depthStencilWithColor, ProbeGroup::depthStencilAlone}) {
+        const std::string color = group == ProbeGroup::depthStencilWithColor ? companionColor : "";
+        for (const char* bits : depthRows) {
+            for (int column = 0; column < 4; ++column) {
+                const std::string tokens = joined(color, depthStencilTokens(bits, column));
+                // No attachment at all is no layout.
+                if (tokens.empty()) {
+                    plan.leaveEmpty(group, bits, depthStencilColumns[column]);
+                } else {
+                    plan.add(canonical(tokens), group, bits, depthStencilColumns[column]);
+                }
+            }
+        }
+    }
+    // The stencil with the depth it is packed with (24 bits) and every depth alone.
+    for (const char* bits : {"16", "24", "32"}) {
+        for (int column = 0; column < 4; ++column) {
+            if (column >= 2 && std::string(bits) != "24") {
+                continue;
+            }
+            const std::string depthStencil = depthStencilTokens(bits, column);
+            for (const int samples : samplesOrNone) {
+                plan.add(canonical(withSamples(joined(companionColor, depthStencil), samples)),
+                         ProbeGroup::samplesDepthStencil, depthStencil, samplesColumn(samples));
+            }
+        }
+    }
+    if (limits.hasTargetKey) {
+        std::vector<std::string> textureLayouts;
+        for (const std::string& format : probeColorFormats()) {
+            if (format.back() == 't') {
+                textureLayouts.push_back(format);
+            }
+        }
+        for (const char* depth : {"depth=16t", "depth=24t", "depth=32t", "depth=24t stencil=t"}) {
+            textureLayouts.push_back(joined(companionColor, depth));
+        }
+        textureLayouts.push_back(joined(companionColor, "depth=24t stencil=t samples=4"));
+        for (const std::string& layout : textureLayouts) {
+            for (const char* target : {"rect", "2d"}) {
+                plan.add(canonical(joined(layout, std::string("target=") + target)),
+                         ProbeGroup::target, canonical(layout), target);
+            }
+        }
+    }
+    return plan.layouts;
+}

@@ -1,0 +1,77 @@
+// The probe's plan: which layouts `quorlith --probe` builds, as a function of the GL's limits
+// alone (no GL call), so that its coverage can be tested as a table.
+//
+// Not the whole cross product: every value of every dimension, and every pair of dimensions
+// that can interact, each in a matrix of its own.
+//   color format x count           the twelve color formats (rgb, rgba; 8-bit, half, float;
+//                                  texture, renderbuffer) at 1, 2, 4, 8 attachments, the GL's
+//                                  draw-buffer limit and one more (the lowering), no depth
+//   color format x samples         the twelve formats, one attachment, no samples, 2, 4, the
+//                                  GL's maximum and one more
+//   depth x stencil                no depth, 16, 24 and 32 bits, texture or renderbuffer, with
+//                                  and without a stencil of the same kind, beside one 8-bit
+//                                  color texture and alone
+//   samples x depth-stencil        every depth and depth-stencil attachment of both kinds with
+//                                  each sample count, beside one 8-bit color texture
+//   target                         every texture attachment (the six color formats, the three
+//                                  depth sizes, the packed depth-stencil) and a multisampled one
+//                                  as rectangle and as 2D textures, where the mode string has a
+//                                  target key
+// Depth and stencil always have matched kinds: a mixed pair is not a settled layout. A layout
+// that several matrices share is built once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// The matrices of the plan, in the order the probe prints them.
+enum class ProbeGroup {
+    colorCount,
+    colorSamples,
+    depthStencilWithColor,
+    depthStencilAlone,
+    samplesDepthStencil,
+    target,
+};
+constexpr int probeGroupCount = 6;
+
+/// The title of a matrix, as the probe prints it ("color format x count").
+const char* probeGroupTitle(ProbeGroup group);
+
+/// What the plan depends on: the GL's limits, and whether the mode string has a target key.
+struct ProbeLimits {
+    int maxDrawBuffers = 0; ///< GL_MAX_DRAW_BUFFERS; 0 when the GL has no such limit
+    int maxSamples = 0;     ///< GL_MAX_SAMPLES; 0 when the GL has no multisampling
+    bool hasTargetKey = false;
+};
+
+/// One cell of a matrix that a layout fills, with the places of its row and column in the
+/// matrix (0 first) as the plan orders them.
+struct ProbeCell {
+    ProbeGroup group;
+    std::string row;
+    std::string column;
+    int rowIndex = 0;
+    int columnIndex = 0;
+};
+
+/// One layout of the plan: its canonical mode string and the cells it fills.
+struct PlannedLayout {
+    std::string mode;
+    std::vector<ProbeCell> cells;
+};
+
+/// The color attachment counts tried: 1, 2, 4, 8, the limit and one more, in order, once each,
+/// none above the sixteen attachments the class can hold.
+std::vector<int> probeColorCounts(const ProbeLimits& limits);
+/// The sample counts tried besides none: 2, 4, the maximum and one more, in order, once each.
+std::vector<int> probeSampleCounts(const ProbeLimits& limits);
+/// The twelve color formats as canonical one-attachment tokens ("rgb=8t", ..., "rgba=32").
+std::vector<std::string> probeColorFormats();
+
+/// Whether the mode string reads a `target` key: a parse of "target=2d" asks for 2D textures.
+/// Makes no GL call.
+bool modeStringHasTargetKey();
+
+/// Every layout the probe builds, in the order it builds them.
+std::vector<PlannedLayout> probePlan(const ProbeLimits& limits);

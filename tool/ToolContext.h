@@ -1,0 +1,26 @@
+// The context the report and the probe build their layouts in. They read attachments back and
+// need no window: with an X display that answers they use GLUT's window as the viewer does;
+// without one (DISPLAY unset, or a server that does not answer) an EGL context on Mesa's
+// surfaceless platform, so that they run on a machine with no X server at all. Either can be a
+// compatibility-profile or a core-profile context. The tour and the interactive viewer draw
+// frames in a window and always take the GLUT one.
+#pragma once
+
+#include <optional>
+
+enum class ContextProfile { compatibility, core };
+
+/// "compatibility" or "core".
+const char* profileName(ContextProfile profile);
+/// The profile named by `text`, as --profile takes it; none for any other text.
+std::optional<ContextProfile> profileNamed(const char* text);
+
+/// The context made, as the GL reports it.
+struct ToolContext {
+    const char* windowSystem = "GLX"; ///< "GLX" (GLUT's window) or "EGL" (surfaceless)
+};
+
+/// Makes a context of `profile` current with GLEW loaded: GLUT's window when `useWindow`, else
+/// a surfaceless EGL context. On failure prints one line on standard error and returns none.
+std::optional<ToolContext> openToolContext(int argc, char** argv, ContextProfile profile,
+                                           bool useWindow);
