@@ -170,10 +170,13 @@ class QUORLITH_EXPORT FramebufferObject {
     /// parameters and GL_REPLACE (in a core context: binds it and sets the parameters only). An
     /// index that names no color texture of the latest build (past its count, or a
     /// renderbuffer) binds texture 0. Resolves the attachment first when it is
-    /// marked.
+    /// marked. The texture is bound whole on its own target (a cube map, an array, a 3D
+    /// texture); in a compatibility context array targets have no fixed-function enable, so
+    /// they are only bound, for a shader to sample.
     void bindColorTexture(int index);
     /// Enables `textureTarget` and binds the depth attachment, like `bindColorTexture`: texture
-    /// 0 when the latest build made no depth texture.
+    /// 0 when the latest build made no depth texture. A 3D layout's depth is a 2D array
+    /// texture, bound to GL_TEXTURE_2D_ARRAY.
     void bindDepthTexture();
     /// Attachment width in pixels; a rectangle texture's far s coordinate (a 2D one's is 1.0).
     std::uint32_t width() const { return static_cast<std::uint32_t>(attachmentWidth); }
@@ -230,7 +233,8 @@ class QUORLITH_EXPORT FramebufferObject {
     bool isComplete() const { return framebufferStatus == GL_FRAMEBUFFER_COMPLETE_EXT; }
 
     /// Reads all of color attachment `index` (texture or renderbuffer) into `pixels`: `width()`
-    /// x `height()` pixels of `format` and `type`, bottom row first, rows tightly packed (pack
+    /// x `height()` pixels of `format` and `type` (of a texture, the layer and level that
+    /// `setRenderLayer` and `setRenderLevel` selected, at that level's size), bottom row first, rows tightly packed (pack
     /// alignment 1), into client memory even while a pixel-pack buffer is bound. Leaves the
     /// caller's framebuffer bindings, read buffer, pack buffer, pixel-pack state and texture
     /// bindings as they were. Returns false and writes nothing when `pixels` is null, the object
@@ -326,6 +330,17 @@ class QUORLITH_EXPORT FramebufferObject {
 
     // -----------------------------------------------------------------------------------------
     // Cube maps, arrays, 3D textures and mip levels
+    //
+    // "target=cube" makes every texture attachment a cube map (a square size is needed: another
+    // is refused at build with one line, and nothing is built), "target=2darray" a 2D array
+    // texture, "target=3d" a 3D texture and "target=cubearray" a cube-map array; "layers=N"
+    // gives the array layers, 3D slices or cubes, "levels=N" or "levels=all" the mip levels of
+    // every texture attachment. Depth and stencil textures take the same target, except with
+    // "target=3d", where the depth is a 2D array texture of one layer per slice (GL has no 3D
+    // depth textures). A depth renderbuffer is one image that each layer rendered shares in
+    // turn. Rendering goes to one layer and level at a time, level 0 of layer 0 after a build,
+    // or, with `allLayers`, to every layer of a level at once; a multisampled object renders
+    // one layer at a time and resolves into the layer and level selected when it drew.
 
     /// `setRenderLayer(allLayers)` attaches every layer at once, for a geometry shader that
     /// picks one per primitive with gl_Layer.
