@@ -213,5 +213,12 @@ std::string FramebufferObject::describe() const {
             append(std::string("target=") + target.value);
         }
     }
+    if (layerCount != 1) {
+        append("layers=" + std::to_string(layerCount));
+    }
+    if (levelCount != 1) {
+        append(levelCount == allLevels ? std::string("levels=all")
+                                       : "levels=" + std::to_string(levelCount));
+    }
     return tokens;
 }

@@ -234,12 +234,12 @@ class QUORLITH_EXPORT FramebufferObject {
 
     /// Reads all of color attachment `index` (texture or renderbuffer) into `pixels`: `width()`
     /// x `height()` pixels of `format` and `type` (of a texture, the layer and level that
-    /// `setRenderLayer` and `setRenderLevel` selected, at that level's size), bottom row first, rows tightly packed (pack
-    /// alignment 1), into client memory even while a pixel-pack buffer is bound. Leaves the
-    /// caller's framebuffer bindings, read buffer, pack buffer, pixel-pack state and texture
-    /// bindings as they were. Returns false and writes nothing when `pixels` is null, the object
-    /// is not initialized, `index` names no attachment or the framebuffer is not complete.
-    /// Resolves the attachment first when it is marked.
+    /// `setRenderLayer` and `setRenderLevel` selected, at that level's size), bottom row first,
+    /// rows tightly packed (pack alignment 1), into client memory even while a pixel-pack buffer is
+    /// bound. Leaves the caller's framebuffer bindings, read buffer, pack buffer, pixel-pack state
+    /// and texture bindings as they were. Returns false and writes nothing when `pixels` is null,
+    /// the object is not initialized, `index` names no attachment or the framebuffer is not
+    /// complete. Resolves the attachment first when it is marked.
     bool readColorAttachment(int index, GLenum format, GLenum type, void* pixels) const;
     /// Reads the depth attachment as GL_DEPTH_COMPONENT of `type`, like `readColorAttachment`;
     /// false when there is no depth attachment.
@@ -301,7 +301,8 @@ class QUORLITH_EXPORT FramebufferObject {
     // The layout in words
 
     /// The canonical mode string of the layout the configuration describes: color, depth,
-    /// stencil, samples and target tokens in that order (target only for 2D textures, samples
+    /// stencil, samples, target, layers and levels tokens in that order (target only for other
+    /// textures than rectangle ones, layers and levels only other than 1, samples
     /// only from 2), each value in the one form the parse reads
     /// back as exactly this layout ("rgba=16x16t" for what "rgba=16x8t" makes: sixteen
     /// half-float textures). An object constructed from it has the same attachments, kinds,
