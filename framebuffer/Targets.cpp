@@ -95,6 +95,9 @@ bool FramebufferObject::settleTargetsLayersAndLevels(int width, int height) {
                       "level; levels ignored\n");
         }
         levelCount = 1;
+    } else if (!anyTexture) {
+        // Renderbuffers have one level; without a texture there is no chain to make.
+        levelCount = 1;
     } else {
         const int full = fullChainLevels(textureTarget, width, height, layerCount);
         if (levelCount == allLevels) {

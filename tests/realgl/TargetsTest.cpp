@@ -563,6 +563,7 @@ INSTANTIATE_TEST_SUITE_P(
                       true, 1, 1},
         // Renderbuffers have no levels to ignore.
         BuildLineCase{"rgba=8 depth=24 levels=4", 64, 64, "", true, 1, 1},
+        BuildLineCase{"rgba=8 depth=24 target=2d levels=all", 64, 64, "", true, 1, 1},
         BuildLineCase{"rgba=8t target=2d levels=9", 64, 32,
                       "WARNING: FramebufferObject::initialize - 64 x 32 has 7 mip levels. Reset "
                       "number of levels!\n",
