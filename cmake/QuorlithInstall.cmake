@@ -152,9 +152,9 @@ install(FILES README.md LICENSE CHANGELOG.md ${PROJECT_BINARY_DIR}/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tool)
 install(FILES ${PROJECT_BINARY_DIR}/debian/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tool EXCLUDE_FROM_ALL)
-# The pictures the README shows, at the places its links name.
+# The pictures the README shows and the pages it links, at the places its links name.
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT tool
-  FILES_MATCHING PATTERN "*.png" PATTERN "*.txt")
+  FILES_MATCHING PATTERN "*.png" PATTERN "*.txt" PATTERN "*.md")
 # The examples as sources a user copies, with the CMake file that builds them on their own.
 install(FILES examples/CMakeLists.txt examples/glut-window.cpp examples/egl-headless.cpp
               examples/core-profile.cpp examples/point-light-shadow.cpp

@@ -48,6 +48,7 @@ struct AsyncReads {
 } // namespace quorlith::detail
 
 using namespace quorlith::detail;
+using quorlith::Message;
 
 namespace {
 
@@ -155,7 +156,7 @@ FramebufferObject::PendingRead FramebufferObject::startReadColorAttachment(int i
                                                                            GLenum format,
                                                                            GLenum type) {
     const char* operation = "startReadColorAttachment";
-    if (!initialized || index < 0 || index >= built.colorCount || !inOwnContext(operation) ||
+    if (!initialized || index < 0 || index >= built.colorCount() || !inOwnContext(operation) ||
         !readIsLegal(operation, index, x, y, width, height, format, type)) {
         return {};
     }
@@ -185,19 +186,17 @@ FramebufferObject::PendingRead FramebufferObject::startRead(const char* operatio
     // A depth read names color attachment 0 as read buffer when there is one, none otherwise,
     // as the synchronous depth read does.
     const bool depth = index < 0;
-    const GLenum readBuffer = depth ? (built.colorCount > 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE)
+    const GLenum readBuffer = depth ? (built.colorCount() > 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE)
                                     : colorAttachmentEnum(index);
     const AttachmentKind kind =
-        depth ? AttachmentKind::depth : colorKindOf(built.colorFormats[index].internalFormat);
+        depth ? AttachmentKind::depth : colorKindOf(built.colorFormat(index).internalFormat);
     AsyncRead read;
     read.bytes = readablePixelBytes(kind, format, type) * static_cast<std::size_t>(width) *
                  static_cast<std::size_t>(height);
 
     if (!gl().hasAsyncReads()) {
         if (!reads.synchronousReported) {
-            printLine("WARNING: FramebufferObject::%s - GL_ARB_pixel_buffer_object or "
-                      "GL_ARB_sync not supported: reads are made at their start\n",
-                      operation);
+            printMessage(Message::readsMadeAtStart, operation);
             reads.synchronousReported = true;
         }
         read.pixels.resize(read.bytes);
@@ -230,19 +229,16 @@ FramebufferObject::ReadState FramebufferObject::finishRead(PendingRead& handle, 
                                                            std::uint64_t timeoutNanoseconds) {
     const std::shared_ptr<AsyncReads> shared = handle.reads.lock();
     if (handle.id == 0) {
-        printLine("ERROR: FramebufferObject::finishRead - the handle holds no read (finished "
-                  "already, moved from, or its start was refused)\n");
+        printMessage(Message::finishWithoutRead);
         return ReadState::failed;
     }
     if (shared == nullptr) {
-        printLine("ERROR: FramebufferObject::finishRead - the object that started the read is "
-                  "gone, and the read with it\n");
+        printMessage(Message::finishAfterObjectGone);
         handle.release();
         return ReadState::failed;
     }
     if (shared != asyncReads) {
-        printLine("ERROR: FramebufferObject::finishRead - the read was started by another "
-                  "object\n");
+        printMessage(Message::finishOfAnotherObject);
         return ReadState::failed;
     }
     const auto found = asyncReads->reads.find(handle.id);
@@ -252,14 +248,12 @@ FramebufferObject::ReadState FramebufferObject::finishRead(PendingRead& handle, 
     }
     AsyncRead& read = found->second;
     if (read.endedBy != nullptr) {
-        printLine("ERROR: FramebufferObject::finishRead - the read was ended by %s before it was "
-                  "finished\n",
-                  read.endedBy);
+        printMessage(Message::finishAfterReadEnded, read.endedBy);
         handle.release();
         return ReadState::failed;
     }
     if (pixels == nullptr) {
-        printLine("ERROR: FramebufferObject::finishRead - no memory to copy the pixels into\n");
+        printMessage(Message::finishWithoutMemory);
         return ReadState::failed;
     }
     if (!inOwnContext("finishRead")) {
@@ -277,7 +271,7 @@ FramebufferObject::ReadState FramebufferObject::finishRead(PendingRead& handle, 
         return ReadState::pending;
     }
     if (waited == GL_WAIT_FAILED) {
-        printLine("ERROR: FramebufferObject::finishRead - waiting for the read failed\n");
+        printMessage(Message::finishWaitFailed);
     } else {
         const GLuint buffer = asyncReads->pool[static_cast<std::size_t>(read.buffer)].name;
         withPackBuffer(gl(), buffer, [&] {

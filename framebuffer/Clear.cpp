@@ -11,6 +11,7 @@
 #include <type_traits>
 
 using namespace quorlith::detail;
+using quorlith::Message;
 
 namespace {
 
@@ -66,27 +67,22 @@ bool FramebufferObject::clearColorAttachment(int index, const GLuint* value) {
 }
 
 template <typename Value> bool FramebufferObject::clearColor(int index, const Value* value) {
-    if (!initialized || index < 0 || index >= built.colorCount ||
+    if (!initialized || index < 0 || index >= built.colorCount() ||
         !inOwnContext("clearColorAttachment")) {
         return false;
     }
     const ClearValue valueKind = clearValueOf<Value>();
-    const AttachmentKind kind = colorKindOf(built.colorFormats[index].internalFormat);
+    const AttachmentKind kind = colorKindOf(built.colorFormat(index).internalFormat);
     if (value == nullptr) {
-        printLine("ERROR: FramebufferObject::clearColorAttachment - no clear value given for "
-                  "color attachment %d\n",
-                  index);
+        printMessage(Message::clearWithoutValue, index);
         return false;
     }
     if (!clearable(kind, valueKind)) {
-        printLine("ERROR: FramebufferObject::clearColorAttachment - color attachment %d (%s) "
-                  "cannot be cleared with %s values\n",
-                  index, kindName(kind), clearValueName(valueKind));
+        printMessage(Message::clearOfAnotherKind, index, kindName(kind), clearValueName(valueKind));
         return false;
     }
     if (!hasClearBuffer()) {
-        printLine("ERROR: FramebufferObject::clearColorAttachment - glClearBuffer not supported "
-                  "(OpenGL 3.0)\n");
+        printMessage(Message::clearWithoutClearBuffer);
         return false;
     }
     // What the caller draws into is the multisample framebuffer when there is one: its image is

@@ -28,9 +28,18 @@ constexpr FallbackList coreFallbackLists[6] = {
     {1, {GL_RGBA8}}, {1, {GL_RGBA16F}}, {1, {GL_RGBA32F}},
 };
 
-// The parameters a read sets with glPixelStorei, saved and restored in this order.
-constexpr GLenum packParameters[] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
-                                     GL_PACK_SKIP_PIXELS, GL_PACK_SWAP_BYTES};
+// The parameters a read sets with glPixelStorei, and where each is saved.
+struct PackParameter {
+    GLenum name;
+    GLint SavedState::PackState::*saved;
+};
+constexpr PackParameter packParameters[] = {
+    {GL_PACK_ALIGNMENT, &SavedState::PackState::alignment},
+    {GL_PACK_ROW_LENGTH, &SavedState::PackState::rowLength},
+    {GL_PACK_SKIP_ROWS, &SavedState::PackState::skipRows},
+    {GL_PACK_SKIP_PIXELS, &SavedState::PackState::skipPixels},
+    {GL_PACK_SWAP_BYTES, &SavedState::PackState::swapBytes},
+};
 
 GLenum textureBindingOf(GLenum textureTarget) {
     switch (textureTarget) {
@@ -57,31 +66,31 @@ constexpr char passThroughProgramText[] =
 bool checkCompatibilityExtensions(GLenum) {
     // Only a missing EXT_framebuffer_object stops the build; the others are reported.
     if (!GLEW_EXT_framebuffer_object) {
-        printLine("ERROR: FramebufferObject - GL_EXT_framebuffer_object not supported!\n");
+        printMessage(Message::missingFramebufferObject);
     }
     if (!GLEW_EXT_packed_depth_stencil) {
-        printLine("ERROR: FramebufferObject - GL_EXT_packed_depth_stencil not supported!\n");
+        printMessage(Message::missingPackedDepthStencil);
     }
     if (!GLEW_EXT_multi_draw_arrays) {
-        printLine("ERROR: FramebufferObject - GLEW_EXT_multi_draw_arrays not supported!\n");
+        printMessage(Message::missingMultiDrawArrays);
     }
     // Without these every build fails or floods GL errors for no reason the console would show:
     // texture attachments use rectangle textures, float color the pass-through program.
     if (!GLEW_ARB_texture_rectangle) {
-        printLine("ERROR: FramebufferObject - GL_ARB_texture_rectangle not supported!\n");
+        printMessage(Message::missingTextureRectangle);
     }
     if (!GLEW_ARB_fragment_program) {
-        printLine("ERROR: FramebufferObject - GL_ARB_fragment_program not supported!\n");
+        printMessage(Message::missingFragmentProgram);
     }
     return GLEW_EXT_framebuffer_object != GL_FALSE;
 }
 
 bool checkCompatibilityMultisampleExtensions() {
     if (!GLEW_EXT_framebuffer_multisample) {
-        printLine("ERROR: FramebufferObject - GL_EXT_framebuffer_multisample not supported!\n");
+        printMessage(Message::missingFramebufferMultisample);
     }
     if (!GLEW_EXT_framebuffer_blit) {
-        printLine("ERROR: FramebufferObject - GL_EXT_framebuffer_blit not supported!\n");
+        printMessage(Message::missingFramebufferBlit);
     }
     return GLEW_EXT_framebuffer_multisample && GLEW_EXT_framebuffer_blit;
 }
@@ -99,12 +108,12 @@ bool checkCoreEntryPoints(GLenum textureTarget) {
                         glRenderbufferStorageMultisample != nullptr &&
                         glBlitFramebuffer != nullptr && glBindBuffer != nullptr;
     if (!loaded) {
-        printLine("ERROR: FramebufferObject - GL_ARB_framebuffer_object not supported!\n");
+        printMessage(Message::missingCoreFramebuffer);
     }
     // Rectangle textures are core from OpenGL 3.1: a forward-compatible 3.0 context has them only
     // as the extension. Reported, and the build goes on, as in a compatibility context.
     if (textureTarget == GL_TEXTURE_RECTANGLE && !GLEW_VERSION_3_1 && !GLEW_ARB_texture_rectangle) {
-        printLine("ERROR: FramebufferObject - GL_ARB_texture_rectangle not supported!\n");
+        printMessage(Message::missingTextureRectangle);
     }
     return loaded;
 }
@@ -246,20 +255,20 @@ const ContextPath corePath = {
     // No attribute stacks: what a build or a read changes is queried first and set back after.
     // A build changes only the binding of its texture target on the active unit.
     [](GLenum textureTarget, SavedState& saved) {
-        glGetIntegerv(textureBindingOf(textureTarget), &saved.values[0]);
+        glGetIntegerv(textureBindingOf(textureTarget), &saved.textureBinding);
     },
     [](GLenum textureTarget, const SavedState& saved) {
-        glBindTexture(textureTarget, static_cast<GLuint>(saved.values[0]));
+        glBindTexture(textureTarget, static_cast<GLuint>(saved.textureBinding));
     },
     [](GLuint name) { glBindBuffer(GL_PIXEL_PACK_BUFFER, name); },
     [](SavedState& saved) {
-        for (std::size_t i = 0; i < std::size(packParameters); ++i) {
-            glGetIntegerv(packParameters[i], &saved.values[i]);
+        for (const PackParameter& parameter : packParameters) {
+            glGetIntegerv(parameter.name, &(saved.pack.*parameter.saved));
         }
     },
     [](const SavedState& saved) {
-        for (std::size_t i = 0; i < std::size(packParameters); ++i) {
-            glPixelStorei(packParameters[i], saved.values[i]);
+        for (const PackParameter& parameter : packParameters) {
+            glPixelStorei(parameter.name, saved.pack.*parameter.saved);
         }
     },
     // Shaders sample textures without being told to; there is no texture environment.
@@ -301,13 +310,13 @@ bool hasFixedFunctionEnable(GLenum textureTarget) {
     return textureTarget != GL_TEXTURE_2D_ARRAY && textureTarget != GL_TEXTURE_CUBE_MAP_ARRAY;
 }
 
-const ContextPath& contextPathForCurrentContext() {
+ContextKind contextKindOfCurrentContext() {
     // "major.minor" leads the version string of every desktop GL.
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     int major = 0;
     int minor = 0;
     if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2) {
-        return compatibilityPath;
+        return ContextKind::compatibility;
     }
     bool core = false;
     if (major >= 3) {
@@ -320,7 +329,11 @@ const ContextPath& contextPathForCurrentContext() {
         glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
         core = core || (profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
     }
-    return core ? corePath : compatibilityPath;
+    return core ? ContextKind::core : ContextKind::compatibility;
+}
+
+const ContextPath& contextPathForCurrentContext() {
+    return contextKindOfCurrentContext() == ContextKind::core ? corePath : compatibilityPath;
 }
 
 } // namespace quorlith::detail

@@ -10,14 +10,23 @@
 // nothing of the fixed-function pipeline.
 #pragma once
 
-#include <GL/glew.h>
+#include <quorlith/FramebufferObject.h>
 
 namespace quorlith::detail {
 
 /// What a build or a read saves of the caller's state where no attribute stack does it; the
 /// compatibility path pushes and pops attribute stacks instead and leaves this unused.
 struct SavedState {
-    GLint values[8] = {};
+    /// The texture bound to the build's texture target on the active unit.
+    GLint textureBinding = 0;
+    /// The pixel-pack parameters a read sets.
+    struct PackState {
+        GLint alignment = 4;
+        GLint rowLength = 0;
+        GLint skipRows = 0;
+        GLint skipPixels = 0;
+        GLint swapBytes = GL_FALSE;
+    } pack;
 };
 
 /// The internal formats a texture color attachment of one color format class tries, in order,
@@ -125,6 +134,7 @@ extern const ContextPath corePath;
 /// later and GL_CONTEXT_FLAGS has the forward-compatible bit, or it is 3.2 or later and
 /// GL_CONTEXT_PROFILE_MASK has the core bit; the compatibility one otherwise. Each query is made
 /// only where the version defines it, so an older GL never sees an enumerant it does not know.
+ContextKind contextKindOfCurrentContext();
 const ContextPath& contextPathForCurrentContext();
 
 } // namespace quorlith::detail

@@ -12,6 +12,7 @@
 #include <iterator>
 
 using namespace quorlith::detail;
+using quorlith::Message;
 
 GLenum FramebufferObject::lastFramebufferStatus = 0;
 
@@ -39,20 +40,74 @@ constexpr StatusName statusNames[] = {
 
 } // namespace
 
-FramebufferObject::FramebufferObject(const char* modeString)
-    : colorFormatClass(rgbaClassBase), initialized(false), textureTarget(GL_TEXTURE_RECTANGLE_ARB),
-      hasColor(false), colorIsTexture(false), hasDepth(false), depthIsTexture(false),
-      hasStencil(false), stencilIsTexture(false), colorFormat(GL_RGBA),
-      colorInternalFormat(GL_RGBA), depthFormat(GL_DEPTH_COMPONENT),
-      depthInternalFormat(GL_DEPTH_COMPONENT24), colorType(GL_UNSIGNED_BYTE),
-      depthType(GL_UNSIGNED_BYTE), wrapS(GL_CLAMP_TO_EDGE), wrapT(GL_CLAMP_TO_EDGE),
-      minFilter(GL_LINEAR), magFilter(GL_LINEAR), attachmentWidth(512), attachmentHeight(512),
-      // The names below get real values from initialize; zero means "no object" to GL, so an
-      // attachment bound before then is an empty texture rather than a stray name.
-      framebufferId(0), colorAttachmentIds{}, colorAttachmentCount(1), maxDrawBuffers(0),
-      depthStencilId(0), savedViewport{}, passThroughProgramId(0), passThroughProgramCreated(false),
-      needsPassThroughProgram(false) {
+FramebufferObject::FramebufferObject(const char* modeString) {
+    restoreConstructorValues();
     parseModeString(modeString);
+}
+
+// Every member, public and private, as a new object has it before its string is read: the
+// constructor and reset share this one list.
+void FramebufferObject::restoreConstructorValues() {
+    const quorlith::Layout defaults;
+    colorFormatClass = defaults.colorFormatClass;
+    initialized = false;
+    textureTarget = defaults.textureTarget;
+    hasColor = false;
+    colorIsTexture = false;
+    hasDepth = false;
+    depthIsTexture = false;
+    hasStencil = false;
+    stencilIsTexture = false;
+    colorFormat = defaults.firstColor().format;
+    colorInternalFormat = defaults.firstColor().internalFormat;
+    depthFormat = defaults.depthFormat;
+    depthInternalFormat = defaults.depthInternalFormat;
+    colorType = defaults.firstColor().type;
+    depthType = defaults.depthType;
+    wrapS = GL_CLAMP_TO_EDGE;
+    wrapT = GL_CLAMP_TO_EDGE;
+    minFilter = defaults.minFilter;
+    magFilter = defaults.magFilter;
+    attachmentWidth = 512;
+    attachmentHeight = 512;
+    // The names get real values from initialize; zero means "no object" to GL, so an attachment
+    // bound before then is an empty texture rather than a stray name.
+    framebufferId = 0;
+    std::fill(std::begin(colorAttachmentIds), std::end(colorAttachmentIds), 0u);
+    colorAttachmentCount = defaults.colorAttachmentCount;
+    maxDrawBuffers = 0;
+    depthStencilId = 0;
+    std::fill(std::begin(savedViewport), std::end(savedViewport), 0);
+    passThroughProgramId = 0;
+    passThroughProgramCreated = false;
+    needsPassThroughProgram = false;
+
+    sampleCount = 0;
+    maxSamples = 0;
+    multisampleFramebufferId = 0;
+    std::fill(std::begin(multisampleColorIds), std::end(multisampleColorIds), 0u);
+    multisampleDepthStencilId = 0;
+    std::copy(std::begin(defaults.colors), std::end(defaults.colors),
+              std::begin(colorAttachmentFormats));
+    layerCount = defaults.layerCount;
+    levelCount = defaults.levelCount;
+
+    framebufferStatus = 0;
+    unresolvedColorAttachments = 0;
+    depthStencilUnresolved = false;
+    contextPath = nullptr;
+    ownContext = {};
+    foreignContextReported = false;
+    built = {};
+    buildMessages.clear();
+    callersRenderbuffer = 0;
+    callersRenderbufferSaved = false;
+    renderingInProgress = false;
+    nestedBeginReported = false;
+    selectedLayer = 0;
+    selectedLevel = 0;
+    attachedLayer = 0;
+    attachedLevel = 0;
 }
 
 FramebufferObject::~FramebufferObject() {
@@ -63,8 +118,12 @@ FramebufferObject::~FramebufferObject() {
     if (!ownsGlObjects() || !contextIsCurrent() || !inOwnContext("~FramebufferObject")) {
         return;
     }
+    deleteOwnedObjects("the destructor");
+}
+
+void FramebufferObject::deleteOwnedObjects(const char* endedBy) {
     if (initialized) {
-        endPendingReads("the destructor");
+        endPendingReads(endedBy);
         deleteAttachments();
         deleteFramebuffer();
         deleteMultisampleObjects();
@@ -75,6 +134,19 @@ FramebufferObject::~FramebufferObject() {
     }
 }
 
+// The destructor's rule for what may be deleted, then the constructor's values: an object in its
+// own context leaves nothing behind, and one outside it abandons names that are not its to use.
+void FramebufferObject::reset(const char* modeString) {
+    if (ownsGlObjects() && contextIsCurrent() && inOwnContext("reset")) {
+        deleteOwnedObjects("reset");
+    } else {
+        // The reads' buffers could not be deleted: their handles find the record gone.
+        asyncReads.reset();
+    }
+    restoreConstructorValues();
+    parseModeString(modeString);
+}
+
 const ContextPath& FramebufferObject::gl() const {
     return contextPath != nullptr ? *contextPath : compatibilityPath;
 }
@@ -83,10 +155,15 @@ bool FramebufferObject::usesCoreProfile() const {
     return &gl() == &corePath;
 }
 
+quorlith::ContextKind FramebufferObject::currentContextKind() {
+    return contextKindOfCurrentContext();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Creation
 
 bool FramebufferObject::initialize(int width, int height) {
+    const BuildMessageRecord record(buildMessages);
     if (!inOwnContext("initialize")) {
         return false;
     }
@@ -168,9 +245,7 @@ void FramebufferObject::createPassThroughProgram() {
 void FramebufferObject::limitColorAttachmentCount() {
     glGetIntegerv(GL_MAX_DRAW_BUFFERS, &maxDrawBuffers);
     if (colorAttachmentCount > maxDrawBuffers) {
-        printLine("WARNING: FramebufferObject::initialize - this machine only supports up to %d "
-                  "draw buffers. Reset number of color attachments!\n",
-                  maxDrawBuffers);
+        printMessage(Message::drawBufferLimit, maxDrawBuffers);
         // A GL without the query, or one that fails it, answers 0 (or leaves the constructor's
         // 0): attachment 0 is still made, and the count must say so or it is never deleted.
         colorAttachmentCount = std::max(maxDrawBuffers, 1);
@@ -194,8 +269,8 @@ void FramebufferObject::createColorTextures() {
         complete = checkFramebufferStatus();
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR) {
-            printLine("OpenGL ERROR after FBO initialization: %s\n",
-                      reinterpret_cast<const char*>(gluErrorString(error)));
+            printMessage(Message::glErrorAfterBuild,
+                         reinterpret_cast<const char*>(gluErrorString(error)));
         }
     }
     if (!complete) {
@@ -230,8 +305,7 @@ void FramebufferObject::createDepthAttachment() {
     // A stencil attachment can only come packed with 24-bit depth (EXT_packed_depth_stencil).
     if (hasStencil) {
         if (depthInternalFormat != GL_DEPTH_COMPONENT24) {
-            printLine("WARNING: reset internal depth attachment format to 24 Bit "
-                      "[GL_DEPTH_STENCIL_EXT], otherwise stencil attachment won't work!\n");
+            printMessage(Message::depthResetForStencil);
         }
         // The members say what is asked of the GL: the packed format of this kind of context.
         depthInternalFormat = gl().depthStencil.internalFormat;
@@ -256,9 +330,7 @@ void FramebufferObject::createStencilAttachment() {
         attachDepthStencilObject(GL_STENCIL_ATTACHMENT_EXT);
     } else {
         // There is no depth object to share, and depthStencilId names nothing this call made.
-        printLine("ERROR: FBO stencil attachment is currently only supported in combination with "
-                  "a depth attachment: 24 Bit depth attachment + 8 Bit stencil attachment. See "
-                  "EXT_packed_depth_stencil specifications for details!\n");
+        printMessage(Message::stencilWithoutDepth);
     }
     if (!checkFramebufferStatus()) {
         printFramebufferStatus();
@@ -306,6 +378,7 @@ void FramebufferObject::restoreCallersRenderbuffer() {
 // Teardown and rebuild
 
 bool FramebufferObject::reinitialize(int width, int height, const char* modeString) {
+    const BuildMessageRecord record(buildMessages);
     if (!inOwnContext("reinitialize")) {
         return false;
     }
@@ -327,38 +400,34 @@ bool FramebufferObject::reinitialize(int width, int height, const char* modeStri
 }
 
 void FramebufferObject::recordLayoutObjects() {
+    // Every color attachment was made with the members' format and kind.
+    built.layout = layout();
+    std::fill(std::begin(built.layout.colors), std::end(built.layout.colors),
+              built.layout.firstColor());
     built.framebuffer = framebufferId;
-    built.colorIsTexture = colorIsTexture;
-    built.colorCount = hasColor ? colorAttachmentCount : 0;
-    std::copy_n(colorAttachmentIds, built.colorCount, built.colors);
-    built.depthIsTexture = depthIsTexture;
+    std::copy_n(colorAttachmentIds, built.colorCount(), built.colors);
     built.depthStencil = hasDepth ? depthStencilId : 0;
-    built.textureTarget = textureTarget;
-    std::fill_n(built.colorFormats, built.colorCount,
-                ImageFormat{colorInternalFormat, colorFormat, colorType});
-    built.depthStencilFormat = {depthInternalFormat, depthFormat, depthType};
-    built.stencil = hasDepth && hasStencil;
 }
 
 // Each deletion zeroes the names it deleted, in the record and in the members: a later bind or
 // read of an attachment that is gone then names no object at all, rather than a name the driver
 // may since have given to another object.
 void FramebufferObject::deleteAttachments() {
-    for (int index = 0; index < built.colorCount; ++index) {
-        if (built.colorIsTexture) {
+    for (int index = 0; index < built.colorCount(); ++index) {
+        if (built.colorIsTexture(index)) {
             glDeleteTextures(1, &built.colors[index]);
         } else {
             gl().deleteRenderbuffers(1, &built.colors[index]);
         }
     }
     if (built.depthStencil != 0) {
-        if (built.depthIsTexture) {
+        if (built.layout.depthIsTexture) {
             glDeleteTextures(1, &built.depthStencil);
         } else {
             gl().deleteRenderbuffers(1, &built.depthStencil);
         }
     }
-    built.colorCount = 0;
+    built.layout = {};
     std::fill(std::begin(built.colors), std::end(built.colors), 0u);
     built.depthStencil = 0;
     std::fill(std::begin(colorAttachmentIds), std::end(colorAttachmentIds), 0u);
@@ -382,7 +451,7 @@ bool FramebufferObject::checkFramebufferStatus() {
 
 void FramebufferObject::printFramebufferStatus() {
     const char* name = statusName(lastFramebufferStatus);
-    printLine("FramebufferObject ERROR: %s\n", name != nullptr ? name : "unidentified error!");
+    printMessage(Message::framebufferStatus, name != nullptr ? name : "unidentified error!");
 }
 
 const char* FramebufferObject::statusName(GLenum status) {

@@ -11,6 +11,7 @@
 #include <iterator>
 
 using namespace quorlith::detail;
+using quorlith::Message;
 
 void FramebufferObject::createMultisampleFramebuffer() {
     // The multisample images are resolved into the layout, so a layout that is not complete
@@ -54,9 +55,7 @@ void FramebufferObject::createMultisampleFramebuffer() {
 bool FramebufferObject::limitSampleCount() {
     glGetIntegerv(GL_MAX_SAMPLES_EXT, &maxSamples);
     if (sampleCount > maxSamples) {
-        printLine("WARNING: FramebufferObject::initialize - this machine only supports up to %d "
-                  "samples. Reset number of samples!\n",
-                  maxSamples);
+        printMessage(Message::sampleLimit, maxSamples);
         sampleCount = maxSamples;
     }
     return sampleCount >= minSampleCount;

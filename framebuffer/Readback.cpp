@@ -11,6 +11,7 @@
 #include <cstdint>
 
 using namespace quorlith::detail;
+using quorlith::Message;
 
 bool FramebufferObject::readColorAttachment(int index, GLenum format, GLenum type,
                                             void* pixels) const {
@@ -27,7 +28,7 @@ bool FramebufferObject::readDepthAttachment(GLenum type, void* pixels) const {
 bool FramebufferObject::readColorAttachment(int index, int x, int y, int width, int height,
                                             GLenum format, GLenum type, void* pixels) const {
     // The latest build decides what exists to be read, whatever a parse has said since.
-    if (pixels == nullptr || !initialized || index < 0 || index >= built.colorCount ||
+    if (pixels == nullptr || !initialized || index < 0 || index >= built.colorCount() ||
         !inOwnContext("readColorAttachment") ||
         !readIsLegal("readColorAttachment", index, x, y, width, height, format, type)) {
         return false;
@@ -46,7 +47,7 @@ bool FramebufferObject::readDepthAttachment(int x, int y, int width, int height,
     resolveMarkedDepthStencil();
     // The read buffer must name an attachment that exists, or the framebuffer is incomplete for
     // reading even though only depth is read.
-    return readRegion(built.colorCount > 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE, x, y, width,
+    return readRegion(built.colorCount() > 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_NONE, x, y, width,
                       height, GL_DEPTH_COMPONENT, type, pixels, 0);
 }
 
@@ -59,24 +60,19 @@ bool FramebufferObject::readIsLegal(const char* operation, int index, int x, int
     const int levelW = levelWidth(selectedLevel);
     const int levelH = levelHeight(selectedLevel);
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || right > levelW || top > levelH) {
-        printLine("ERROR: FramebufferObject::%s - the region of %d x %d pixels at (%d, %d) is not "
-                  "inside the %d x %d attachment\n",
-                  operation, width, height, x, y, levelW, levelH);
+        printMessage(Message::readOutsideAttachment, operation, width, height, x, y, levelW,
+                     levelH);
         return false;
     }
     const AttachmentKind kind =
-        index < 0 ? AttachmentKind::depth : colorKindOf(built.colorFormats[index].internalFormat);
+        index < 0 ? AttachmentKind::depth : colorKindOf(built.colorFormat(index).internalFormat);
     if (readablePixelBytes(kind, format, type) != 0) {
         return true;
     }
     if (index < 0) {
-        printLine("ERROR: FramebufferObject::%s - the depth attachment cannot be read as "
-                  "GL_DEPTH_COMPONENT of type 0x%04X\n",
-                  operation, type);
+        printMessage(Message::readDepthAsType, operation, type);
     } else {
-        printLine("ERROR: FramebufferObject::%s - color attachment %d (%s) cannot be read as "
-                  "format 0x%04X, type 0x%04X\n",
-                  operation, index, kindName(kind), format, type);
+        printMessage(Message::readColorAsFormat, operation, index, kindName(kind), format, type);
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include "Internal.h"
 
 using namespace quorlith::detail;
+using quorlith::Message;
 
 void FramebufferObject::beginRendering(bool usePassThroughProgram) {
     if (!inOwnContext("beginRendering")) {
@@ -18,8 +19,7 @@ void FramebufferObject::beginRendering(bool usePassThroughProgram) {
     // endRendering ends the pass as usual.
     if (renderingInProgress) {
         if (!nestedBeginReported) {
-            printLine("ERROR: FramebufferObject::beginRendering - already rendering into this "
-                      "object; call endRendering first (the pairs do not nest)\n");
+            printMessage(Message::nestedBeginRendering);
             nestedBeginReported = true;
         }
         return;
@@ -74,7 +74,7 @@ void FramebufferObject::bindColorTexture(int index) {
     if (!inOwnContext("bindColorTexture")) {
         return;
     }
-    const bool isTexture = built.colorIsTexture && index >= 0 && index < built.colorCount;
+    const bool isTexture = built.colorIsTexture(index);
     if (isTexture) {
         resolveMarkedColor(index);
     }
@@ -85,7 +85,7 @@ void FramebufferObject::bindDepthTexture() {
     if (!inOwnContext("bindDepthTexture")) {
         return;
     }
-    const bool isTexture = built.depthIsTexture && built.depthStencil != 0;
+    const bool isTexture = built.layout.depthIsTexture && built.depthStencil != 0;
     if (isTexture) {
         resolveMarkedDepthStencil();
     }

@@ -9,44 +9,39 @@
 #include <algorithm>
 
 using namespace quorlith::detail;
+using quorlith::Message;
 
 bool FramebufferObject::resize(int width, int height) {
     if (!initialized || !inOwnContext("resize")) {
         return false;
     }
     if (width < 1 || height < 1) {
-        printLine("ERROR: FramebufferObject::resize - %d x %d is no size: width and height start "
-                  "at 1; nothing changed\n",
-                  width, height);
+        printMessage(Message::resizeToNoSize, width, height);
         return false;
     }
     if (width == attachmentWidth && height == attachmentHeight) {
         return true;
     }
-    const GLenum target = built.textureTarget;
+    const GLenum target = built.textureTarget();
     if ((target == GL_TEXTURE_CUBE_MAP || target == GL_TEXTURE_CUBE_MAP_ARRAY) && width != height) {
-        printLine("ERROR: FramebufferObject::resize - %d x %d is not square, as a cube map layout "
-                  "needs; nothing changed\n",
-                  width, height);
+        printMessage(Message::resizeNotSquare, width, height);
         return false;
     }
     const GLint largest = largestSize();
     if (width > largest || height > largest) {
-        printLine("ERROR: FramebufferObject::resize - %d x %d is larger than this GL makes these "
-                  "attachments (%d x %d at most); nothing changed\n",
-                  width, height, largest, largest);
+        printMessage(Message::resizeBeyondLimit, width, height, largest, largest);
         return false;
     }
     // The chain follows the size: the full one for "levels=all", else what was asked as far as
     // the new size has levels. The selection keeps its level where that still exists.
-    const int full = fullChainLevels(target, width, height, built.layerCount);
-    built.levelCount =
+    const int full = fullChainLevels(target, width, height, built.layerCount());
+    built.layout.levelCount =
         built.levelsAsked == allLevels ? full : std::min(std::max(built.levelsAsked, 1), full);
-    levelCount = built.levelCount;
+    levelCount = built.levelCount();
     specifyImages(width, height);
     attachmentWidth = width;
     attachmentHeight = height;
-    selectedLevel = std::min(selectedLevel, built.levelCount - 1);
+    selectedLevel = std::min(selectedLevel, built.levelCount() - 1);
     if (selectedLayer != allLayers) {
         selectedLayer = std::min(selectedLayer, layersAt(selectedLevel) - 1);
     }
@@ -59,19 +54,19 @@ bool FramebufferObject::resize(int width, int height) {
 
 // The smallest of the limits of the kinds of image the build made: each one must fit.
 GLint FramebufferObject::largestSize() const {
-    const bool hasTextures = (built.colorCount > 0 && built.colorIsTexture) ||
-                             (built.depthStencil != 0 && built.depthIsTexture);
-    const bool hasRenderbuffers = (built.colorCount > 0 && !built.colorIsTexture) ||
-                                  (built.depthStencil != 0 && !built.depthIsTexture) ||
+    const bool hasTextures =
+        built.hasColorOfKind(true) || (built.depthStencil != 0 && built.depthIsTexture());
+    const bool hasRenderbuffers = built.hasColorOfKind(false) ||
+                                  (built.depthStencil != 0 && !built.depthIsTexture()) ||
                                   built.multisampleFramebuffer != 0;
     GLint largest = 0x7FFFFFFF;
     if (hasTextures) {
         GLint limit = 0;
-        glGetIntegerv(built.textureTarget == GL_TEXTURE_RECTANGLE_ARB
+        glGetIntegerv(built.textureTarget() == GL_TEXTURE_RECTANGLE_ARB
                           ? GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB
-                      : built.textureTarget == GL_TEXTURE_CUBE_MAP ? GL_MAX_CUBE_MAP_TEXTURE_SIZE
-                      : built.textureTarget == GL_TEXTURE_3D       ? GL_MAX_3D_TEXTURE_SIZE
-                                                                   : GL_MAX_TEXTURE_SIZE,
+                      : built.textureTarget() == GL_TEXTURE_CUBE_MAP ? GL_MAX_CUBE_MAP_TEXTURE_SIZE
+                      : built.textureTarget() == GL_TEXTURE_3D       ? GL_MAX_3D_TEXTURE_SIZE
+                                                                     : GL_MAX_TEXTURE_SIZE,
                       &limit);
         largest = std::min(largest, limit);
     }
@@ -86,11 +81,11 @@ GLint FramebufferObject::largestSize() const {
 void FramebufferObject::specifyImages(int width, int height) {
     // Backup: the texture binding (and, in a compatibility context, the rest of the texture
     // state) and the renderbuffer binding, both of which specifying an image needs.
-    const GLenum depthTarget = depthTextureTarget(built.textureTarget);
+    const GLenum depthTarget = depthTextureTarget(built.textureTarget());
     SavedState savedTextureState;
-    gl().saveTextureState(built.textureTarget, savedTextureState);
+    gl().saveTextureState(built.textureTarget(), savedTextureState);
     SavedState savedDepthTextureState;
-    if (depthTarget != built.textureTarget) {
+    if (depthTarget != built.textureTarget()) {
         gl().saveTextureState(depthTarget, savedDepthTextureState);
     }
     GLint savedRenderbuffer = 0;
@@ -106,41 +101,41 @@ void FramebufferObject::specifyImages(int width, int height) {
         }
     };
 
-    for (int index = 0; index < built.colorCount; ++index) {
-        if (built.colorIsTexture) {
-            glBindTexture(built.textureTarget, built.colors[index]);
-            specifyTexture(built.textureTarget, built.colorFormats[index], width, height,
-                           built.layerCount, built.levelCount);
+    for (int index = 0; index < built.colorCount(); ++index) {
+        if (built.colorIsTexture(index)) {
+            glBindTexture(built.textureTarget(), built.colors[index]);
+            specifyTexture(built.textureTarget(), built.colorFormat(index), width, height,
+                           built.layerCount(), built.levelCount());
         } else {
-            specifyRenderbuffer(built.colors[index], built.colorFormats[index].internalFormat, 0);
+            specifyRenderbuffer(built.colors[index], built.colorFormat(index).internalFormat, 0);
         }
     }
     if (built.depthStencil != 0) {
-        if (built.depthIsTexture) {
+        if (built.depthIsTexture()) {
             glBindTexture(depthTarget, built.depthStencil);
-            specifyTexture(depthTarget, built.depthStencilFormat, width, height, built.layerCount,
-                           built.levelCount);
+            specifyTexture(depthTarget, built.depthStencilFormat(), width, height,
+                           built.layerCount(), built.levelCount());
         } else {
-            specifyRenderbuffer(built.depthStencil, built.depthStencilFormat.internalFormat, 0);
+            specifyRenderbuffer(built.depthStencil, built.depthStencilFormat().internalFormat, 0);
         }
     }
     if (built.multisampleFramebuffer != 0) {
         for (int index = 0; index < built.multisampleColorCount; ++index) {
             specifyRenderbuffer(built.multisampleColors[index],
-                                built.colorFormats[index].internalFormat, built.sampleCount);
+                                built.colorFormat(index).internalFormat, built.sampleCount);
         }
         if (built.multisampleDepthStencil != 0) {
             specifyRenderbuffer(built.multisampleDepthStencil,
-                                built.depthStencilFormat.internalFormat, built.sampleCount);
+                                built.depthStencilFormat().internalFormat, built.sampleCount);
         }
     }
 
     // Restore.
     gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, static_cast<GLuint>(savedRenderbuffer));
-    if (depthTarget != built.textureTarget) {
+    if (depthTarget != built.textureTarget()) {
         gl().restoreTextureState(depthTarget, savedDepthTextureState);
     }
-    gl().restoreTextureState(built.textureTarget, savedTextureState);
+    gl().restoreTextureState(built.textureTarget(), savedTextureState);
 }
 
 // The framebuffers are checked again as a build checks them, the layout's first and then the

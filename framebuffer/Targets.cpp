@@ -11,6 +11,7 @@
 #include <algorithm>
 
 using namespace quorlith::detail;
+using quorlith::Message;
 
 namespace {
 
@@ -63,15 +64,11 @@ int FramebufferObject::fullChainLevels(GLenum target, int width, int height, int
 bool FramebufferObject::settleTargetsLayersAndLevels(int width, int height) {
     built.levelsAsked = levelCount;
     if ((isCube(textureTarget) || textureTarget == GL_TEXTURE_CUBE_MAP_ARRAY) && width != height) {
-        printLine("ERROR: FramebufferObject::initialize - a cube map layout needs a square size, "
-                  "not %d x %d; nothing built\n",
-                  width, height);
+        printMessage(Message::cubeNeedsSquareSize, width, height);
         return false;
     }
     if (layerCount != 1 && !isLayered(textureTarget)) {
-        printLine("WARNING: FramebufferObject::initialize - layers=%d needs target=2darray, 3d "
-                  "or cubearray; one layer made\n",
-                  layerCount);
+        printMessage(Message::layersWithoutLayers, layerCount);
         layerCount = 1;
     }
     if (isLayered(textureTarget)) {
@@ -82,17 +79,14 @@ bool FramebufferObject::settleTargetsLayersAndLevels(int width, int height) {
         // A cube array's layers are its cubes' faces.
         const int perLayer = textureTarget == GL_TEXTURE_CUBE_MAP_ARRAY ? 6 : 1;
         if (layerCount > limit / perLayer) {
-            printLine("WARNING: FramebufferObject::initialize - this machine only supports up to "
-                      "%d layers. Reset number of layers!\n",
-                      limit / perLayer);
+            printMessage(Message::layerLimit, limit / perLayer);
             layerCount = std::max(1, limit / perLayer);
         }
     }
     const bool anyTexture = (hasColor && colorIsTexture) || (hasDepth && depthIsTexture);
     if (textureTarget == GL_TEXTURE_RECTANGLE_ARB) {
         if (levelCount != 1 && anyTexture) {
-            printLine("WARNING: FramebufferObject::initialize - rectangle textures have one "
-                      "level; levels ignored\n");
+            printMessage(Message::rectangleLevels);
         }
         levelCount = 1;
     } else if (!anyTexture) {
@@ -103,14 +97,10 @@ bool FramebufferObject::settleTargetsLayersAndLevels(int width, int height) {
         if (levelCount == allLevels) {
             levelCount = full;
         } else if (levelCount > full) {
-            printLine("WARNING: FramebufferObject::initialize - %d x %d has %d mip levels. Reset "
-                      "number of levels!\n",
-                      width, height, full);
+            printMessage(Message::levelLimit, width, height, full);
             levelCount = full;
         }
     }
-    built.layerCount = layerCount;
-    built.levelCount = levelCount;
     return true;
 }
 
@@ -120,15 +110,15 @@ GLenum FramebufferObject::depthTextureTarget(GLenum target) const {
 }
 
 int FramebufferObject::layersAt(int level) const {
-    switch (built.textureTarget) {
+    switch (built.textureTarget()) {
     case GL_TEXTURE_CUBE_MAP:
         return 6;
     case GL_TEXTURE_2D_ARRAY:
-        return built.layerCount;
+        return built.layerCount();
     case GL_TEXTURE_CUBE_MAP_ARRAY:
-        return 6 * built.layerCount;
+        return 6 * built.layerCount();
     case GL_TEXTURE_3D:
-        return levelSize(built.layerCount, level);
+        return levelSize(built.layerCount(), level);
     default:
         return 1;
     }
@@ -185,36 +175,30 @@ void FramebufferObject::attachTexture(GLenum framebufferTarget, GLenum attachmen
 
 void FramebufferObject::setRenderLayer(int layer) {
     if (layer == allLayers) {
-        const bool depthRenderbuffer = built.depthStencil != 0 && !built.depthIsTexture;
+        const bool depthRenderbuffer = built.depthStencil != 0 && !built.depthIsTexture();
         const char* refusal = !initialized || layersAt(selectedLevel) == 1
                                   ? "the layout has one layer"
                               : depthRenderbuffer ? "a depth renderbuffer has one layer"
                               : isMultisampled()  ? "layered multisampling is not offered"
                                                   : nullptr;
         if (refusal != nullptr) {
-            printLine("ERROR: FramebufferObject::setRenderLayer - all layers refused: %s; "
-                      "nothing changed\n",
-                      refusal);
+            printMessage(Message::allLayersRefused, refusal);
             return;
         }
     } else if (layer < 0 || layer >= (initialized ? layersAt(selectedLevel) : 1)) {
-        printLine("ERROR: FramebufferObject::setRenderLayer - layer %d refused: the layout has "
-                  "%d at this level; nothing changed\n",
-                  layer, initialized ? layersAt(selectedLevel) : 1);
+        printMessage(Message::layerRefused, layer, initialized ? layersAt(selectedLevel) : 1);
         return;
     }
     selectedLayer = layer;
 }
 
 void FramebufferObject::setRenderLevel(int level) {
-    const int levels = initialized ? built.levelCount : 1;
+    const int levels = initialized ? built.levelCount() : 1;
     // A 3D texture has fewer slices at each level: the selected one must exist at the new one.
     const bool layerExists = selectedLayer == allLayers || !initialized ||
                              (level >= 0 && selectedLayer < layersAt(level));
     if (level < 0 || level >= levels || !layerExists) {
-        printLine("ERROR: FramebufferObject::setRenderLevel - level %d refused: the layout has %d "
-                  "levels; nothing changed\n",
-                  level, levels);
+        printMessage(Message::levelRefused, level, levels);
         return;
     }
     selectedLevel = level;
@@ -231,15 +215,18 @@ void FramebufferObject::attachSelection(GLenum framebufferTarget) const {
         resolveMarked(unresolvedColorAttachments, depthStencilUnresolved);
         gl().bindFramebuffer(framebufferTarget, built.framebuffer);
     }
-    for (int index = 0; built.colorIsTexture && index < built.colorCount; ++index) {
-        attachTexture(framebufferTarget, colorAttachmentEnum(index), built.textureTarget,
+    for (int index = 0; index < built.colorCount(); ++index) {
+        if (!built.colorIsTexture(index)) {
+            continue;
+        }
+        attachTexture(framebufferTarget, colorAttachmentEnum(index), built.textureTarget(),
                       built.colors[index], selectedLayer, selectedLevel);
     }
-    if (built.depthStencil != 0 && built.depthIsTexture) {
-        const GLenum depthTarget = depthTextureTarget(built.textureTarget);
+    if (built.depthStencil != 0 && built.depthIsTexture()) {
+        const GLenum depthTarget = depthTextureTarget(built.textureTarget());
         attachTexture(framebufferTarget, GL_DEPTH_ATTACHMENT_EXT, depthTarget, built.depthStencil,
                       selectedLayer, selectedLevel);
-        if (built.stencil) {
+        if (built.stencil()) {
             attachTexture(framebufferTarget, GL_STENCIL_ATTACHMENT_EXT, depthTarget,
                           built.depthStencil, selectedLayer, selectedLevel);
         }
@@ -256,18 +243,21 @@ void FramebufferObject::generateMipmaps() {
         return;
     }
     resolveMarked(unresolvedColorAttachments, depthStencilUnresolved);
-    if (!built.colorIsTexture || built.colorCount == 0 || built.levelCount == 1) {
+    if (!built.hasColorOfKind(true) || built.levelCount() == 1) {
         return;
     }
     // Backup: the texture binding of the target (in a compatibility context, the texture state).
     SavedState savedTextureState;
-    gl().saveTextureState(built.textureTarget, savedTextureState);
-    for (int index = 0; index < built.colorCount; ++index) {
-        glBindTexture(built.textureTarget, built.colors[index]);
-        glTexParameteri(built.textureTarget, GL_TEXTURE_BASE_LEVEL, 0);
-        glTexParameteri(built.textureTarget, GL_TEXTURE_MAX_LEVEL, built.levelCount - 1);
-        gl().generateMipmap(built.textureTarget);
+    gl().saveTextureState(built.textureTarget(), savedTextureState);
+    for (int index = 0; index < built.colorCount(); ++index) {
+        if (!built.colorIsTexture(index)) {
+            continue;
+        }
+        glBindTexture(built.textureTarget(), built.colors[index]);
+        glTexParameteri(built.textureTarget(), GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(built.textureTarget(), GL_TEXTURE_MAX_LEVEL, built.levelCount() - 1);
+        gl().generateMipmap(built.textureTarget());
     }
     // Restore.
-    gl().restoreTextureState(built.textureTarget, savedTextureState);
+    gl().restoreTextureState(built.textureTarget(), savedTextureState);
 }

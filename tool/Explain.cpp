@@ -8,6 +8,7 @@
 #include "Viewer.h"
 
 #include <quorlith/FramebufferObject.h>
+#include <quorlith/Layout.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,8 +17,32 @@
 
 namespace {
 
-const char* const keys[] = {"rgba", "rgb", "depth", "stencil", "samples", "target"};
-constexpr char keyList[] = "rgba, rgb, depth, stencil, samples, target";
+const char* const keys[] = {"rgba",    "rgb",    "depth",  "stencil",
+                            "samples", "target", "layers", "levels"};
+constexpr char keyList[] = "rgba, rgb, depth, stencil, samples, target, layers, levels";
+
+// The texture targets in words, by the values of the "target" key.
+struct TargetWords {
+    GLenum target;
+    const char* words;
+};
+constexpr TargetWords targetWords[] = {
+    {GL_TEXTURE_RECTANGLE_ARB, "rectangle textures"},
+    {GL_TEXTURE_2D, "2D textures"},
+    {GL_TEXTURE_CUBE_MAP, "cube maps"},
+    {GL_TEXTURE_2D_ARRAY, "2D array textures"},
+    {GL_TEXTURE_3D, "3D textures"},
+    {GL_TEXTURE_CUBE_MAP_ARRAY, "cube-map arrays"},
+};
+
+const char* wordsOfTarget(GLenum target) {
+    for (const TargetWords& entry : targetWords) {
+        if (entry.target == target) {
+            return entry.words;
+        }
+    }
+    return "rectangle textures";
+}
 
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -42,6 +67,8 @@ struct LayoutWords {
     std::string stencil;
     std::string samples;
     std::string target;
+    std::string layers;
+    std::string levels;
 };
 
 std::string kindWord(bool texture, int count) {
@@ -50,8 +77,15 @@ std::string kindWord(bool texture, int count) {
 
 LayoutWords wordsOf(const std::string& modeString) {
     const FramebufferObject layout(modeString.c_str());
-    LayoutWords words{"none", "none", "none", "none",
-                      layout.textureTarget == GL_TEXTURE_2D ? "2D textures" : "rectangle textures"};
+    LayoutWords words{"none",
+                      "none",
+                      "none",
+                      "none",
+                      wordsOfTarget(layout.textureTarget),
+                      std::to_string(layout.layerCount),
+                      layout.levelCount == FramebufferObject::allLevels
+                          ? std::string("the full chain")
+                          : std::to_string(layout.levelCount)};
     if (layout.hasColor) {
         const char* const precisions[] = {"8-bit", "half-float", "float"};
         const bool withAlpha = layout.colorFormatClass >= 3;
@@ -176,6 +210,13 @@ void appendChange(std::ostringstream& out, const char* what, const std::string& 
     }
 }
 
+// Whether the parse skips `token`'s value: a key it knows with a value that key does not take.
+bool skipsItsValue(const std::string& token) {
+    const quorlith::Layout layout = quorlith::parseLayout(token);
+    return !layout.tokens.empty() &&
+           layout.tokens.front().effect == quorlith::TokenEffect::unknownValue;
+}
+
 // A token as it was written, tabs shown.
 std::string shown(const std::string& text) {
     std::string result;
@@ -216,6 +257,8 @@ std::string explainModeString(const std::string& modeString) {
             appendChange(out, "stencil", before.stencil, after.stencil, changed);
             appendChange(out, "samples", before.samples, after.samples, changed);
             appendChange(out, "texture target", before.target, after.target, changed);
+            appendChange(out, "layers", before.layers, after.layers, changed);
+            appendChange(out, "mip levels", before.levels, after.levels, changed);
             if (!changed) {
                 out << "    changes nothing: the tokens before it asked for the same\n";
             }
@@ -226,9 +269,13 @@ std::string explainModeString(const std::string& modeString) {
                 depthNotes(value, notes);
             } else if (key == "samples" && after.samples == "none") {
                 notes.push_back("fewer than 2 samples, or no leading digits: no multisampling");
-            } else if (key == "target" && value != "rect" && value != "2d") {
-                notes.push_back("target takes rect or 2d, lower case and whole: the value is "
-                                "skipped");
+            } else if (skipsItsValue(token) && key == "target") {
+                notes.push_back("target takes rect, 2d, cube, 2darray, 3d or cubearray, lower "
+                                "case and whole: the value is skipped");
+            } else if (skipsItsValue(token)) {
+                notes.push_back(key + " takes a whole number from 1" +
+                                (key == "levels" ? " or all" : "") +
+                                ", digits only: the value is skipped");
             }
             readSoFar = withToken;
         }

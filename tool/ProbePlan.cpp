@@ -1,5 +1,5 @@
-// The probe's plan (see ProbePlan.h). The mode strings are written through describe(), so each
-// is the canonical string of its layout.
+// The probe's plan (see ProbePlan.h). The mode strings are written through describeRequest(), so
+// each is the canonical string of the layout it asks for.
 #include "ProbePlan.h"
 
 #include <quorlith/FramebufferObject.h>
@@ -39,7 +39,7 @@ std::string depthStencilTokens(const std::string& bits, int column) {
 std::string canonical(const std::string& modeString, int count = 1) {
     FramebufferObject layout(modeString.c_str());
     layout.colorAttachmentCount = count;
-    return layout.describe();
+    return layout.layout().describeRequest();
 }
 
 // The place of `label` in `labels`, appended when it is new.

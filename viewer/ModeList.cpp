@@ -2,7 +2,6 @@
 // and the rebuild of the viewer's object from a string alone.
 #include "Viewer.h"
 
-#include <new>
 
 const char* const modeList[modeListSize] = {
     "rgb=8t depth=32t",
@@ -24,9 +23,6 @@ bool usesMultipleTargetFrame(const char* modeString) {
 }
 
 void resetFramebuffer(const char* modeString) {
-    // The global cannot be reassigned (the class is not copyable), so it is ended and built
-    // again in its own storage; the destructor registered at start-up then ends the new one.
-    framebuffer.~FramebufferObject();
-    new (&framebuffer) FramebufferObject(modeString);
+    framebuffer.reset(modeString);
     framebufferReady = false;
 }

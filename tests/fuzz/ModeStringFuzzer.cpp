@@ -214,18 +214,21 @@ bool matchesModel(const FramebufferObject& object, const Configuration& model) {
            object.attachmentHeight == 512 && !object.passThroughProgramCreated;
 }
 
-// The members that make the layout, those a canonical string must reproduce on a new object.
-bool sameLayout(const FramebufferObject& a, const FramebufferObject& b) {
+// The layout a build of the members makes, which a canonical string must reproduce on a new
+// object: a stencil exists only beside depth, inside the depth object (of its kind, 24 bits).
+bool sameBuiltLayout(const FramebufferObject& a, const FramebufferObject& b) {
     const bool sameColor = a.hasColor == b.hasColor &&
                            (!a.hasColor || (a.colorFormatClass == b.colorFormatClass &&
                                             a.colorIsTexture == b.colorIsTexture &&
                                             a.colorAttachmentCount == b.colorAttachmentCount));
-    const bool sameDepth = a.hasDepth == b.hasDepth &&
-                           (!a.hasDepth || (a.depthInternalFormat == b.depthInternalFormat &&
-                                            a.depthIsTexture == b.depthIsTexture));
-    const bool sameStencil =
-        a.hasStencil == b.hasStencil && (!a.hasStencil || a.stencilIsTexture == b.stencilIsTexture);
-    return sameColor && sameDepth && sameStencil && a.sampleCount == b.sampleCount &&
+    const bool aStencil = a.hasDepth && a.hasStencil;
+    const bool bStencil = b.hasDepth && b.hasStencil;
+    const GLenum aDepth = aStencil ? GLenum{GL_DEPTH_COMPONENT24} : a.depthInternalFormat;
+    const GLenum bDepth = bStencil ? GLenum{GL_DEPTH_COMPONENT24} : b.depthInternalFormat;
+    const bool sameDepth =
+        a.hasDepth == b.hasDepth &&
+        (!a.hasDepth || (aDepth == bDepth && a.depthIsTexture == b.depthIsTexture));
+    return sameColor && sameDepth && aStencil == bStencil && a.sampleCount == b.sampleCount &&
            a.textureTarget == b.textureTarget && a.layerCount == b.layerCount &&
            a.levelCount == b.levelCount;
 }
@@ -279,7 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The canonical string says the same layout, and says it again when read back.
     const std::string canonical = object.describe();
     const FramebufferObject described(canonical.c_str());
-    if (!sameLayout(described, object) || described.describe() != canonical) {
+    if (!sameBuiltLayout(described, object) || described.describe() != canonical) {
         fail(("describe() gives \"" + canonical + "\", another layout").c_str(), first, second);
     }
     return 0;

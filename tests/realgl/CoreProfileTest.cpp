@@ -278,6 +278,7 @@ class CoreProfileTest : public testing::Test {
         EXPECT_TRUE(built);
         EXPECT_GL_CLEAN("initialize");
         EXPECT_TRUE(object->usesCoreProfile());
+        EXPECT_EQ(FramebufferObject::currentContextKind(), quorlith::ContextKind::core);
         EXPECT_TRUE(object->isComplete()) << std::hex << object->status();
         return object;
     }

@@ -1,10 +1,10 @@
 // Rebuilding and destroying on Mesa: reinitialize cycling one object through the viewer's modes
 // as the space key does, and the destructor, must leave no framebuffer, texture, renderbuffer or
 // program of the object alive.
-#include <quorlith/FramebufferObject.h>
 #include "RealGlQueries.h"
-#include "StdoutCapture.h"
 #include "RealGlTest.h"
+#include "StdoutCapture.h"
+#include <quorlith/FramebufferObject.h>
 
 #include <algorithm>
 #include <memory>
@@ -80,6 +80,37 @@ void expectGone(const HeldNames& old, const std::vector<GLuint>& reused) {
 }
 
 using ReinitializeCycleTest = RealGlTest;
+
+// reset() ends the object's GL life in its own context, pass-through program included, and the
+// object then builds as a new one would; the kind of context is the one the tool is told.
+TEST_F(ReinitializeCycleTest, ResetFreesEveryNameAndBuildsAsANewObject) {
+    EXPECT_EQ(FramebufferObject::currentContextKind(), quorlith::ContextKind::compatibility);
+    FramebufferObject object("rgba=4x16t depth=24t stencil=t");
+    ASSERT_TRUE(object.initialize(attachmentWidth, attachmentHeight));
+    const HeldNames old = namesHeldBy(object);
+    expectAlive(old);
+
+    quorlith::StdoutCapture capture;
+    object.reset("rgb=8 depth=16");
+    EXPECT_EQ(capture.finish(), "");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    expectGone(old, {});
+    EXPECT_FALSE(glIsProgramARB(old.program));
+    EXPECT_FALSE(object.initialized);
+    EXPECT_FALSE(object.passThroughProgramCreated);
+    EXPECT_EQ(object.width(), 512u);
+    EXPECT_EQ(object.colorAttachmentCount, 1);
+
+    ASSERT_TRUE(object.initialize(64, 64));
+    EXPECT_TRUE(object.isComplete());
+    GLint format = 0;
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, object.depthStencilId);
+    glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_INTERNAL_FORMAT_EXT,
+                                    &format);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    EXPECT_EQ(format, GL_DEPTH_COMPONENT16);
+    EXPECT_EQ(object.describe(), "rgb=8 depth=16");
+}
 
 // The viewer starts with the four-target layout, and its space key then selects entries 1..9, 0,
 // 1 of its list. Every step must free the previous objects and build a complete framebuffer;

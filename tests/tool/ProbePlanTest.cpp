@@ -83,7 +83,7 @@ TEST_P(ProbePlanTest, EveryStringIsCanonicalAndBuiltOnce) {
     const std::set<std::string> unique(modes.begin(), modes.end());
     EXPECT_EQ(unique.size(), modes.size());
     for (const std::string& mode : modes) {
-        EXPECT_EQ(FramebufferObject(mode.c_str()).describe(), mode);
+        EXPECT_EQ(FramebufferObject(mode.c_str()).layout().describeRequest(), mode);
         EXPECT_FALSE(mode.empty());
     }
 }

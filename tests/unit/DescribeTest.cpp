@@ -10,15 +10,17 @@
 
 namespace {
 
-// The members that make the layout: what attachments exist, their kinds, formats and count, and
-// the samples.
-auto layoutOf(const FramebufferObject& fbo) {
+// The layout a build of the members makes: what attachments exist, their kinds, formats and
+// count, and the samples. A stencil is made only beside depth, in the depth object itself (of its
+// kind, packed with 24-bit depth).
+auto builtLayoutOf(const FramebufferObject& fbo) {
+    const bool stencil = fbo.hasDepth && fbo.hasStencil;
+    const GLenum depthFormat = stencil ? GLenum{GL_DEPTH_COMPONENT24} : fbo.depthInternalFormat;
     return std::make_tuple(
         fbo.hasColor, fbo.hasColor ? fbo.colorFormatClass : -1, fbo.hasColor && fbo.colorIsTexture,
-        fbo.hasColor ? fbo.colorAttachmentCount : 0, fbo.hasDepth,
-        fbo.hasDepth ? fbo.depthInternalFormat : 0u, fbo.hasDepth && fbo.depthIsTexture,
-        fbo.hasStencil, fbo.hasStencil && fbo.stencilIsTexture, fbo.sampleCount, fbo.textureTarget,
-        fbo.layerCount, fbo.levelCount);
+        fbo.hasColor ? fbo.colorAttachmentCount : 0, fbo.hasDepth, fbo.hasDepth ? depthFormat : 0u,
+        fbo.hasDepth && fbo.depthIsTexture, stencil, stencil && fbo.depthIsTexture, fbo.sampleCount,
+        fbo.textureTarget, fbo.layerCount, fbo.levelCount);
 }
 
 struct DescribeCase {
@@ -34,7 +36,7 @@ TEST_P(Describe, GivesTheCanonicalStringOfTheSameLayout) {
     EXPECT_EQ(canonical, GetParam().canonical);
 
     const FramebufferObject rebuilt(canonical.c_str());
-    EXPECT_EQ(layoutOf(rebuilt), layoutOf(written)) << canonical;
+    EXPECT_EQ(builtLayoutOf(rebuilt), builtLayoutOf(written)) << canonical;
     EXPECT_EQ(rebuilt.describe(), canonical);
 }
 
@@ -62,11 +64,18 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"rgba=8t\tdepth=16t", "rgba=16t"},
         // Values without a precision, keys without a value.
         DescribeCase{"depth=t", "depth=24t"}, DescribeCase{"depth=8", "depth=24"},
-        DescribeCase{"rgba", "rgba=8"}, DescribeCase{"stencil", "stencil"},
-        DescribeCase{"depth=32t16 stencil=t", "depth=32t stencil=t"},
+        DescribeCase{"rgba", "rgba=8"},
+        // A stencil is what the build makes of it: packed into the depth object, which is then
+        // 24 bits and of its own kind whatever the stencil's value says; without depth, none.
+        DescribeCase{"stencil", ""}, DescribeCase{"rgba=8t stencil=t", "rgba=8t"},
+        DescribeCase{"depth=32t16 stencil=t", "depth=24t stencil=t"},
+        DescribeCase{"depth=16t stencil=t", "depth=24t stencil=t"},
+        DescribeCase{"depth=32 stencil", "depth=24 stencil"},
+        DescribeCase{"depth=24 stencil=t", "depth=24 stencil"},
+        DescribeCase{"depth=24t stencil", "depth=24t stencil=t"},
         // Later tokens win; the order is always color, depth, stencil, samples, target.
-        DescribeCase{"samples=8 stencil=t depth=16 rgb=32t",
-                     "rgb=32t depth=16 stencil=t samples=8"},
+        DescribeCase{"samples=8 stencil=t depth=16 rgb=32t", "rgb=32t depth=24 stencil samples=8"},
+        DescribeCase{"samples=8 depth=16t rgb=32t", "rgb=32t depth=16t samples=8"},
         DescribeCase{"rgba=4x8t rgba=16t", "rgba=4x16t"},
         DescribeCase{"samples=1 rgba=8", "rgba=8"}, DescribeCase{"samples=008", "samples=8"},
         // The target key: 2D is said last, rectangle (the default) and unknown values not at all.

@@ -1,103 +1,31 @@
 // FramebufferObject: one OpenGL framebuffer object with its attachments, described by a short
-// mode string such as "rgba=4x8t depth=24t stencil=t".
+// mode string such as "rgba=4x8t depth=24t stencil=t" (its grammar: quorlith/Layout.h).
 //
-// What it does: records an attachment layout without touching OpenGL, creates the framebuffer,
-// up to sixteen color attachments, a depth attachment and a packed depth-stencil attachment
-// once a context exists, falls back through alternative float formats until the framebuffer is
-// complete, redirects drawing into itself and binds its attachments as rectangle textures (or 2D
-// ones, with "target=2d").
-// What it does not do: throw, return error codes, or own a GL context. Problems are printed to
-// standard output, one flushed line each, and the caller goes on.
-//
-// Mode string: space-separated key=value tokens. Keys "rgba" and "rgb" ask for color
-// attachments ("4x" sets the count, "16" or "32" asks for half or full float), "depth" for a
-// depth attachment ("16", "24", "32" bits), "stencil" for a stencil attachment packed with the
-// depth one, "samples" for multisampling and "target" for the texture target (both below). A
-// "t" in the value asks for a texture, its absence for a renderbuffer. Keys other than these six
-// are skipped. Members that a new string does not name keep their values, except `sampleCount`
-// and `textureTarget`, which every parse starts at their defaults.
-//
-// Texture target: "target=rect" (the default) makes every texture attachment a rectangle texture
-// (GL_TEXTURE_RECTANGLE, sampled with texel coordinates 0..width(), 0..height()); "target=2d" a
-// GL_TEXTURE_2D (sampled with normalised coordinates 0..1). Another value is skipped.
-//
-// Multisampling: a "samples" key (as in "samples=4") asks for that many samples per pixel. The
-// layout is then built as without it, and a second framebuffer of multisample renderbuffers of
-// the same formats becomes the render target (EXT_framebuffer_multisample, EXT_framebuffer_blit;
-// core in OpenGL 3.0). Its images are resolved into the attachments on use, once: `endRendering`
-// resolves nothing and marks every attachment as drawn; `bindColorTexture`, `bindDepthTexture`,
-// `readColorAttachment` and `readDepthAttachment` resolve the attachment they use when it is
-// marked. So after `endRendering` every access through the class sees resolved images, and a frame
-// resolves only what it uses, however many passes drew it. Raw names (`colorAttachmentIds`,
-// `depthStencilId`), whether sampled, read, written or handed to other code, need
-// `resolveMultisample()` first: a pending resolve would also overwrite what is written into them
-// directly. A caller that knows what it will show can resolve just that early, with
-// `resolveColorAttachment(i)` and `resolveDepthAttachment()` right after its last pass into the
-// object: the later binds then resolve nothing, and no resolve cuts into drawing elsewhere.
-//
-// Two kinds of context. `initialize` looks at the context current when it builds and keeps the
-// choice until the next build (`usesCoreProfile()` tells which it took):
-// - Compatibility profile, or any GL before 3.0: EXT_framebuffer_object and
-//   EXT_framebuffer_multisample/blit entry points, glPushAttrib(GL_TEXTURE_BIT) around a build,
-//   glPushClientAttrib around a read, glEnable(textureTarget) and the GL_REPLACE texture
-//   environment when binding, the ARB pass-through fragment program for float color.
-// - Core profile (3.2 and later) or forward-compatible (3.0 and later): the core entry points
-//   (glGenFramebuffers, glBindFramebuffer, glFramebufferTexture2D, glRenderbufferStorage,
-//   glRenderbufferStorageMultisample, glBlitFramebuffer, ...), sized formats (GL_DEPTH24_STENCIL8
-//   for depth with stencil), and no fixed-function call: the texture binding a build changes and
-//   the pack state a read sets are queried and set back, binding a texture sets only its
-//   parameters, and there is no pass-through program, since a core context does not clamp the
-//   float color a shader writes. `beginRendering(true)` is `beginRendering(false)` there.
-//   The three EXT extension lines are not printed (what they provide is core); a missing
-//   framebuffer entry point is reported as "ERROR: FramebufferObject - GL_ARB_framebuffer_object
-//   not supported!" and nothing is built; rectangle textures in a 3.0 context without
-//   ARB_texture_rectangle as "... GL_ARB_texture_rectangle not supported!", and the build goes
-//   on.
-// To tell the kind, `initialize` reads GL_VERSION, then GL_CONTEXT_FLAGS from 3.0 on and
-// GL_CONTEXT_PROFILE_MASK from 3.2 on: those queries are its only calls beyond the path's own.
-//
-// Ownership: the object belongs to the context that is current (through GLX or EGL) when it is
-// first built, and touches GL only while that context is current. Names are per context, so the
-// same numbers name other objects in another context. A call that touches GL, made on a built
-// object while another context is current or none is, does nothing (false where it has a
-// result) and prints one "ERROR: FramebufferObject::" line, the first time only. The destructor
-// then deletes nothing: with no context current it stays silent (the objects went with their
-// context), with another one it prints that line, and the objects stay until their context is
-// destroyed. A context that shares objects with the object's own counts as another: whether
-// framebuffer objects are shared differs between EXT_framebuffer_object and OpenGL 3.0, and the
-// state that binds them is never shared. Teardown (reinitialize, the destructor) deletes what the
-// latest build made, whatever the members say since, and zeroes every name it deletes.
-//
-// Contract with the caller:
-// - A context must be current on the calling thread for every call that touches OpenGL
-//   (initialize onwards), the one the object was built in. GLX or EGL may have made it current.
-// - GLEW must be initialised (glewInit) in that context before `initialize`. This header
-//   includes <GL/glew.h> itself, so it must come before any other OpenGL header. In a core
-//   context set `glewExperimental = GL_TRUE` before glewInit (GLEW's own rule there: without
-//   it GLEW may leave the entry points of extensions it did not find unloaded). Under EGL, a
-//   GLEW built for GLX (Debian's) returns GLEW_ERROR_NO_GLX_DISPLAY (4), since no GLX context is
-//   current, yet it has loaded every GL entry point and extension flag by then: under EGL treat
-//   4 as success.
-//   The core path reads no GLEW extension flag for what core provides; only in a 3.0 context,
-//   where rectangle textures are not core yet, does it ask for ARB_texture_rectangle.
-// - Extensions in a compatibility context: every operation needs EXT_framebuffer_object (without
-//   it `initialize` prints a line and returns false, and the object stays a no-op) and
-//   ARB_texture_rectangle for rectangle texture attachments; stencil needs
-//   EXT_packed_depth_stencil, half and full float color ARB_texture_float and
-//   ARB_fragment_program; GL_MAX_DRAW_BUFFERS (OpenGL 2.0 or ARB_draw_buffers) limits how many
-//   color attachments are made; a "samples" key needs EXT_framebuffer_multisample and
-//   EXT_framebuffer_blit. The readback uses EXT_framebuffer_blit and ARB_pixel_buffer_object
-//   when present, to leave more of the caller's state alone.
-// - `initialize` returns true for a framebuffer the driver found incomplete (it prints the
-//   status): check `isComplete()`, or `status()` for the reason, before rendering into it.
+// Does: records a layout without touching OpenGL; once a context is current, builds the
+// framebuffer, up to sixteen color attachments, a depth attachment and a stencil packed with it
+// (textures or renderbuffers), falling back through float formats until it is complete, and a
+// multisample twin resolved on use; redirects drawing into itself; binds its attachments.
+// Does not: throw, return error codes, own or make a context, choose draw buffers for layouts
+// of today's keys (an "rgba=4x..." layout draws only into attachment 0 unless the caller sets
+// glDrawBuffers). Problems are printed to standard output, one flushed line each (the table of
+// quorlith::Message), and the caller goes on.
+// The caller's contract: a context current on the calling thread, the one the object was first
+// built in, for every call that touches GL (calls from another context do nothing and say so
+// once); glewInit done there before `initialize` (glewExperimental in a core context; under EGL
+// Debian's GLEW returns 4, GLEW_ERROR_NO_GLX_DISPLAY, after loading everything); this header
+// before any other GL header (it includes <GL/glew.h>); `isComplete()` checked after a build.
+// The guide (kinds of context, multisampling, ownership, extensions): docs/framebuffer.md.
 #pragma once
 
 #include <GL/glew.h>
 #include <quorlith/Export.h>
 
+#include <quorlith/Layout.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quorlith::detail {
 struct ContextPath;
@@ -115,10 +43,71 @@ struct ContextIdentity {
 };
 } // namespace quorlith::detail
 
+namespace quorlith {
+
+/// The class's console lines, one id each; `messageFormat` gives the printf format of each, as
+/// printed. A build records the ids it printed (FramebufferObject::latestBuildMessages), so a
+/// caller can tell what happened without reading text.
+enum class Message {
+    missingFramebufferObject,      ///< "ERROR: FramebufferObject - GL_EXT_framebuffer_object ..."
+    missingPackedDepthStencil,     ///< "... GL_EXT_packed_depth_stencil not supported!"
+    missingMultiDrawArrays,        ///< "... GLEW_EXT_multi_draw_arrays not supported!"
+    missingTextureRectangle,       ///< "... GL_ARB_texture_rectangle not supported!"
+    missingFragmentProgram,        ///< "... GL_ARB_fragment_program not supported!"
+    missingFramebufferMultisample, ///< "... GL_EXT_framebuffer_multisample not supported!"
+    missingFramebufferBlit,        ///< "... GL_EXT_framebuffer_blit not supported!"
+    missingCoreFramebuffer,        ///< "... GL_ARB_framebuffer_object not supported!" (core path)
+    drawBufferLimit,               ///< "WARNING: ... only supports up to %d draw buffers. ..."
+    glErrorAfterBuild,             ///< "OpenGL ERROR after FBO initialization: %s"
+    depthResetForStencil,  ///< "WARNING: reset internal depth attachment format to 24 Bit ..."
+    stencilWithoutDepth,   ///< "ERROR: FBO stencil attachment is currently only supported ..."
+    framebufferStatus,     ///< "FramebufferObject ERROR: %s" (a status name)
+    sampleLimit,           ///< "WARNING: ... only supports up to %d samples. ..."
+    outsideOwnContext,     ///< "ERROR: FramebufferObject::%s - called outside the OpenGL ..."
+    nestedBeginRendering,  ///< "ERROR: ...::beginRendering - already rendering into this object..."
+    resizeToNoSize,        ///< "ERROR: ...::resize - %d x %d is no size: ..."
+    resizeBeyondLimit,     ///< "ERROR: ...::resize - %d x %d is larger than this GL makes ..."
+    readOutsideAttachment, ///< "ERROR: ...::%s - the region of %d x %d pixels at (%d, %d) ..."
+    readDepthAsType,       ///< "ERROR: ...::%s - the depth attachment cannot be read as ..."
+    readColorAsFormat,     ///< "ERROR: ...::%s - color attachment %d (%s) cannot be read as ..."
+    clearWithoutValue,     ///< "ERROR: ...::clearColorAttachment - no clear value given ..."
+    clearOfAnotherKind,    ///< "ERROR: ...::clearColorAttachment - color attachment %d (%s) ..."
+    clearWithoutClearBuffer, ///< "ERROR: ...::clearColorAttachment - glClearBuffer not supported"
+    readsMadeAtStart,        ///< "WARNING: ...::%s - GL_ARB_pixel_buffer_object or GL_ARB_sync ..."
+    finishWithoutRead,       ///< "ERROR: ...::finishRead - the handle holds no read ..."
+    finishAfterObjectGone,   ///< "ERROR: ...::finishRead - the object that started the read ..."
+    finishOfAnotherObject,   ///< "ERROR: ...::finishRead - the read was started by another ..."
+    finishAfterReadEnded,    ///< "ERROR: ...::finishRead - the read was ended by %s ..."
+    finishWithoutMemory,     ///< "ERROR: ...::finishRead - no memory to copy the pixels into"
+    finishWaitFailed,        ///< "ERROR: ...::finishRead - waiting for the read failed"
+    cubeNeedsSquareSize,     ///< "ERROR: ...::initialize - a cube map layout needs a square ..."
+    layersWithoutLayers,     ///< "WARNING: ...::initialize - layers=%d needs target=2darray, ..."
+    layerLimit,              ///< "WARNING: ... only supports up to %d layers. ..."
+    rectangleLevels,         ///< "WARNING: ...::initialize - rectangle textures have one level..."
+    levelLimit,              ///< "WARNING: ...::initialize - %d x %d has %d mip levels. ..."
+    allLayersRefused,        ///< "ERROR: ...::setRenderLayer - all layers refused: %s; ..."
+    layerRefused,            ///< "ERROR: ...::setRenderLayer - layer %d refused: ..."
+    levelRefused,            ///< "ERROR: ...::setRenderLevel - level %d refused: ..."
+    resizeNotSquare,         ///< "ERROR: ...::resize - %d x %d is not square, as a cube map ..."
+};
+/// Number of Message ids.
+constexpr int messageCount = static_cast<int>(Message::resizeNotSquare) + 1;
+
+/// The printf format of a console line, byte for byte as printed (newline included).
+QUORLITH_EXPORT const char* messageFormat(Message id);
+
+/// The two kinds of context the class builds in (see docs/framebuffer.md).
+enum class ContextKind {
+    compatibility, ///< a compatibility profile, or any GL before 3.0: EXT entry points
+    core,          ///< a core profile (3.2+) or a forward-compatible context (3.0+)
+};
+
+} // namespace quorlith
+
 class QUORLITH_EXPORT FramebufferObject {
   public:
     /// Most color attachments an object can hold (GL_COLOR_ATTACHMENT0..15_EXT).
-    static constexpr int maxColorAttachments = 16;
+    static constexpr int maxColorAttachments = quorlith::maxColorAttachments;
 
     /// Records the defaults, then reads `modeString` (may be null). Makes no OpenGL call.
     explicit FramebufferObject(const char* modeString);
@@ -145,6 +134,12 @@ class QUORLITH_EXPORT FramebufferObject {
     /// as they were (a build that binds a renderbuffer asks for GL_RENDERBUFFER_BINDING once and
     /// binds it again before returning; one that binds none asks nothing); in a compatibility
     /// context the fragment-program binding is left at the pass-through program it creates.
+    /// Needs, in a compatibility context: EXT_framebuffer_object; ARB_texture_rectangle for
+    /// rectangle texture attachments; EXT_packed_depth_stencil for a stencil; ARB_texture_float
+    /// (or NV_float_buffer) and ARB_fragment_program for half and full float color;
+    /// GL_MAX_DRAW_BUFFERS (OpenGL 2.0 or ARB_draw_buffers), which limits the color count; for
+    /// samples EXT_framebuffer_multisample and EXT_framebuffer_blit. A missing one is printed.
+    /// In a core context: the core framebuffer entry points (and ARB_texture_rectangle in 3.0).
     bool initialize(int width, int height);
     /// Deletes the framebuffer object and its attachments (those the latest build made, even
     /// if a parse has changed the configuration since), reads `modeString` and initializes
@@ -235,11 +230,13 @@ class QUORLITH_EXPORT FramebufferObject {
     /// Reads all of color attachment `index` (texture or renderbuffer) into `pixels`: `width()`
     /// x `height()` pixels of `format` and `type` (of a texture, the layer and level that
     /// `setRenderLayer` and `setRenderLevel` selected, at that level's size), bottom row first,
-    /// rows tightly packed (pack alignment 1), into client memory even while a pixel-pack buffer is
-    /// bound. Leaves the caller's framebuffer bindings, read buffer, pack buffer, pixel-pack state
-    /// and texture bindings as they were. Returns false and writes nothing when `pixels` is null,
-    /// the object is not initialized, `index` names no attachment or the framebuffer is not
-    /// complete. Resolves the attachment first when it is marked.
+    /// rows tightly packed (pack alignment 1), into client memory even while a pixel-pack buffer
+    /// is bound. Leaves the caller's framebuffer bindings, read buffer, pack buffer, pixel-pack
+    /// state and texture bindings as they were. Returns false and writes nothing when `pixels`
+    /// is null, the object is not initialized, `index` names no attachment or the framebuffer is
+    /// not complete. Resolves the attachment first when it is marked.
+    /// Uses EXT_framebuffer_blit's read binding and ARB_pixel_buffer_object when present, to
+    /// leave more of the caller's state alone.
     bool readColorAttachment(int index, GLenum format, GLenum type, void* pixels) const;
     /// Reads the depth attachment as GL_DEPTH_COMPONENT of `type`, like `readColorAttachment`;
     /// false when there is no depth attachment.
@@ -253,19 +250,26 @@ class QUORLITH_EXPORT FramebufferObject {
     // Multisampling (EXT_framebuffer_multisample, EXT_framebuffer_blit)
 
     /// Fewest samples that make a multisample framebuffer; a smaller count means none.
-    static constexpr std::int32_t minSampleCount = 2;
+    static constexpr std::int32_t minSampleCount = quorlith::minSampleCount;
     /// Largest count the parse keeps: larger values are clamped to it, never wrapped.
-    static constexpr std::int32_t maxParsedSampleCount = 0x7FFFFFFF;
+    static constexpr std::int32_t maxParsedSampleCount = quorlith::maxParsedSampleCount;
 
     /// Samples per pixel: 0 for none, else 2 or more. Every parse starts it at 0 and the
     /// "samples" key sets it from the leading decimal digits of its value (none, 0 and 1 give
     /// 0). `initialize` lowers it to `maxSamples` and sets it to 0 when it builds no
-    /// multisample framebuffer.
-    std::int32_t sampleCount = 0;
-    std::int32_t maxSamples = 0;         ///< GL_MAX_SAMPLES_EXT as queried by initialize
-    GLuint multisampleFramebufferId = 0; ///< the multisample framebuffer; 0 while none
-    GLuint multisampleColorIds[maxColorAttachments] = {}; ///< its color renderbuffers
-    GLuint multisampleDepthStencilId = 0; ///< its depth (and stencil) renderbuffer, or 0
+    /// multisample framebuffer. Multisampling needs EXT_framebuffer_multisample and
+    /// EXT_framebuffer_blit in a compatibility context (core from OpenGL 3.0).
+    ///
+    /// A multisampled object renders into a second framebuffer of multisample renderbuffers of
+    /// the same formats, whose images are resolved into the attachments on use, once:
+    /// `endRendering` only marks every attachment as drawn; the binds and reads resolve what
+    /// they use. Raw names (`colorAttachmentIds`, `depthStencilId`) need `resolveMultisample()`
+    /// first (a pending resolve would also overwrite what is written into them directly).
+    std::int32_t sampleCount;
+    std::int32_t maxSamples;         ///< GL_MAX_SAMPLES_EXT as queried by initialize
+    GLuint multisampleFramebufferId; ///< the multisample framebuffer; 0 while none
+    GLuint multisampleColorIds[maxColorAttachments]; ///< its color renderbuffers
+    GLuint multisampleDepthStencilId;                ///< its depth (and stencil) renderbuffer, or 0
 
     /// Whether rendering goes to the multisample framebuffer, whose images the binds and the
     /// reads resolve into the attachments they use. `initialize` makes none for an incomplete
@@ -294,21 +298,20 @@ class QUORLITH_EXPORT FramebufferObject {
     // Kinds of context
 
     /// Whether the latest `initialize` found a core-profile or forward-compatible context and
-    /// took the core path (see the top of this header); false before the first build.
+    /// took the core path (docs/framebuffer.md); false before the first build.
     bool usesCoreProfile() const;
+    /// The kind of context `initialize` would find in the context current now, decided by the
+    /// same code: GL_VERSION, then GL_CONTEXT_FLAGS from 3.0 and GL_CONTEXT_PROFILE_MASK from
+    /// 3.2 (each asked only where the version defines it). Needs a current context.
+    static quorlith::ContextKind currentContextKind();
 
     // -----------------------------------------------------------------------------------------
     // The layout in words
 
-    /// The canonical mode string of the layout the configuration describes: color, depth,
-    /// stencil, samples, target, layers and levels tokens in that order (target only for other
-    /// textures than rectangle ones, layers and levels only other than 1, samples
-    /// only from 2), each value in the one form the parse reads
-    /// back as exactly this layout ("rgba=16x16t" for what "rgba=16x8t" makes: sixteen
-    /// half-float textures). An object constructed from it has the same attachments, kinds,
-    /// formats, count, samples and texture target. Only sixteen 8-bit attachments cannot be said in
-    /// one token (a "16" in a color value always asks for half float): they are "rgb[a]=16x16t
-    /// rgb[a]=8t". Makes no OpenGL call.
+    /// The canonical mode string of what a build of the configuration makes: `layout()`'s
+    /// quorlith::Layout::describe(). A stencil is said only with depth, of the depth object's
+    /// kind, with 24-bit depth ("depth=16t stencil" builds "depth=24t stencil=t"). Makes no
+    /// OpenGL call.
     std::string describe() const;
 
     // -----------------------------------------------------------------------------------------
@@ -347,7 +350,7 @@ class QUORLITH_EXPORT FramebufferObject {
     /// picks one per primitive with gl_Layer.
     static constexpr int allLayers = -1;
     /// `levelCount` for the full mip chain of the attachment size ("levels=all").
-    static constexpr std::int32_t allLevels = 0;
+    static constexpr std::int32_t allLevels = quorlith::allLevels;
 
     /// "layers": array layers ("target=2darray"), 3D slices ("target=3d") or cubes
     /// ("target=cubearray"); 1 for the other targets. Every parse starts it at 1; a build
@@ -477,6 +480,35 @@ class QUORLITH_EXPORT FramebufferObject {
     /// object's context. Leaves the caller's pixel-pack buffer binding as it was.
     ReadState finishRead(PendingRead& read, void* pixels, std::uint64_t timeoutNanoseconds = 0);
 
+    // -----------------------------------------------------------------------------------------
+    // The layout as a value
+
+    /// The format of each color attachment, filled by every parse (a "rgba"/"rgb" token fills
+    /// all sixteen alike). Entry 0 holds what `colorInternalFormat`, `colorFormat`, `colorType`
+    /// and `colorIsTexture` hold; where a caller has written those since, they win.
+    quorlith::ColorFormat colorAttachmentFormats[maxColorAttachments];
+
+    /// The configuration as a layout: what the members describe now (no tokens; every field).
+    quorlith::Layout layout() const;
+    /// Reads a parsed layout into the configuration on top of the current values, exactly as
+    /// `parseModeString` of its string does: only the fields it set are written. Makes no
+    /// OpenGL call and prints nothing.
+    void applyLayout(const quorlith::Layout& layout);
+
+    /// Starts again from `modeString` alone: deletes what the object owns (its framebuffers,
+    /// attachments and pass-through program) in its own context, as reinitialize and the
+    /// destructor would, then takes the constructor's values and reads `modeString`. Afterwards
+    /// the object is one newly constructed from `modeString`: not initialized, no pass-through
+    /// program, 512 x 512, no context of its own. Outside its own context nothing is deleted
+    /// (the destructor's rule, line included) and the object starts again all the same.
+    void reset(const char* modeString);
+
+    /// The console lines the latest `initialize` or `reinitialize` printed, in order (the
+    /// status line once per time printed). Empty before the first.
+    const std::vector<quorlith::Message>& latestBuildMessages() const { return buildMessages; }
+    /// Whether the latest build printed the line `id`.
+    bool printedInLatestBuild(quorlith::Message id) const;
+
   private:
     /// The formats an image was specified with: internal format, and pixel format and type of
     /// its (empty) texture upload.
@@ -485,29 +517,54 @@ class QUORLITH_EXPORT FramebufferObject {
         GLenum format = 0;
         GLenum type = 0;
     };
-    /// What one build made, as its teardown deletes it: kinds, counts and names. Written by the
-    /// build once it has made them, read by teardown and the binds; a parse, or a caller writing
-    /// the public members, changes nothing here.
+    /// What one build made, as its teardown deletes it: its layout (kinds, formats, counts) and
+    /// its names. Written by the build once it has made them, read by teardown and the binds; a
+    /// parse, or a caller writing the public members, changes nothing here.
     struct BuiltObjects {
+        quorlith::Layout layout; ///< no attachments once torn down
         GLuint framebuffer = 0;
-        bool colorIsTexture = false;
-        std::int32_t colorCount = 0;
         GLuint colors[maxColorAttachments] = {};
-        bool depthIsTexture = false;
         GLuint depthStencil = 0; ///< 0: no depth object
         GLuint multisampleFramebuffer = 0;
         std::int32_t multisampleColorCount = 0;
         GLuint multisampleColors[maxColorAttachments] = {};
         GLuint multisampleDepthStencil = 0;
         bool multisampleStencil = false; ///< its depth renderbuffer is the stencil one too
+        std::int32_t sampleCount = 0;    ///< of the multisample renderbuffers
+
+        /// How many color attachments the build made (0 without color).
+        std::int32_t colorCount() const {
+            return layout.hasColor ? layout.colorAttachmentCount : 0;
+        }
+        /// Whether color attachment `index` was made, as a texture.
+        bool colorIsTexture(int index) const {
+            return index >= 0 && index < colorCount() && layout.colors[index].isTexture;
+        }
+        /// Whether some color attachment the build made is a texture (`texture`), or a
+        /// renderbuffer.
+        bool hasColorOfKind(bool texture) const {
+            for (int index = 0; index < colorCount(); ++index) {
+                if (layout.colors[index].isTexture == texture) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        bool depthIsTexture() const { return layout.depthIsTexture; }
+        GLenum textureTarget() const { return layout.textureTarget; }
         /// How each image was specified, so that a resize specifies it again exactly so.
-        GLenum textureTarget = GL_TEXTURE_RECTANGLE_ARB;
-        ImageFormat colorFormats[maxColorAttachments] = {};
-        ImageFormat depthStencilFormat = {};
-        std::int32_t sampleCount = 0; ///< of the multisample renderbuffers
-        bool stencil = false;         ///< the depth object is attached as the stencil too
-        std::int32_t layerCount = 1;  ///< as levelCount and layerCount were built
-        std::int32_t levelCount = 1;
+        ImageFormat colorFormat(int index) const {
+            const quorlith::ColorFormat& color = layout.colors[index];
+            return {color.internalFormat, color.format, color.type};
+        }
+        ImageFormat depthStencilFormat() const {
+            return {layout.depthInternalFormat, layout.depthFormat, layout.depthType};
+        }
+        /// The depth object is attached as the stencil too.
+        bool stencil() const { return layout.hasDepth && layout.hasStencil; }
+        /// Layers and levels as built (lowered to what the target and the GL allow).
+        std::int32_t layerCount() const { return layout.layerCount; }
+        std::int32_t levelCount() const { return layout.levelCount; }
         std::int32_t levelsAsked = 1; ///< what the parse asked, allLevels included
     };
 
@@ -520,8 +577,8 @@ class QUORLITH_EXPORT FramebufferObject {
     /// context current. Otherwise prints the ownership line, the first time only, and is false.
     bool inOwnContext(const char* operation) const;
 
-    void parseColorToken(const char* value, bool withAlpha);
-    void parseDepthToken(const char* value);
+    void restoreConstructorValues();
+    void deleteOwnedObjects(const char* endedBy);
     void createPassThroughProgram();
     void limitColorAttachmentCount();
     void createColorTextures();
@@ -552,8 +609,6 @@ class QUORLITH_EXPORT FramebufferObject {
     /// pool's buffers; their handles finish as failed, naming `endedBy`.
     void endPendingReads(const char* endedBy);
 
-    void parseSamplesToken(const char* value);
-    void parseTargetToken(const char* value);
     void createMultisampleFramebuffer();
     bool limitSampleCount();
     void attachMultisampleRenderbuffer(GLenum attachmentPoint, GLuint name, GLenum internalFormat);
@@ -580,21 +635,22 @@ class QUORLITH_EXPORT FramebufferObject {
     void specifyImages(int width, int height);
     void checkResizedStatus();
 
-    GLenum framebufferStatus = 0; ///< see status()
+    GLenum framebufferStatus; ///< see status()
     /// What `endRendering` drew into the multisample framebuffer and no resolve has copied yet:
     /// bit i for color attachment i, and the depth (and stencil) attachment. Mutable because the
     /// const reads resolve what they read: the images a caller can see through the object do
     /// not change, only the moment the copy is made, and every GL state the copy touches is put
     /// back.
-    mutable std::uint32_t unresolvedColorAttachments = 0;
-    mutable bool depthStencilUnresolved = false;
-    const quorlith::detail::ContextPath* contextPath = nullptr; ///< chosen by initialize
+    mutable std::uint32_t unresolvedColorAttachments;
+    mutable bool depthStencilUnresolved;
+    const quorlith::detail::ContextPath* contextPath; ///< chosen by initialize
     /// The context current at the latest build, which owns the object's GL objects.
     quorlith::detail::ContextIdentity ownContext;
     /// Whether the line of a call outside that context has been printed.
-    mutable bool foreignContextReported = false;
-    BuiltObjects built;    ///< what the latest build made, until its teardown
-    int selectedLayer = 0; ///< see setRenderLayer
+    mutable bool foreignContextReported;
+    BuiltObjects built; ///< what the latest build made, until its teardown
+    std::vector<quorlith::Message> buildMessages; ///< see latestBuildMessages()
+    int selectedLayer = 0;                        ///< see setRenderLayer
     int selectedLevel = 0;
     /// The layer and level the attachments have now; mutable because the const reads attach
     /// the selection before they read, like their resolve.
