@@ -392,17 +392,64 @@ TEST(LayoutTest, FoldsTokensOneByOneAsTheParseDoes) {
     }
 }
 
+TEST(LayoutTest, ReadsTargetsLayersAndLevelsWithTheirTokens) {
+    const quorlith::Layout layout =
+        parseLayout("target=3d layers=6 levels=all layers=x levels=0 layers=+1 target=cubes");
+    struct Expected {
+        const char* key;
+        TokenEffect effect;
+        std::uint32_t fields;
+    };
+    const Expected expected[] = {
+        {"target", TokenEffect::target, quorlith::layoutTarget},
+        {"layers", TokenEffect::layers, quorlith::layoutLayers},
+        {"levels", TokenEffect::levels, quorlith::layoutLevels},
+        // A value that is no whole number from 1 skips its token.
+        {"layers", TokenEffect::unknownValue, 0},
+        {"levels", TokenEffect::unknownValue, 0},
+        {"layers", TokenEffect::unknownValue, 0},
+        {"target", TokenEffect::unknownValue, 0},
+    };
+    ASSERT_EQ(layout.tokens.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(layout.tokens[i].key, expected[i].key) << i;
+        EXPECT_EQ(layout.tokens[i].effect, expected[i].effect) << i;
+        EXPECT_EQ(layout.tokens[i].fields, expected[i].fields) << i;
+    }
+    EXPECT_EQ(layout.textureTarget, static_cast<GLenum>(GL_TEXTURE_3D));
+    EXPECT_EQ(layout.layerCount, 6);
+    EXPECT_EQ(layout.levelCount, quorlith::allLevels);
+    EXPECT_EQ(layout.describe(), "target=3d layers=6 levels=all");
+    // Every string starts over at one layer and one level, as it starts over at rectangles.
+    FramebufferObject object("target=2darray layers=4 levels=3");
+    object.applyLayout(parseLayout("rgba=8t"));
+    EXPECT_EQ(object.layerCount, 1);
+    EXPECT_EQ(object.levelCount, 1);
+    EXPECT_EQ(object.textureTarget, static_cast<GLenum>(GL_TEXTURE_RECTANGLE_ARB));
+    EXPECT_EQ(object.layout().layerCount, 1);
+}
+
 TEST(LayoutTest, ComparesTheAttachmentsAskedForOnly) {
     // The same layout written twice, tokens in another order, skipped tokens beside.
     EXPECT_EQ(parseLayout("rgba=4x8t depth=24t"), parseLayout("depth=24t  rgba=4x8t foo=1"));
     // What an absent attachment would have been does not count.
     EXPECT_EQ(parseLayout("rgba=32t depth=24t depth=16"), parseLayout("depth=16 rgba=32t"));
-    const char* const different[] = {"rgba=8t",           "rgba=8",
-                                     "rgba=2x8t",         "rgb=8t",
-                                     "rgba=16t",          "rgba=8t depth=24",
-                                     "rgba=8t depth=24t", "rgba=8t depth=16t",
-                                     "rgba=8t samples=2", "rgba=8t target=2d",
-                                     "rgba=16t rgba=8t"};
+    const char* const different[] = {"rgba=8t",
+                                     "rgba=8",
+                                     "rgba=2x8t",
+                                     "rgb=8t",
+                                     "rgba=16t",
+                                     "rgba=8t depth=24",
+                                     "rgba=8t depth=24t",
+                                     "rgba=8t depth=16t",
+                                     "rgba=8t samples=2",
+                                     "rgba=8t target=2d",
+                                     "rgba=16t rgba=8t",
+                                     "rgba=8t target=cube",
+                                     "rgba=8t target=2darray layers=2",
+                                     "rgba=8t target=2darray layers=3",
+                                     "rgba=8t target=2d levels=2",
+                                     "rgba=8t target=2d levels=all"};
     for (const char* a : different) {
         for (const char* b : different) {
             EXPECT_EQ(parseLayout(a) == parseLayout(b), std::string(a) == b) << a << " / " << b;
