@@ -104,6 +104,8 @@ constexpr MessageLine messageLines[] = {
                             "layout has %d levels; nothing changed\n"},
     {Message::resizeNotSquare, "ERROR: FramebufferObject::resize - %d x %d is not square, as a "
                                "cube map layout needs; nothing changed\n"},
+    {Message::missingTextureArray,
+     "ERROR: FramebufferObject - GL_EXT_texture_array not supported!\n"},
 };
 static_assert(std::size(messageLines) == messageCount, "one line per message id");
 

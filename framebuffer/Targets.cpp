@@ -67,6 +67,13 @@ bool FramebufferObject::settleTargetsLayersAndLevels(int width, int height) {
         printMessage(Message::cubeNeedsSquareSize, width, height);
         return false;
     }
+    // Without an entry point to attach one layer (OpenGL 3.0, EXT_texture_array) a layered
+    // target cannot be rendered into at all, and the call would go to a null pointer.
+    if (isLayered(textureTarget) && glFramebufferTextureLayer == nullptr &&
+        glFramebufferTextureLayerEXT == nullptr) {
+        printMessage(Message::missingTextureArray);
+        return false;
+    }
     if (layerCount != 1 && !isLayered(textureTarget)) {
         printMessage(Message::layersWithoutLayers, layerCount);
         layerCount = 1;
@@ -176,11 +183,15 @@ void FramebufferObject::attachTexture(GLenum framebufferTarget, GLenum attachmen
 void FramebufferObject::setRenderLayer(int layer) {
     if (layer == allLayers) {
         const bool depthRenderbuffer = built.depthStencil != 0 && !built.depthIsTexture();
-        const char* refusal = !initialized || layersAt(selectedLevel) == 1
-                                  ? "the layout has one layer"
-                              : depthRenderbuffer ? "a depth renderbuffer has one layer"
-                              : isMultisampled()  ? "layered multisampling is not offered"
-                                                  : nullptr;
+        // Attaching every layer at once is OpenGL 3.2's (or EXT_geometry_shader4's).
+        const bool canAttachAllLayers =
+            glFramebufferTexture != nullptr || glFramebufferTextureEXT != nullptr;
+        const char* refusal =
+            !initialized || layersAt(selectedLevel) == 1 ? "the layout has one layer"
+            : depthRenderbuffer                          ? "a depth renderbuffer has one layer"
+            : isMultisampled()                           ? "layered multisampling is not offered"
+            : !canAttachAllLayers ? "this GL cannot attach every layer at once (OpenGL 3.2)"
+                                  : nullptr;
         if (refusal != nullptr) {
             printMessage(Message::allLayersRefused, refusal);
             return;

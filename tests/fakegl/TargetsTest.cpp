@@ -97,5 +97,23 @@ TEST_F(CubeTargets, TheSelectionIsAttachedOnceWhenItChanges) {
     EXPECT_TRUE(textureAttachments().empty());
 }
 
+// The fake GL has no entry point to attach one layer of a texture, nor every layer at once: an
+// array target is refused at build, and a cube's every layer at once when it is asked for.
+TEST_F(CubeTargets, WithoutTheLayerEntryPointsNothingCallsThem) {
+    FramebufferObject array("rgba=8t target=2darray layers=2");
+    bool built = true;
+    EXPECT_EQ(printedBy([&] { built = array.initialize(size, size); }),
+              "ERROR: FramebufferObject - GL_EXT_texture_array not supported!\n");
+    EXPECT_FALSE(built);
+    EXPECT_FALSE(array.initialized);
+    EXPECT_EQ(fakegl::countOf("glGenFramebuffersEXT"), 0u);
+
+    build("rgba=8t depth=24t target=cube");
+    EXPECT_EQ(printedBy([&] { fbo->setRenderLayer(FramebufferObject::allLayers); }),
+              "ERROR: FramebufferObject::setRenderLayer - all layers refused: this GL cannot "
+              "attach every layer at once (OpenGL 3.2); nothing changed\n");
+    EXPECT_EQ(fbo->renderLayer(), 0);
+}
+
 } // namespace
 } // namespace fakegltest

@@ -89,9 +89,10 @@ enum class Message {
     layerRefused,            ///< "ERROR: ...::setRenderLayer - layer %d refused: ..."
     levelRefused,            ///< "ERROR: ...::setRenderLevel - level %d refused: ..."
     resizeNotSquare,         ///< "ERROR: ...::resize - %d x %d is not square, as a cube map ..."
+    missingTextureArray,     ///< "ERROR: FramebufferObject - GL_EXT_texture_array not supported!"
 };
 /// Number of Message ids.
-constexpr int messageCount = static_cast<int>(Message::resizeNotSquare) + 1;
+constexpr int messageCount = static_cast<int>(Message::missingTextureArray) + 1;
 
 /// The printf format of a console line, byte for byte as printed (newline included).
 QUORLITH_EXPORT const char* messageFormat(Message id);
