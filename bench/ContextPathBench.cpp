@@ -14,10 +14,10 @@
 // values) reports an error, and the program fails.
 #include <quorlith/FramebufferObject.h>
 
+#include "ProfileContext.h"
 #include "StdoutCapture.h"
+#include "SurfacelessContext.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,13 +27,10 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace bench {
 
-constexpr int width = 1024;
-constexpr int height = 768;
 bool anyFault = false;
 
-enum class Profile { compatibility, core };
 const char* nameOf(Profile profile) {
     return profile == Profile::core ? "core" : "compatibility";
 }
@@ -41,30 +38,12 @@ const char* nameOf(Profile profile) {
 // ---------------------------------------------------------------------------------------------
 // Contexts
 
-EGLDisplay display = EGL_NO_DISPLAY;
-EGLContext contexts[2] = {EGL_NO_CONTEXT, EGL_NO_CONTEXT};
+namespace {
+
+void* contexts[2] = {nullptr, nullptr};
 int currentProfile = -1;
 
-EGLContext makeContext(Profile profile) {
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_BIT, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint configCount = 0;
-    if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount != 1) {
-        return EGL_NO_CONTEXT;
-    }
-    const EGLint compatibility[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                    EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-    const EGLint core[] = {EGL_CONTEXT_MAJOR_VERSION,
-                           3,
-                           EGL_CONTEXT_MINOR_VERSION,
-                           3,
-                           EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                           EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                           EGL_NONE};
-    return eglCreateContext(display, config, EGL_NO_CONTEXT,
-                            profile == Profile::core ? core : compatibility);
-}
+} // namespace
 
 // Makes the context of `profile` current, creating it on first use. GLEW's entry points and
 // flags are globals of the process, so they are loaded again for the context now current.
@@ -73,19 +52,13 @@ bool useContext(Profile profile) {
     if (currentProfile == index) {
         return true;
     }
-    if (display == EGL_NO_DISPLAY) {
-        display =
-            eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) ||
-            !eglBindAPI(EGL_OPENGL_API)) {
-            return false;
-        }
+    if (contexts[index] == nullptr) {
+        quorlith::SurfacelessContextRequest request;
+        request.core = profile == Profile::core;
+        quorlith::SurfacelessFailure failure = quorlith::SurfacelessFailure::none;
+        contexts[index] = quorlith::createSurfacelessContext(request, failure);
     }
-    if (contexts[index] == EGL_NO_CONTEXT) {
-        contexts[index] = makeContext(profile);
-    }
-    if (contexts[index] == EGL_NO_CONTEXT ||
-        !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, contexts[index])) {
+    if (contexts[index] == nullptr || !quorlith::makeSurfacelessContextCurrent(contexts[index])) {
         return false;
     }
     glewExperimental = GL_TRUE;
@@ -96,6 +69,15 @@ bool useContext(Profile profile) {
     currentProfile = index;
     return true;
 }
+
+} // namespace bench
+
+using namespace bench;
+
+namespace {
+
+constexpr int width = 1024;
+constexpr int height = 768;
 
 // ---------------------------------------------------------------------------------------------
 // The layouts and their hand-written form
@@ -491,6 +473,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     registerBenchmarks();
+    registerCaptureBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return anyFault ? 1 : 0;

@@ -3,6 +3,8 @@
 // so.
 #pragma once
 
+#include <string>
+
 /// printf to standard output, flushed at once so that a pipe or a log keeps every line. The first
 /// line that cannot be written (a full disk, a closed pipe) is reported once on standard error.
 void printLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -15,3 +17,7 @@ int printedOutputExitCode();
 /// opened later would otherwise take the free number, and standard output would be written
 /// into it (the X connection, for one).
 void reopenClosedStandardDescriptors();
+/// `text` as it may be echoed to a terminal: a tab as \t and every other control character
+/// (below 0x20, and 0x7F) as \xHH, so that a user's string cannot move the cursor, retitle the
+/// window or ring the bell; the rest as it is.
+std::string printable(const std::string& text);

@@ -106,6 +106,21 @@ std::string openError(int parent, const char* name, int error) {
     return errnoText(error);
 }
 
+// `path` without trailing slashes and "." components: "out/", "out/." and "out/./" name the
+// directory "out" itself, and O_NOFOLLOW looks only at the last component, so a link at "out"
+// would be followed through any of them.
+std::string withoutTrailingSelf(std::string path) {
+    for (;;) {
+        if (path.size() > 1 && path.back() == '/') {
+            path.pop_back();
+        } else if (path.size() > 2 && path.compare(path.size() - 2, 2, "/.") == 0) {
+            path.resize(path.size() - 2);
+        } else {
+            return path;
+        }
+    }
+}
+
 } // namespace
 
 std::string writeWholeFile(int directory, const std::string& name, const WriteContents& contents) {
@@ -182,9 +197,11 @@ std::unique_ptr<OutputDirectory> OutputDirectory::open(const std::string& path,
         error = created.message();
         return nullptr;
     }
-    const int directory = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const std::string openedPath = withoutTrailingSelf(path);
+    const int directory =
+        ::open(openedPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (directory < 0) {
-        error = openError(AT_FDCWD, path.c_str(), errno);
+        error = openError(AT_FDCWD, openedPath.c_str(), errno);
         return nullptr;
     }
     std::unique_ptr<OutputDirectory> opened(new OutputDirectory(directory, path));

@@ -32,6 +32,9 @@ bool FramebufferObject::resize(int width, int height) {
         printMessage(Message::resizeBeyondLimit, width, height, largest, largest);
         return false;
     }
+    // Reads started before are of images about to be specified again: they end here, and
+    // their handles finish as failed.
+    endPendingReads("resize");
     // The chain follows the size: the full one for "levels=all", else what was asked as far as
     // the new size has levels. The selection keeps its level where that still exists.
     const int full = fullChainLevels(target, width, height, built.layerCount());

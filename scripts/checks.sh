@@ -134,6 +134,16 @@ run_sanitized_suite() {
         export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
         export LSAN_OPTIONS="suppressions=$staged/lsan.supp:print_suppressions=0"
         export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+        # Mesa starts threads of its own in every process that makes a context: llvmpipe's
+        # rasterizer and compute threads (one each per processor) and the shader cache's writer,
+        # which are ended at exit just before the leak check. That check stops and scans
+        # every thread of the process from a tracer, and under load the tracer crashed
+        # ("Tracer caught signal 11") amid those threads, failing tests that had passed. Here
+        # llvmpipe draws on the calling thread and nothing is cached, so a test process has only
+        # its own threads when the check runs: every allocation is checked as before, only
+        # Mesa's scheduling differs (the plain suite runs llvmpipe with its threads).
+        export LP_NUM_THREADS=0
+        export MESA_SHADER_CACHE_DISABLE=true
         ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
     ) || status=$?
     rm -rf "$staged"

@@ -1,6 +1,8 @@
 // The X display check (see Display.h).
 #include "Display.h"
 
+#include "Console.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -29,8 +31,8 @@ Display* openCheckedDisplay(const ToolOptions& options) {
     }
     Display* display = XOpenDisplay(name);
     if (display == nullptr) {
-        std::fprintf(stderr, "quorlith: cannot open X display \"%s\"; %s; %s\n", name, headlessHint,
-                     windowlessHint);
+        std::fprintf(stderr, "quorlith: cannot open X display \"%s\"; %s; %s\n",
+                     printable(name).c_str(), headlessHint, windowlessHint);
     }
     return display;
 }

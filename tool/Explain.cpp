@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -136,11 +137,21 @@ std::string skippedReason(const std::string& key) {
             return "\"" + key + "\" is no key: keys are lower case (\"" + known + "\")";
         }
     }
+    // The nearest key within two edits; of keys as near, the longest, in which the same edits
+    // change the smallest part ("trgt" is two edits from both "rgb" and "target").
+    const char* nearest = nullptr;
+    std::size_t nearestDistance = 3;
     for (const char* known : keys) {
-        if (editDistance(lower, known) <= 2) {
-            return "\"" + key + "\" is no key; did you mean \"" + known +
-                   "\"? (the keys: " + keyList + ")";
+        const std::size_t distance = editDistance(lower, known);
+        if (distance < nearestDistance || (distance == nearestDistance && nearest != nullptr &&
+                                           std::strlen(known) > std::strlen(nearest))) {
+            nearest = known;
+            nearestDistance = distance;
         }
+    }
+    if (nearest != nullptr) {
+        return "\"" + key + "\" is no key; did you mean \"" + nearest +
+               "\"? (the keys: " + keyList + ")";
     }
     return "\"" + key + "\" is no key (the keys: " + std::string(keyList) + ")";
 }
@@ -217,20 +228,11 @@ bool skipsItsValue(const std::string& token) {
            layout.tokens.front().effect == quorlith::TokenEffect::unknownValue;
 }
 
-// A token as it was written, tabs shown.
-std::string shown(const std::string& text) {
-    std::string result;
-    for (const char c : text) {
-        result += c == '\t' ? std::string("\\t") : std::string(1, c);
-    }
-    return result;
-}
-
 } // namespace
 
 std::string explainModeString(const std::string& modeString) {
     std::ostringstream out;
-    out << "mode string \"" << shown(modeString) << "\"\n";
+    out << "mode string \"" << printable(modeString) << "\"\n";
     const std::vector<std::string> tokens = tokensOf(modeString);
     if (tokens.empty()) {
         out << "\nno tokens: the string changes nothing\n";
@@ -241,13 +243,13 @@ std::string explainModeString(const std::string& modeString) {
         const std::string::size_type equals = token.find('=');
         const std::string key = token.substr(0, equals);
         const std::string value = equals == std::string::npos ? "" : token.substr(equals + 1);
-        out << "\ntoken " << i + 1 << "  " << shown(token) << "\n";
+        out << "\ntoken " << i + 1 << "  " << printable(token) << "\n";
         std::vector<std::string> notes;
         separatorNotes(token, notes);
         if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys)) {
-            out << "    skipped: " << skippedReason(shown(key)) << "\n";
+            out << "    skipped: " << skippedReason(printable(key)) << "\n";
         } else {
-            out << "    key \"" << key << "\", value \"" << shown(value) << "\"\n";
+            out << "    key \"" << key << "\", value \"" << printable(value) << "\"\n";
             const std::string withToken = readSoFar.empty() ? token : readSoFar + " " + token;
             const LayoutWords before = wordsOf(readSoFar);
             const LayoutWords after = wordsOf(withToken);
@@ -289,5 +291,6 @@ std::string explainModeString(const std::string& modeString) {
 
 int runExplain(const char* modeString) {
     printLine("%s", explainModeString(modeString).c_str());
-    return 0;
+    // The explanation is all the run makes: lost, the run failed.
+    return printedOutputExitCode();
 }

@@ -114,15 +114,16 @@ const char* readDisplay(ToolOptions& options, const char* value) {
     return nullptr;
 }
 
-const char* readGeometry(ToolOptions&, const char* value) {
-    int x = 0;
-    int y = 0;
-    unsigned width = 0;
-    unsigned height = 0;
+const char* readGeometry(ToolOptions& options, const char* value) {
+    WindowGeometry geometry;
+    geometry.mask =
+        XParseGeometry(value, &geometry.x, &geometry.y, &geometry.width, &geometry.height);
     // XParseGeometry finds nothing in a text that is not a whole geometry.
-    return XParseGeometry(value, &x, &y, &width, &height) == NoValue
-               ? "-geometry needs WxH+X+Y (or WxH, or +X+Y), not \"%s\""
-               : nullptr;
+    if (geometry.mask == NoValue) {
+        return "-geometry needs WxH+X+Y (or WxH, or +X+Y), not \"%s\"";
+    }
+    options.geometry = geometry;
+    return nullptr;
 }
 
 // Every option, in the order the help lists them. GLUT's are the fixed set freeglut's glutInit
@@ -157,6 +158,16 @@ constexpr Option optionTable[] = {
     {"-sync", nullptr, nullptr, true, nullptr, "make X calls synchronous"},
 };
 
+// The options that choose what the run does instead of the viewer's window.
+bool isRunMode(const Option& option) {
+    for (const char* name : {"--report", "--tour", "--probe", "--explain"}) {
+        if (std::strcmp(option.name, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isOption(const char* argument, const char* name) {
     return name != nullptr && std::strcmp(argument, name) == 0;
 }
@@ -172,7 +183,7 @@ const Option* findOption(const char* argument) {
 
 void printUsageError(const std::string& format, const char* argument) {
     std::fprintf(stderr, "quorlith: ");
-    std::fprintf(stderr, format.c_str(), argument);
+    std::fprintf(stderr, format.c_str(), printable(argument).c_str());
     std::fprintf(stderr, " (see quorlith --help)\n");
 }
 
@@ -218,11 +229,23 @@ std::string usageText() {
     return text + "\nWithout an X display, " + windowlessHint + ";\n" + headlessHint + ".\n";
 }
 
+std::vector<OptionName> optionNames() {
+    std::vector<OptionName> names;
+    for (const Option& option : optionTable) {
+        names.push_back({option.name, option.alias, option.valueName, option.forGlut});
+    }
+    return names;
+}
+
 bool readOptions(int argc, char** argv, ToolOptions& options) {
     options.glutArguments.assign(1, argc > 0 ? argv[0] : const_cast<char*>("quorlith"));
     // The first error is the one reported, unless --help or --version asks for no run at all.
     std::string error;
     const char* errorArgument = nullptr;
+    // A run does one thing: two run modes, or one twice, would leave the reader guessing which
+    // was carried out (and which exit status is whose), so they are refused.
+    const char* runMode = nullptr;
+    std::string composedArgument;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         const Option* option = findOption(argument);
@@ -249,6 +272,15 @@ bool readOptions(int argc, char** argv, ToolOptions& options) {
             error = refusal;
             errorArgument = value;
         }
+        if (isRunMode(*option)) {
+            if (runMode != nullptr && error.empty()) {
+                error = "%s: give one of --report, --tour DIR, --probe DIR and --explain STRING, "
+                        "once";
+                composedArgument = std::string(option->name) + " after " + runMode;
+                errorArgument = composedArgument.c_str();
+            }
+            runMode = option->name;
+        }
         if (option->forGlut) {
             options.glutArguments.push_back(argv[value != nullptr ? i - 1 : i]);
             if (value != nullptr) {
@@ -257,6 +289,11 @@ bool readOptions(int argc, char** argv, ToolOptions& options) {
         }
     }
     options.glutArguments.push_back(nullptr);
+    if (error.empty() && options.frames != 0 && runMode != nullptr) {
+        error = "%s: --frames ends the viewer's window, and the run modes end by themselves";
+        composedArgument = std::string("--frames with ") + runMode;
+        errorArgument = composedArgument.c_str();
+    }
     // The viewer's frames are fixed-function: only what builds layouts without drawing frames
     // runs in a core profile.
     if (error.empty() && options.profile == ContextProfile::core &&
@@ -293,7 +330,7 @@ std::string unshownAttachments(const char* modeString) {
                         : depthHidden              ? "the depth attachment"
                         : plural                   ? "the color attachments"
                                                    : "the color attachment";
-    return std::string("quorlith: ") + which + " of \"" + modeString + "\" " +
+    return std::string("quorlith: ") + which + " of \"" + printable(modeString) + "\" " +
            (plural ? "are renderbuffers: the window cannot show them"
                    : "is a renderbuffer: the window cannot show it");
 }
@@ -315,8 +352,8 @@ void applyOptions(const ToolOptions& options) {
             framebufferWidth = framebufferHeight;
         }
         // Standard output keeps the start-up text as it always was.
-        std::fprintf(stderr, "quorlith: --mode \"%s\" builds %s%s\n", options.mode,
-                     framebuffer.describe().c_str(),
+        std::fprintf(stderr, "quorlith: --mode \"%s\" builds %s%s\n",
+                     printable(options.mode).c_str(), framebuffer.describe().c_str(),
                      cube ? (" at " + std::to_string(framebufferWidth) + " x " +
                              std::to_string(framebufferHeight) + ", square for a cube map")
                                 .c_str()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ToolContext.h"
+#include "Viewer.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct ToolOptions {
     bool help = false;                                      ///< --help, -h: print the usage and end
     bool version = false;          ///< --version: print the version and end
     const char* display = nullptr; ///< -display: the X display instead of DISPLAY
+    WindowGeometry geometry;       ///< -geometry as the program read it (GLUT reads it too)
     /// argv[0] and GLUT's options with their values, null-terminated: what glutInit gets.
     std::vector<char*> glutArguments;
 
@@ -40,6 +42,15 @@ std::string usageText();
 /// A usage error gets one line on standard error and false, unless --help or --version was
 /// asked for too. `--profile core` without --report or --probe is one.
 bool readOptions(int argc, char** argv, ToolOptions& options);
+/// One entry of the option table, as the help, the manual page and the README name it.
+struct OptionName {
+    const char* name;      ///< "--mode"
+    const char* alias;     ///< a second name ("-h"), or null
+    const char* valueName; ///< "STRING", or null for an option without a value
+    bool forGlut;          ///< one of GLUT's options
+};
+/// Every option, in the order the help lists them.
+std::vector<OptionName> optionNames();
 /// Prints the usage for --help, else the version.
 void printHelpOrVersion(const ToolOptions& options);
 /// The line that says which attachments of a layout are renderbuffers, which the window

@@ -495,8 +495,8 @@ int runProbe(const char* directory, const char* windowSystem) {
     const std::unique_ptr<quorlith::OutputDirectory> root =
         quorlith::OutputDirectory::open(directory, error);
     if (root == nullptr) {
-        std::fprintf(stderr, "quorlith: cannot write the probe into %s: %s\n", directory,
-                     error.c_str());
+        std::fprintf(stderr, "quorlith: cannot write the probe into %s: %s\n",
+                     printable(directory).c_str(), error.c_str());
         return 1;
     }
     quorlith::removeTemporaryFileOnSignal();
@@ -508,12 +508,14 @@ int runProbe(const char* directory, const char* windowSystem) {
          {std::pair<std::string, std::string>{"probe.json", probeJson(probe)},
           {"probe.md", probeMarkdown(probe)}}) {
         if (saveFile(*root, name, quorlith::textContents(text))) {
-            written.push_back(root->pathOf(name));
+            written.push_back(printable(root->pathOf(name)));
         }
     }
     if (!written.empty()) {
         printLine("\nprobe: %s\n", written.size() == 2 ? (written[0] + ", " + written[1]).c_str()
                                                        : written[0].c_str());
     }
-    return written.size() == 2 ? 0 : 1;
+    // The table and the files' paths are part of what the probe makes.
+    const int printed = printedOutputExitCode();
+    return written.size() == 2 && printed == 0 ? 0 : 1;
 }

@@ -67,7 +67,7 @@ void appendTable(std::ostringstream& out, const std::vector<ModeRecord>& modes, 
     }
     out << "build ms\n";
     for (const ModeRecord& mode : modes) {
-        out << padded(indexText(mode), 4) << padded(mode.mode, modeWidth)
+        out << padded(indexText(mode), 4) << padded(printable(mode.mode), modeWidth)
             << padded(statusText(mode.status), 13)
             << padded(std::to_string(mode.colorAttachments), 6)
             << padded(formatName(mode.colorInternalFormat), 18)

@@ -2,15 +2,15 @@
 // context with no surface at all on Mesa's surfaceless platform.
 #include "ToolContext.h"
 
+#include "SurfacelessContext.h"
 #include "Viewer.h"
 
-// Keeps X11's macros (None, Bool, ...) out: this file knows no X.
-#define EGL_NO_X11
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GL/freeglut.h>
+#include <X11/Xlib.h>
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -42,36 +42,21 @@ bool loadGlewUnderEgl(ContextProfile profile) {
 }
 
 std::optional<ToolContext> openEglContext(ContextProfile profile) {
-    EGLDisplay display =
-        eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) != EGL_TRUE ||
-        eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+    quorlith::SurfacelessContextRequest request;
+    request.core = profile == ContextProfile::core;
+    request.majorVersion = coreMajorVersion;
+    request.minorVersion = coreMinorVersion;
+    quorlith::SurfacelessFailure failure = quorlith::SurfacelessFailure::none;
+    void* context = quorlith::createSurfacelessContext(request, failure);
+    if (failure == quorlith::SurfacelessFailure::noPlatform) {
         printContextError("no X display, and EGL's surfaceless platform is not available");
         return std::nullopt;
     }
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_BIT, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint configCount = 0;
-    if (eglChooseConfig(display, configAttributes, &config, 1, &configCount) != EGL_TRUE ||
-        configCount < 1) {
+    if (failure == quorlith::SurfacelessFailure::noConfig) {
         printContextError("no X display, and EGL offers no OpenGL configuration");
         return std::nullopt;
     }
-    const EGLint compatibilityAttributes[] = {
-        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-    const EGLint coreAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                     coreMajorVersion,
-                                     EGL_CONTEXT_MINOR_VERSION,
-                                     coreMinorVersion,
-                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                     EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                     EGL_NONE};
-    EGLContext context = eglCreateContext(
-        display, config, EGL_NO_CONTEXT,
-        profile == ContextProfile::core ? coreAttributes : compatibilityAttributes);
-    if (context == EGL_NO_CONTEXT ||
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) != EGL_TRUE) {
+    if (context == nullptr || !quorlith::makeSurfacelessContextCurrent(context)) {
         std::fprintf(stderr,
                      "quorlith: no X display, and EGL could not make a %s-profile "
                      "context\n",
@@ -84,6 +69,18 @@ std::optional<ToolContext> openEglContext(ContextProfile profile) {
     }
     // The context lives as long as the process: the report and the probe end with it.
     return ToolContext{"EGL"};
+}
+
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+[[noreturn]] void refuseCoreContext(const char*, va_list) {
+    std::fprintf(stderr,
+                 "quorlith: GLX could not make a core-profile context of OpenGL %d.%d or "
+                 "later\n",
+                 coreMajorVersion, coreMinorVersion);
+    std::exit(1);
 }
 
 } // namespace
@@ -101,8 +98,8 @@ std::optional<ContextProfile> profileNamed(const char* text) {
     return std::nullopt;
 }
 
-std::optional<ToolContext> openToolContext(int argc, char** argv, ContextProfile profile,
-                                           bool useWindow) {
+std::optional<ToolContext> openToolContext(int argc, char** argv, const WindowGeometry& geometry,
+                                           ContextProfile profile, bool useWindow) {
     if (!useWindow) {
         return openEglContext(profile);
     }
@@ -115,10 +112,19 @@ std::optional<ToolContext> openToolContext(int argc, char** argv, ContextProfile
         // setUpWindow's glewInit then finds the core entry points.
         glewExperimental = GL_TRUE;
     }
-    setUpWindow(argc, argv);
-    if (profile == ContextProfile::core) {
-        while (glGetError() != GL_NO_ERROR) {
-        }
+    if (profile != ContextProfile::core) {
+        setUpWindow(argc, argv, geometry);
+        return ToolContext{"GLX"};
+    }
+    // A GL that has no such core profile refuses the context with an X error, which Xlib's own
+    // handler would print raw before ending the program, and GLUT then ends it with its own
+    // words: the refusal is the tool's to say, in one line, as without a display.
+    const XErrorHandler previousHandler = XSetErrorHandler(ignoreXError);
+    glutInitErrorFunc(refuseCoreContext);
+    setUpWindow(argc, argv, geometry);
+    glutInitErrorFunc(nullptr);
+    XSetErrorHandler(previousHandler);
+    while (glGetError() != GL_NO_ERROR) {
     }
     return ToolContext{"GLX"};
 }

@@ -6,6 +6,8 @@
 // frames in a window and always take the GLUT one.
 #pragma once
 
+#include "Viewer.h"
+
 #include <optional>
 
 enum class ContextProfile { compatibility, core };
@@ -20,7 +22,8 @@ struct ToolContext {
     const char* windowSystem = "GLX"; ///< "GLX" (GLUT's window) or "EGL" (surfaceless)
 };
 
-/// Makes a context of `profile` current with GLEW loaded: GLUT's window when `useWindow`, else
-/// a surfaceless EGL context. On failure prints one line on standard error and returns none.
-std::optional<ToolContext> openToolContext(int argc, char** argv, ContextProfile profile,
-                                           bool useWindow);
+/// Makes a context of `profile` current with GLEW loaded: GLUT's window (at `geometry`) when
+/// `useWindow`, else a surfaceless EGL context. On failure prints one line on standard error and
+/// returns none.
+std::optional<ToolContext> openToolContext(int argc, char** argv, const WindowGeometry& geometry,
+                                           ContextProfile profile, bool useWindow);

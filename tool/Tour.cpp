@@ -200,7 +200,7 @@ bool removeStale(const quorlith::OutputDirectory& directory, const std::string& 
     const std::string failure = directory.removeFile(name);
     if (!failure.empty()) {
         std::fprintf(stderr, "quorlith: cannot remove the earlier %s: %s\n",
-                     directory.pathOf(name).c_str(), failure.c_str());
+                     printable(directory.pathOf(name)).c_str(), failure.c_str());
         return false;
     }
     return true;
@@ -218,7 +218,7 @@ bool saveAttachments(const quorlith::OutputDirectory& directory) {
     const auto save = [&](bool read, const std::string& name, int channels) {
         if (!read) {
             std::fprintf(stderr, "quorlith: %s not saved: the framebuffer is not complete\n",
-                         directory.pathOf(name).c_str());
+                         printable(directory.pathOf(name)).c_str());
             removeStale(directory, name);
             return false;
         }
@@ -253,7 +253,7 @@ bool removeStaleGivenLayout(const quorlith::OutputDirectory& root) {
         root.subdirectory("mode-given", error);
     if (attachments == nullptr) {
         std::fprintf(stderr, "quorlith: cannot remove the earlier %s: %s\n",
-                     root.pathOf("mode-given").c_str(), error.c_str());
+                     printable(root.pathOf("mode-given")).c_str(), error.c_str());
         return false;
     }
     for (int index = 0; index < FramebufferObject::maxColorAttachments; ++index) {
@@ -263,7 +263,7 @@ bool removeStaleGivenLayout(const quorlith::OutputDirectory& root) {
     error = root.removeEmptySubdirectory("mode-given");
     if (!error.empty()) {
         std::fprintf(stderr, "quorlith: cannot remove the earlier %s: %s\n",
-                     root.pathOf("mode-given").c_str(), error.c_str());
+                     printable(root.pathOf("mode-given")).c_str(), error.c_str());
         return false;
     }
     return removed;
@@ -277,8 +277,8 @@ int runTour(const char* directory, const char* givenMode) {
     const std::unique_ptr<quorlith::OutputDirectory> root =
         quorlith::OutputDirectory::open(directory, error);
     if (root == nullptr) {
-        std::fprintf(stderr, "quorlith: cannot write the tour into %s: %s\n", directory,
-                     error.c_str());
+        std::fprintf(stderr, "quorlith: cannot write the tour into %s: %s\n",
+                     printable(directory).c_str(), error.c_str());
         return 1;
     }
     quorlith::removeTemporaryFileOnSignal();
@@ -295,8 +295,8 @@ int runTour(const char* directory, const char* givenMode) {
         const std::unique_ptr<quorlith::OutputDirectory> attachments =
             root->subdirectory(name, error);
         if (attachments == nullptr) {
-            std::fprintf(stderr, "quorlith: cannot write into %s: %s\n", root->pathOf(name).c_str(),
-                         error.c_str());
+            std::fprintf(stderr, "quorlith: cannot write into %s: %s\n",
+                         printable(root->pathOf(name)).c_str(), error.c_str());
             saved = false;
         } else {
             saved = saveAttachments(*attachments) && saved;
@@ -330,14 +330,14 @@ int runTour(const char* directory, const char* givenMode) {
          {std::pair<std::string, std::string>{"report.json", reportJson(report)},
           {"report.md", reportMarkdown(report)}}) {
         if (saveFile(*root, name, quorlith::textContents(text))) {
-            reports.push_back(root->pathOf(name));
+            reports.push_back(printable(root->pathOf(name)));
         }
     }
     saved = sheetSaved && reports.size() == 2 && allBuildLinesKept(report) && saved;
 
     printLine("\n%s\n", reportTable(report).c_str());
     if (sheetSaved) {
-        printLine("contact sheet: %s\n", root->pathOf("contact-sheet.png").c_str());
+        printLine("contact sheet: %s\n", printable(root->pathOf("contact-sheet.png")).c_str());
     }
     if (!reports.empty()) {
         printLine("report: %s\n", reports.size() == 2 ? (reports[0] + ", " + reports[1]).c_str()
@@ -345,7 +345,8 @@ int runTour(const char* directory, const char* givenMode) {
     }
     if (!saved) {
         std::fprintf(stderr, "quorlith: the tour could not save every file\n");
-        return 1;
     }
-    return 0;
+    // The table and the files' paths are part of what the tour makes.
+    const int printed = printedOutputExitCode();
+    return saved && printed == 0 ? 0 : 1;
 }

@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
     if (options.buildsWithoutFrames()) {
         Display* answeringDisplay = openAnsweringDisplay(options);
         applyOptions(options);
-        const std::optional<ToolContext> context = openToolContext(
-            glutArgumentCount, glutArguments, options.profile, answeringDisplay != nullptr);
+        const std::optional<ToolContext> context =
+            openToolContext(glutArgumentCount, glutArguments, options.geometry, options.profile,
+                            answeringDisplay != nullptr);
         if (answeringDisplay != nullptr) {
             closeCheckedDisplay(answeringDisplay);
         }
@@ -57,12 +58,12 @@ int main(int argc, char** argv) {
     applyOptions(options);
     // The tour prints only what it is for.
     if (options.tourDirectory != nullptr) {
-        setUpWindow(glutArgumentCount, glutArguments);
+        setUpWindow(glutArgumentCount, glutArguments, options.geometry);
         closeCheckedDisplay(checkedDisplay);
         return runTour(options.tourDirectory, options.mode);
     }
     printTitleAndUsage();
-    setUpWindow(glutArgumentCount, glutArguments);
+    setUpWindow(glutArgumentCount, glutArguments, options.geometry);
     // GLUT's own connection now keeps the server from resetting.
     closeCheckedDisplay(checkedDisplay);
     printOpenGlStrings();

@@ -28,8 +28,7 @@ constexpr double zoomStep = 0.2;
 
 void selectNextMode() {
     modeIndex = (modeIndex + 1) % modeCount;
-    // The last three entries are the multiple-render-target layouts.
-    multipleTargetMode = modeIndex >= modeCount - 3;
+    multipleTargetMode = usesMultipleTargetFrame(modeList[modeIndex]);
     printLine("reinitialize Framebuffer Object to %s\n", modeList[modeIndex]);
     framebuffer.reinitialize(framebufferWidth, framebufferHeight, modeList[modeIndex]);
 }

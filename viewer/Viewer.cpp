@@ -84,21 +84,12 @@ void printOpenGlStrings() {
     printLine("OpenGL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
-void setUpWindow(int argc, char** argv) {
+void setUpWindow(int argc, char** argv, const WindowGeometry& geometry) {
     // glutInit takes -geometry's size and position; only what it does not give is set here.
-    int geometryMask = NoValue;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-geometry") == 0) {
-            int x = 0;
-            int y = 0;
-            unsigned width = 0;
-            unsigned height = 0;
-            geometryMask = XParseGeometry(argv[i + 1], &x, &y, &width, &height);
-            if ((geometryMask & WidthValue) != 0 && (geometryMask & HeightValue) != 0) {
-                windowWidth = static_cast<int>(width);
-                windowHeight = static_cast<int>(height);
-            }
-        }
+    const int geometryMask = geometry.mask;
+    if ((geometryMask & WidthValue) != 0 && (geometryMask & HeightValue) != 0) {
+        windowWidth = static_cast<int>(geometry.width);
+        windowHeight = static_cast<int>(geometry.height);
     }
     if (glutGet(GLUT_INIT_STATE) == 0) {
         glutInit(&argc, argv);

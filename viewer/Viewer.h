@@ -66,10 +66,21 @@ constexpr GLbitfield allAttributeGroups = 0xFFFFF;
 void printTitleAndUsage();
 /// Prints the OpenGL version, vendor and renderer of the current context.
 void printOpenGlStrings();
+/// What a -geometry argument gave, as XParseGeometry read it: `mask` says which of the values
+/// it has (XValue, YValue, WidthValue, HeightValue); 0 when there was none.
+struct WindowGeometry {
+    int mask = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+};
 /// Initialises GLUT with a copy of the argument count (unless a test did so already), opens the
-/// window (at the size and position a -geometry argument gives, else 640 x 480 at 200, 100),
-/// initialises GLEW and registers the callbacks.
-void setUpWindow(int argc, char** argv);
+/// window (at the size and position `geometry` gives, else 640 x 480 at 200, 100), initialises
+/// GLEW and registers the callbacks. GLUT reads its own -geometry argument in `argv`;
+/// `geometry` is the same argument as the program read it, so that only what it leaves out is
+/// set here.
+void setUpWindow(int argc, char** argv, const WindowGeometry& geometry = {});
 /// Creates the object's GL objects on the first call, when the context is surely current.
 void prepareFramebuffer();
 /// Draws one whole frame into the back buffer without swapping it.

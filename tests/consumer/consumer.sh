@@ -118,7 +118,7 @@ symbols)
                   'FramebufferObject::describe[abi:cxx11]() const' 'FramebufferObject::~FramebufferObject()'; do
         grep -q -x -F "$wanted" <<<"$exported" || fail "the shared library does not export $wanted"
     done
-    unexpected=$(grep -v -E '^(([a-z ]+ )?FramebufferObject::|quorlith::|(typeinfo (name )?for )?std::|__bss_start$|_edata$|_end$|_init$|_fini$)' \
+    unexpected=$(grep -v -E '^(([a-z ]+ )?FramebufferObject::|quorlith::|(typeinfo (name )?for |[a-z ]+ )?std::|__bss_start$|_edata$|_end$|_init$|_fini$)' \
         <<<"$exported" || true)
     [ -z "$unexpected" ] || fail "the shared library exports more than the class: $unexpected"
     ! grep -E '^quorlith::detail::' <<<"$exported" || fail "the shared library exports internals"
@@ -146,6 +146,7 @@ examples)
     cmake --build "$work/examples-build" >/dev/null
     env -u DISPLAY "$work/examples-build/quorlith-example-egl-headless"
     env -u DISPLAY "$work/examples-build/quorlith-example-core-profile"
+    env -u DISPLAY "$work/examples-build/quorlith-example-capture" "$work/capture" >/dev/null
     centre=$("$work/examples-build/quorlith-example-glut-window" 3)
     [[ $centre =~ ^centre:\ [0-9]+\ [0-9]+\ [0-9]+$ && $centre != "centre: 0 0 0" ]] ||
         fail "the GLUT example showed: $centre"
@@ -170,7 +171,8 @@ deb)
             $lib/pkgconfig/quorlith\.pc $lib/pkgconfig/quorlith-shared\.pc"
         [quorlith]="/usr/bin/quorlith /usr/share/man/man1/quorlith\.1\.gz
             $doc/quorlith/LICENSE $doc/quorlith/README\.md
-            $doc/quorlith/examples/CMakeLists\.txt $doc/quorlith/examples/core-profile\.cpp")
+            $doc/quorlith/examples/CMakeLists\.txt $doc/quorlith/examples/core-profile\.cpp
+            $doc/quorlith/examples/capture\.cpp")
     declare -A deb_of
     for package in "${!holds[@]}"; do
         deb_of[$package]=$work/deb/${package}_${version}_$(dpkg --print-architecture).deb

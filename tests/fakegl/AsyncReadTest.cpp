@@ -253,6 +253,26 @@ TEST_P(AsyncRead, ReinitializeAndTheDestructorEndPendingReads) {
     EXPECT_FALSE(read.holdsRead());
 }
 
+// A resize to another size ends what is pending, as a rebuild does; one to the same size, or
+// one refused, changes nothing and ends nothing.
+TEST_P(AsyncRead, ResizeToAnotherSizeEndsPendingReads) {
+    PendingRead kept = start();
+    EXPECT_TRUE(fbo.resize(objectWidth, objectHeight));
+    quorlith::StdoutCapture refusal;
+    EXPECT_FALSE(fbo.resize(0, objectHeight));
+    refusal.finish();
+    EXPECT_EQ(fakegl::liveFences(), 1u);
+    EXPECT_EQ(fbo.finishRead(kept, pixels), ReadState::done);
+
+    PendingRead ended = start();
+    EXPECT_TRUE(fbo.resize(objectWidth * 2, objectHeight));
+    EXPECT_EQ(fakegl::liveFences(), 0u);
+    EXPECT_EQ(fakegl::liveBuffers(), 0u);
+    EXPECT_EQ(printed([&] { EXPECT_EQ(fbo.finishRead(ended, pixels), ReadState::failed); }),
+              "ERROR: FramebufferObject::finishRead - the read was ended by resize before it "
+              "was finished\n");
+}
+
 // Destroyed while another context is current, the object deletes nothing (its names are not
 // that context's) and prints the ownership line only.
 TEST_P(AsyncRead, DestructorInAnotherContextDeletesNothing) {

@@ -15,6 +15,8 @@
 namespace fakegltest {
 namespace {
 
+bool isDetectionQuery(const fakegl::Call& call);
+
 // ---------------------------------------------------------------------------------------------
 // Telling the kind of context
 
@@ -125,18 +127,23 @@ bool isCompatibilityOnly(const fakegl::Call& call) {
             call.args[0] == GL_FRAGMENT_PROGRAM_ARB);
 }
 
+// A 4.5 core context as Mesa makes it.
+void scriptCoreContext() {
+    fakegl::script().version = "4.5 (Core Profile) Mesa 22.3.6";
+    fakegl::script().profileMask = coreProfile;
+    // Mesa advertises these in core too; the core path must not care.
+    fakegl::Extensions extensions;
+    extensions.framebufferBlit = true;
+    extensions.pixelBufferObject = true;
+    extensions.framebufferMultisample = true;
+    fakegl::setExtensions(extensions);
+}
+
 class CoreContext : public FakeGlTest, public testing::WithParamInterface<const char*> {
   protected:
     void SetUp() override {
         FakeGlTest::SetUp();
-        fakegl::script().version = "4.5 (Core Profile) Mesa 22.3.6";
-        fakegl::script().profileMask = coreProfile;
-        // Mesa advertises these in core too; the core path must not care.
-        fakegl::Extensions extensions;
-        extensions.framebufferBlit = true;
-        extensions.pixelBufferObject = true;
-        extensions.framebufferMultisample = true;
-        fakegl::setExtensions(extensions);
+        scriptCoreContext();
     }
 };
 
@@ -186,6 +193,40 @@ TEST_F(CoreContext, TakesSizedFormats) {
     EXPECT_EQ(fbo.depthInternalFormat, static_cast<GLenum>(GL_DEPTH24_STENCIL8));
 }
 
+// Each color format class gets its one sized format in core, for attachment 0 and the others.
+struct CoreFormatCase {
+    const char* mode;
+    GLenum internalFormat;
+};
+
+std::ostream& operator<<(std::ostream& out, const CoreFormatCase& c) {
+    return out << '"' << c.mode << '"';
+}
+
+class CoreColorFormat : public FakeGlTest, public testing::WithParamInterface<CoreFormatCase> {
+  protected:
+    void SetUp() override {
+        FakeGlTest::SetUp();
+        scriptCoreContext();
+    }
+};
+
+TEST_P(CoreColorFormat, IsTheClassesSizedFormat) {
+    FramebufferObject fbo(GetParam().mode);
+    EXPECT_EQ(printedBy([&] { fbo.initialize(16, 8); }), "");
+    const GLenum format = GetParam().internalFormat;
+    EXPECT_EQ(argumentColumn("glTexImage2D", 2), (std::vector<GLenum>{format, format}));
+    EXPECT_EQ(fbo.colorInternalFormat, format);
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, CoreColorFormat,
+                         testing::Values(CoreFormatCase{"rgb=2x8t", GL_RGB8},
+                                         CoreFormatCase{"rgb=2x16t", GL_RGB16F},
+                                         CoreFormatCase{"rgb=2x32t", GL_RGB32F},
+                                         CoreFormatCase{"rgba=2x8t", GL_RGBA8},
+                                         CoreFormatCase{"rgba=2x16t", GL_RGBA16F},
+                                         CoreFormatCase{"rgba=2x32t", GL_RGBA32F}));
+
 // The NV float formats are no core enumerants: a rejected float format is tried once and
 // reported, not walked through names the core GL would refuse.
 TEST_F(CoreContext, RejectedFloatFormatIsReportedWithoutNvFormats) {
@@ -227,6 +268,73 @@ TEST_F(CoreContext, MissingEntryPointsStopTheBuild) {
     EXPECT_FALSE(built);
     EXPECT_FALSE(fbo.initialized);
 }
+
+// Each core entry point the class calls, missing alone (GLEW leaves the entry points of what it
+// did not find null): every one stops the build, since any one of them would be called.
+struct EntryPointCase {
+    const char* name;
+    void** pointer; ///< GLEW's variable for it
+};
+
+std::ostream& operator<<(std::ostream& out, const EntryPointCase& c) {
+    return out << c.name;
+}
+
+template <typename Function> void** glewVariable(Function& variable) {
+    return reinterpret_cast<void**>(&variable);
+}
+
+const EntryPointCase coreEntryPoints[] = {
+    {"glGenFramebuffers", glewVariable(__glewGenFramebuffers)},
+    {"glDeleteFramebuffers", glewVariable(__glewDeleteFramebuffers)},
+    {"glBindFramebuffer", glewVariable(__glewBindFramebuffer)},
+    {"glFramebufferTexture2D", glewVariable(__glewFramebufferTexture2D)},
+    {"glFramebufferRenderbuffer", glewVariable(__glewFramebufferRenderbuffer)},
+    {"glCheckFramebufferStatus", glewVariable(__glewCheckFramebufferStatus)},
+    {"glGenRenderbuffers", glewVariable(__glewGenRenderbuffers)},
+    {"glDeleteRenderbuffers", glewVariable(__glewDeleteRenderbuffers)},
+    {"glBindRenderbuffer", glewVariable(__glewBindRenderbuffer)},
+    {"glRenderbufferStorage", glewVariable(__glewRenderbufferStorage)},
+    {"glRenderbufferStorageMultisample", glewVariable(__glewRenderbufferStorageMultisample)},
+    {"glBlitFramebuffer", glewVariable(__glewBlitFramebuffer)},
+    {"glBindBuffer", glewVariable(__glewBindBuffer)},
+};
+
+class CoreEntryPoint : public FakeGlTest, public testing::WithParamInterface<EntryPointCase> {
+  protected:
+    void SetUp() override {
+        FakeGlTest::SetUp();
+        scriptCoreContext();
+    }
+};
+
+TEST_P(CoreEntryPoint, MissingAloneStopsTheBuild) {
+    *GetParam().pointer = nullptr;
+    FramebufferObject fbo("rgba=8t depth=24 stencil samples=4");
+    bool built = true;
+    EXPECT_EQ(printedBy([&] { built = fbo.initialize(16, 8); }),
+              "ERROR: FramebufferObject - GL_ARB_framebuffer_object not supported!\n");
+    EXPECT_FALSE(built);
+    EXPECT_FALSE(fbo.initialized);
+    for (const fakegl::Call& call : fakegl::calls()) {
+        EXPECT_TRUE(isDetectionQuery(call)) << call.name;
+    }
+}
+
+// With all of them the same layout builds: the table's cases fail for the one they remove.
+TEST_F(CoreContext, BuildsWithEveryEntryPointOfTheTable) {
+    for (const EntryPointCase& entry : coreEntryPoints) {
+        EXPECT_NE(*entry.pointer, nullptr) << entry.name;
+    }
+    FramebufferObject fbo("rgba=8t depth=24 stencil samples=4");
+    EXPECT_EQ(printedBy([&] { EXPECT_TRUE(fbo.initialize(16, 8)); }), "");
+    EXPECT_TRUE(fbo.isMultisampled());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAlone, CoreEntryPoint, testing::ValuesIn(coreEntryPoints),
+                         [](const testing::TestParamInfo<EntryPointCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A forward-compatible 3.0 context has rectangle textures only as ARB_texture_rectangle (they are
 // core from 3.1): a rectangle layout there reports it and is built anyway; a 2D one needs it not.

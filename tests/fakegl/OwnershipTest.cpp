@@ -376,5 +376,28 @@ TEST_F(FakeGlTest, RebuildLeavesNoDeletedNameInTheMembers) {
     EXPECT_EQ(fbo.multisampleDepthStencilId, 0u);
 }
 
+// A frame calls the early resolves every frame, multisampled or not: on an object without
+// samples they return before anything else, asking the window system nothing (a query per
+// frame) and never printing the foreign-context line, whichever context is current.
+TEST_F(FakeGlTest, EarlyResolvesWithoutSamplesAskNothing) {
+    FramebufferObject object("rgba=4x8t depth=24t stencil=t");
+    object.initialize(width, height);
+    for (const int context : {1, 2, 0}) { // its own, another one, none
+        SCOPED_TRACE(context);
+        fakegl::script().glxContext = context;
+        fakegl::clearLog();
+        const std::string printed = printedBy([&] {
+            for (int index = -1; index <= FramebufferObject::maxColorAttachments; ++index) {
+                object.resolveColorAttachment(index);
+            }
+            object.resolveDepthAttachment();
+        });
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(fakegl::windowSystemQueries(), 0u);
+        EXPECT_TRUE(fakegl::calls().empty());
+    }
+    fakegl::script().glxContext = 1;
+}
+
 } // namespace
 } // namespace fakegltest

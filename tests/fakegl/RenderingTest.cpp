@@ -181,6 +181,40 @@ INSTANTIATE_TEST_SUITE_P(Indexes, BindColorTexture,
                                          BindCase{7, false}, BindCase{15, false},
                                          BindCase{16, false}, BindCase{1000, false}));
 
+// On an object of all sixteen attachments, index 16 is the first past the names: a check that
+// let it through would read what follows the array (here a depth texture) as a name. Each
+// operation that takes an index leaves it alone; 15 is the last attachment.
+TEST_F(FakeGlTest, IndexSixteenOfSixteenAttachmentsNamesNone) {
+    fakegl::script().maxDrawBuffers = 16;
+    fakegl::script().maxSamples = 4;
+    fakegl::Extensions extensions;
+    extensions.framebufferBlit = true;
+    extensions.framebufferMultisample = true;
+    fakegl::setExtensions(extensions);
+    FramebufferObject fbo("rgba=16x16t depth=24t samples=4");
+    EXPECT_EQ(printedBy([&] { fbo.initialize(16, 8); }), "");
+    ASSERT_EQ(fbo.colorAttachmentCount, 16);
+    ASSERT_TRUE(fbo.isMultisampled());
+    fbo.beginRendering(false);
+    fbo.endRendering(false);
+
+    fakegl::clearLog();
+    fbo.resolveColorAttachment(16);
+    EXPECT_EQ(fakegl::calls().size(), 0u) << "resolveColorAttachment(16)";
+    fbo.bindColorTexture(16);
+    EXPECT_EQ(loggedCalls(), bindCalls(fbo, 0)) << "bindColorTexture(16)";
+    std::vector<float> pixels(16 * 8 * 4);
+    fakegl::clearLog();
+    EXPECT_FALSE(fbo.readColorAttachment(16, GL_RGBA, GL_FLOAT, pixels.data()));
+    EXPECT_EQ(fakegl::calls().size(), 0u) << "readColorAttachment(16)";
+
+    fakegl::clearLog();
+    fbo.bindColorTexture(15);
+    EXPECT_EQ(fakegl::countOf("glBlitFramebufferEXT"), 1u);
+    EXPECT_EQ(fakegl::argsOf("glBindTexture", 0),
+              fakegl::args(fbo.textureTarget, fbo.colorAttachmentIds[15]));
+}
+
 // The filters a color token wrote also apply to the depth texture.
 TEST_F(FakeGlTest, BindDepthTextureUsesTheObjectsFilters) {
     FramebufferObject fbo("rgba=32t depth=24t");

@@ -925,6 +925,89 @@ TEST_F(CoreProfileTest, AllLayersTakeOneDrawWithGlLayer) {
     glDeleteProgram(program);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Region reads, clears and reads that do not wait
+
+// An id attachment (a renderbuffer takes the configured format): cleared through the class, ids
+// above 2^31 read back exactly, one pixel at a time and without waiting; a float read of it is
+// refused before the GL could report it.
+TEST_F(CoreProfileTest, IdsReadBackExactlyAndFloatReadsOfThemAreRefused) {
+    FramebufferObject object("rgba=8 depth=24");
+    object.colorInternalFormat = GL_R32UI;
+    ASSERT_TRUE(object.initialize(width, height));
+    ASSERT_TRUE(object.isComplete());
+    constexpr GLuint id[4] = {4000000000u, 0, 0, 0};
+    ASSERT_TRUE(object.clearColorAttachment(0, id));
+    EXPECT_GL_CLEAN("clearColorAttachment");
+    GLuint pixel = 0;
+    ASSERT_TRUE(
+        object.readColorAttachment(0, width - 1, 0, 1, 1, GL_RED_INTEGER, GL_UNSIGNED_INT, &pixel));
+    EXPECT_EQ(pixel, 4000000000u);
+    FramebufferObject::PendingRead read =
+        object.startReadColorAttachment(0, 2, 3, 1, 1, GL_RED_INTEGER, GL_UNSIGNED_INT);
+    pixel = 0;
+    ASSERT_EQ(object.finishRead(read, &pixel, 1000000000u), FramebufferObject::ReadState::done);
+    EXPECT_EQ(pixel, 4000000000u);
+    EXPECT_GL_CLEAN("the reads");
+    quorlith::StdoutCapture capture;
+    float color[4] = {};
+    EXPECT_FALSE(object.readColorAttachment(0, 0, 0, 1, 1, GL_RGBA, GL_FLOAT, color));
+    EXPECT_FALSE(object.readDepthAttachment(0, 0, 1, 1, GL_RGBA, color));
+    EXPECT_FALSE(object.startReadColorAttachment(0, 0, 0, 1, 1, GL_RGBA, GL_FLOAT).holdsRead());
+    EXPECT_EQ(capture.finishLines().size(), 3u);
+}
+
+TEST_F(CoreProfileTest, FloatClearsReadBackUnclamped) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=2x32t depth=24t target=2d");
+    constexpr GLfloat value[4] = {-1.5f, 2.5f, 1000.0f, 1.0f};
+    ASSERT_TRUE(object->clearColorAttachment(1, value));
+    EXPECT_GL_CLEAN("clearColorAttachment");
+    std::array<float, 4> pixel = {};
+    ASSERT_TRUE(object->readColorAttachment(1, 5, 6, 1, 1, GL_RGBA, GL_FLOAT, pixel.data()));
+    EXPECT_EQ(pixel, (std::array<float, 4>{-1.5f, 2.5f, 1000.0f, 1.0f}));
+}
+
+// Frames cleared to distinct colors, read without waiting and finished out of order: each
+// returns its own; the caller's pack buffer and pack state stay as they were throughout.
+TEST_F(CoreProfileTest, FramesReadWithoutWaitingReturnTheirOwn) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=8t depth=24t samples=4");
+    GLuint packBuffer = 0;
+    glGenBuffers(1, &packBuffer);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 8);
+    const auto colorOf = [](int frame) {
+        return Rgba{0.2f * static_cast<float>(frame), 1.0f, 0.5f, 1.0f};
+    };
+    FramebufferObject::PendingRead reads[3];
+    for (int frame = 0; frame < 3; ++frame) {
+        object->beginRendering(true);
+        glDrawBuffers(1, drawBuffers);
+        const Rgba color = colorOf(frame);
+        glClearColor(color[0], color[1], color[2], color[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        object->endRendering(true);
+        reads[frame] = object->startReadColorAttachment(0, 0, 0, width, height, GL_RGBA, GL_FLOAT);
+        ASSERT_TRUE(reads[frame].holdsRead());
+    }
+    EXPECT_GL_CLEAN("the starts");
+    for (const int frame : {1, 2, 0}) {
+        std::vector<float> pixels(4 * width * height);
+        ASSERT_EQ(object->finishRead(reads[frame], pixels.data(), 1000000000u),
+                  FramebufferObject::ReadState::done);
+        expectNear(pixelAt(pixels, insideX, insideY), colorOf(frame),
+                   "frame " + std::to_string(frame));
+    }
+    EXPECT_GL_CLEAN("the finishes");
+    GLint value = -1;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &value);
+    EXPECT_EQ(static_cast<GLuint>(value), packBuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &value);
+    EXPECT_EQ(value, 8);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glDeleteBuffers(1, &packBuffer);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {

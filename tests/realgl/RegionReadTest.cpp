@@ -331,9 +331,9 @@ TEST_F(AsyncReadTest, IntegerRegionOfAnIdAttachment) {
     EXPECT_EQ(glGetError(), noError);
 }
 
-// reinitialize ends what is pending; the handle then fails and copies nothing. Destroying an
-// object with a read pending leaves no GL error (its fence and buffer go with it; the fake-GL
-// suite counts them, the sanitizer suite's leak check watches the memory).
+// reinitialize and a resize end what is pending; the handle then fails and copies nothing.
+// Destroying an object with a read pending leaves no GL error (its fence and buffer go with it; the
+// fake-GL suite counts them, the sanitizer suite's leak check watches the memory).
 TEST_F(AsyncReadTest, ReadsEndWithTheirObject) {
     FramebufferObject object("rgba=8t depth=24t");
     ASSERT_TRUE(object.initialize(width, height));
@@ -348,6 +348,16 @@ TEST_F(AsyncReadTest, ReadsEndWithTheirObject) {
               (std::vector<std::string>{"ERROR: FramebufferObject::finishRead - the read was "
                                         "ended by reinitialize before it was finished"}));
     EXPECT_EQ(depth[0], -1.0f);
+
+    read = object.startReadColorAttachment(0, 0, 0, 1, 1, GL_RGBA, GL_FLOAT);
+    ASSERT_TRUE(read.holdsRead());
+    ASSERT_TRUE(object.resize(width + 1, height));
+    quorlith::StdoutCapture resized;
+    EXPECT_EQ(object.finishRead(read, depth.data()), ReadState::failed);
+    EXPECT_EQ(resized.finishLines(),
+              (std::vector<std::string>{"ERROR: FramebufferObject::finishRead - the read was "
+                                        "ended by resize before it was finished"}));
+    EXPECT_EQ(depth[0], -1.0f);
     {
         FramebufferObject doomed("rgba=16t");
         ASSERT_TRUE(doomed.initialize(width, height));
@@ -358,6 +368,35 @@ TEST_F(AsyncReadTest, ReadsEndWithTheirObject) {
     quorlith::StdoutCapture gone;
     EXPECT_EQ(object.finishRead(read, depth.data()), ReadState::failed);
     EXPECT_EQ(gone.finishLines().size(), 1u);
+}
+
+// Run only with GL_ARB_sync or GL_ARB_pixel_buffer_object hidden (see CMakeLists.txt): the
+// start reads at once, says so once, and the first finish is done with the frame of the start.
+using WithoutAsyncReads = RealGlTest;
+
+TEST_F(WithoutAsyncReads, StartsReadAtOnceAndSaySoOnce) {
+    ASSERT_FALSE(GLEW_ARB_sync && GLEW_ARB_pixel_buffer_object) << "nothing was hidden";
+    FramebufferObject object("rgba=8t depth=24t");
+    ASSERT_TRUE(object.initialize(width, height));
+    PendingRead reads[2];
+    quorlith::StdoutCapture capture;
+    for (int frame = 0; frame < 2; ++frame) {
+        clearFrame(object, frameColor(frame));
+        reads[frame] = object.startReadColorAttachment(0, 1, 1, 2, 2, GL_RGBA, GL_FLOAT);
+        ASSERT_TRUE(reads[frame].holdsRead());
+    }
+    EXPECT_EQ(capture.finishLines(),
+              (std::vector<std::string>{"WARNING: FramebufferObject::startReadColorAttachment - "
+                                        "GL_ARB_pixel_buffer_object or GL_ARB_sync not "
+                                        "supported: reads are made at their start"}));
+    for (const int frame : {1, 0}) {
+        std::vector<float> pixels(4 * 2 * 2, -1.0f);
+        ASSERT_EQ(object.finishRead(reads[frame], pixels.data()), ReadState::done);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(pixels[12 + c], frameColor(frame)[c], 1.5f / 255.0f);
+        }
+    }
+    EXPECT_EQ(glGetError(), noError);
 }
 
 } // namespace

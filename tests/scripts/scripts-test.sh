@@ -10,6 +10,7 @@
 #   fuzz-failure        a failing fuzzer fails its stage with 1, never 77 ("skipped")
 #   xvfb-fails          ensure_display says why Xvfb did not start and leaves no file behind
 #   sanitizer-paths     the sanitizer stage's LD_PRELOAD and LSAN_OPTIONS hold no space
+#   sanitizer-threads   the sanitizer stage's tests start no Mesa thread of their own
 set -uo pipefail
 case_name=$1 source_dir=$2
 
@@ -91,6 +92,18 @@ echo "ctest ran in $PWD"'
     grep -q -x -F "ctest ran in $root/build-sanitize" <<<"$output" || fail "ctest did not run: $output"
     staged=$(cat "$scratch/staged" 2>/dev/null)
     [ -z "$staged" ] || [ ! -e "$staged" ] || fail "staged files left behind in $staged"
+    ;;
+sanitizer-threads)
+    mkdir -p "$root/build-sanitize/tests/sanitize"
+    echo "preload" >"$root/build-sanitize/tests/sanitize/keep_loaded.so"
+    # LeakSanitizer's tracer stops and scans every thread at exit: the tests' processes must
+    # leave it none of Mesa's, whatever the caller's environment said.
+    stand_in ctest 'echo "threads=${LP_NUM_THREADS-unset} cache=${MESA_SHADER_CACHE_DISABLE-unset}"'
+    status=0
+    LP_NUM_THREADS=8 MESA_SHADER_CACHE_DISABLE=false run_sourced 'run_sanitized_suite'
+    [ "$status" -eq 0 ] || fail "the sanitizer stage returned $status: $output $errors"
+    grep -q -x -F "threads=0 cache=true" <<<"$output" ||
+        fail "llvmpipe's threads or the shader cache's are left on: $output"
     ;;
 *)
     echo "unknown case $case_name" >&2

@@ -1,9 +1,8 @@
 // Core-profile contexts for tests (see CoreContext.h).
-#define EGL_NO_X11 // keep X11's macros (None, Bool) out of the gtest code that includes GL
 #include "CoreContext.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
+#include "SurfacelessContext.h"
+
 #include <GL/freeglut.h>
 
 #include <cstdio>
@@ -29,32 +28,21 @@ void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint id, GLenum sev
     debugMessages().push_back(prefix + std::string(message));
 }
 
-std::string openEglContext(EGLint major, EGLint minor) {
-    EGLDisplay display =
-        eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) ||
-        !eglBindAPI(EGL_OPENGL_API)) {
+std::string openEglContext(int major, int minor) {
+    quorlith::SurfacelessContextRequest request;
+    request.core = true;
+    request.majorVersion = major;
+    request.minorVersion = minor;
+    request.debug = true;
+    quorlith::SurfacelessFailure failure = quorlith::SurfacelessFailure::none;
+    void* context = quorlith::createSurfacelessContext(request, failure);
+    if (failure == quorlith::SurfacelessFailure::noPlatform) {
         return "no surfaceless EGL display";
     }
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_BIT, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint configCount = 0;
-    if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount != 1) {
+    if (failure == quorlith::SurfacelessFailure::noConfig) {
         return "no EGL config";
     }
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                        major,
-                                        EGL_CONTEXT_MINOR_VERSION,
-                                        minor,
-                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                        EGL_CONTEXT_OPENGL_DEBUG,
-                                        EGL_TRUE,
-                                        EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
-    if (context == EGL_NO_CONTEXT ||
-        !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+    if (context == nullptr || !quorlith::makeSurfacelessContextCurrent(context)) {
         return "no core EGL context";
     }
     return "";

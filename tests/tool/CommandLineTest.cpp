@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -36,14 +39,38 @@ struct Arguments {
 };
 
 TEST(CommandLineTest, TakesEveryOptionWithItsValue) {
-    Arguments arguments(
-        {"--mode", "rgba=16t depth=24t", "--frames", "12", "--report", "--tour", "out/tour"});
-    ToolOptions options;
-    ASSERT_TRUE(arguments.read(options));
-    EXPECT_STREQ(options.mode, "rgba=16t depth=24t");
-    EXPECT_EQ(options.frames, 12);
-    EXPECT_TRUE(options.report);
-    EXPECT_STREQ(options.tourDirectory, "out/tour");
+    {
+        Arguments arguments({"--mode", "rgba=16t depth=24t", "--frames", "12"});
+        ToolOptions options;
+        ASSERT_TRUE(arguments.read(options));
+        EXPECT_STREQ(options.mode, "rgba=16t depth=24t");
+        EXPECT_EQ(options.frames, 12);
+    }
+    {
+        Arguments arguments({"--mode", "rgba=16t depth=24t", "--report"});
+        ToolOptions options;
+        ASSERT_TRUE(arguments.read(options));
+        EXPECT_TRUE(options.report);
+    }
+    {
+        Arguments arguments({"--tour", "out/tour", "--mode", "rgba=8t"});
+        ToolOptions options;
+        ASSERT_TRUE(arguments.read(options));
+        EXPECT_STREQ(options.tourDirectory, "out/tour");
+    }
+    {
+        Arguments arguments({"--probe", "out/probe", "--profile", "core"});
+        ToolOptions options;
+        ASSERT_TRUE(arguments.read(options));
+        EXPECT_STREQ(options.probeDirectory, "out/probe");
+        EXPECT_EQ(options.profile, ContextProfile::core);
+    }
+    {
+        Arguments arguments({"--explain", "rgba=8t"});
+        ToolOptions options;
+        ASSERT_TRUE(arguments.read(options));
+        EXPECT_STREQ(options.explainString, "rgba=8t");
+    }
 }
 
 TEST(CommandLineTest, NoArgumentsAskForNothing) {
@@ -91,6 +118,17 @@ TEST(CommandLineTest, RefusesUnknownArgumentsAndBadValuesWithOneLineNamingThem) 
         {{"--mode", "-geometry", "300x200", "--frames", "2"}, "\"-geometry\""},
         // The first error is the one named.
         {{"--bogus", "--frames", "x"}, "\"--bogus\""},
+        // One run mode a run, given once; --frames only where frames are drawn until it ends.
+        {{"--tour", "A", "--probe", "B"}, "--probe after --tour"},
+        {{"--probe", "A", "--probe", "B"}, "--probe after --probe"},
+        {{"--report", "--explain", "rgba=8t"}, "--explain after --report"},
+        {{"--report", "--report"}, "--report after --report"},
+        {{"--explain", "rgba=8t", "--tour", "A"}, "--tour after --explain"},
+        {{"--probe", "D", "--frames", "3"}, "--frames with --probe"},
+        {{"--frames", "3", "--report"}, "--frames with --report"},
+        {{"--tour", "D", "--frames", "3"}, "--frames with --tour"},
+        {{"--explain", "rgba=8t", "--frames", "3"}, "--frames with --explain"},
+        {{"--probe", "A", "--bogus", "--probe", "B"}, "\"--bogus\""},
     };
     for (const auto& c : refused) {
         Arguments arguments(c.arguments);
@@ -108,6 +146,31 @@ TEST(CommandLineTest, RefusesUnknownArgumentsAndBadValuesWithOneLineNamingThem) 
     }
 }
 
+TEST(CommandLineTest, ReadsGeometryOnceForTheWindowTheLastOneGiven) {
+    const struct {
+        std::vector<std::string> arguments;
+        WindowGeometry geometry;
+    } cases[] = {
+        {{}, {0, 0, 0, 0, 0}},
+        {{"-geometry", "300x200+1+2"},
+         {WidthValue | HeightValue | XValue | YValue, 1, 2, 300, 200}},
+        {{"-geometry", "300x200"}, {WidthValue | HeightValue, 0, 0, 300, 200}},
+        {{"-geometry", "+5-7"}, {XValue | YValue | YNegative, 5, -7, 0, 0}},
+        {{"-geometry", "10x10", "-geometry", "+3+4"}, {XValue | YValue, 3, 4, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        Arguments arguments(c.arguments);
+        ToolOptions options;
+        ASSERT_TRUE(arguments.read(options)) << testing::PrintToString(c.arguments);
+        const WindowGeometry& read = options.geometry;
+        EXPECT_EQ(read.mask, c.geometry.mask) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(read.x, c.geometry.x) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(read.y, c.geometry.y) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(read.width, c.geometry.width) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(read.height, c.geometry.height) << testing::PrintToString(c.arguments);
+    }
+}
+
 TEST(CommandLineTest, HandsGlutItsOwnOptionsWithTheirValuesAndNothingElse) {
     const struct {
         std::vector<std::string> arguments;
@@ -119,7 +182,7 @@ TEST(CommandLineTest, HandsGlutItsOwnOptionsWithTheirValuesAndNothingElse) {
          {"-display", ":3", "-geometry", "300x200+1+2", "-sync", "-iconic", "-indirect", "-direct",
           "-gldebug"}},
         // A value that looks like GLUT's option is the value.
-        {{"--tour", "-geometry", "--report"}, {}},
+        {{"--tour", "-geometry", "--mode", "rgba=8t"}, {}},
         {{"-geometry", "+5-7"}, {"-geometry", "+5-7"}},
     };
     for (const auto& c : cases) {

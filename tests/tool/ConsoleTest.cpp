@@ -94,4 +94,24 @@ TEST(FailedWriteDeathTest, WrittenLinesReportNothing) {
         testing::ExitedWithCode(0), "^$");
 }
 
+TEST(PrintableTest, EscapesEveryControlCharacterAndNothingElse) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"rgba=8t depth=24t", "rgba=8t depth=24t"},
+        {"rgba=8t\tdepth=24t", "rgba=8t\\tdepth=24t"},
+        {"\x1b]0;owned\a", "\\x1B]0;owned\\x07"},
+        {"a\nb\rc", "a\\x0Ab\\x0Dc"},
+        {std::string("x\0y", 3), "x\\x00y"},
+        {"\x7f\x01\x1f", "\\x7F\\x01\\x1F"},
+        {"back\\slash \"quoted\" ~", "back\\slash \"quoted\" ~"},
+        {"d\xc3\xa9j\xc3\xa0", "d\xc3\xa9j\xc3\xa0"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(printable(c.text), c.shown);
+    }
+}
+
 } // namespace

@@ -69,6 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "levels takes a whole number from 1 or all, digits only",
                      "canonical: rgba=8t target=3d\n"}},
         ExplainCase{"traget=2d", {"did you mean \"target\"?"}},
+        // Up to two edits away a key is suggested; three are too many.
+        ExplainCase{"trgt=2d", {"skipped: \"trgt\" is no key; did you mean \"target\"?"}},
+        ExplainCase{"stncl=t", {"skipped: \"stncl\" is no key; did you mean \"stencil\"?"}},
+        ExplainCase{"smples=4", {"skipped: \"smples\" is no key; did you mean \"samples\"?"}},
+        ExplainCase{"colour=8t",
+                    {"skipped: \"colour\" is no key (the keys: rgba, rgb, depth, "
+                     "stencil, samples, target, layers, levels)"}},
         ExplainCase{"   ", {"no tokens: the string changes nothing"}}));
 
 } // namespace

@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
             requestedProfile = ContextProfile::core;
         }
     }
-    if (!openToolContext(argc, argv, requestedProfile, false)) {
+    if (!openToolContext(argc, argv, {}, requestedProfile, false)) {
         return 1;
     }
     return RUN_ALL_TESTS();

@@ -69,27 +69,40 @@ TEST(OutputFilesTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"mode-3.png"});
 }
 
-// Raises SIGINT halfway through a write, as a Ctrl-C would arrive.
-void interruptAWrite(const fs::path& path) {
+// Raises `signalNumber` halfway through a write, as a Ctrl-C, a kill, a closed terminal or a
+// file-size limit would arrive.
+void interruptAWrite(const fs::path& path, int signalNumber) {
+    // A run under nohup (or a trap '') ignores SIGHUP, and an ignored signal stays ignored: the
+    // handler is what is tried here, so the signal starts at its default.
+    std::signal(signalNumber, SIG_DFL);
     quorlith::removeTemporaryFileOnSignal();
     std::string error;
     const auto directory = OutputDirectory::open(path.string(), error);
-    directory->writeFile("mode-3.png", [](std::FILE* file) {
+    directory->writeFile("mode-3.png", [signalNumber](std::FILE* file) {
         std::fputs("half", file);
         std::fflush(file);
-        raise(SIGINT);
+        raise(signalNumber);
         return std::string();
     });
     std::exit(0);
 }
 
-TEST(OutputFilesDeathTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporary) {
+class OutputFilesDeathTest : public testing::TestWithParam<int> {};
+
+TEST_P(OutputFilesDeathTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporary) {
     const TemporaryDirectory scratch;
     std::ofstream(scratch / "mode-3.png") << "whole\n";
-    EXPECT_EXIT(interruptAWrite(scratch.path()), testing::KilledBySignal(SIGINT), "");
+    EXPECT_EXIT(interruptAWrite(scratch.path(), GetParam()), testing::KilledBySignal(GetParam()),
+                "");
     EXPECT_EQ(readFile(scratch / "mode-3.png"), "whole\n");
     EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"mode-3.png"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, OutputFilesDeathTest,
+                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGXFSZ),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 TEST(OutputFilesTest, ReplacesALinkPlantedUnderTheNameAndNeverItsTarget) {
     const TemporaryDirectory scratch;
@@ -109,8 +122,13 @@ TEST(OutputFilesTest, RefusesLinkedDirectoriesAtTheTopAndBelow) {
     const TemporaryDirectory elsewhere;
     fs::create_directory_symlink(elsewhere.path(), scratch / "tour");
     std::string error;
-    EXPECT_FALSE(OutputDirectory::open((scratch / "tour").string(), error));
-    EXPECT_EQ(error, "it is a symbolic link");
+    // A trailing slash or "." (which shell completion adds) names the same link.
+    for (const char* ending : {"", "/", "//", "/.", "/./", "/./."}) {
+        SCOPED_TRACE(std::string("tour") + ending);
+        error.clear();
+        EXPECT_FALSE(OutputDirectory::open((scratch / "tour").string() + ending, error));
+        EXPECT_EQ(error, "it is a symbolic link");
+    }
 
     fs::create_directory_symlink(elsewhere.path(), scratch / "mode-0");
     const auto directory = openDirectory(scratch.path());

@@ -235,9 +235,10 @@ class QUORLITH_EXPORT FramebufferObject {
     /// is bound. Leaves the caller's framebuffer bindings, read buffer, pack buffer, pixel-pack
     /// state and texture bindings as they were. Returns false and writes nothing when `pixels`
     /// is null, the object is not initialized, `index` names no attachment or the framebuffer is
-    /// not complete. Resolves the attachment first when it is marked.
-    /// Uses EXT_framebuffer_blit's read binding and ARB_pixel_buffer_object when present, to
-    /// leave more of the caller's state alone.
+    /// not complete, and, with one line and before any GL call, when the attachment's kind
+    /// cannot be read as `format` and `type` (see "Reading regions" below). Resolves the
+    /// attachment first when it is marked. Uses EXT_framebuffer_blit's read binding and
+    /// ARB_pixel_buffer_object when present, to leave more of the caller's state alone.
     bool readColorAttachment(int index, GLenum format, GLenum type, void* pixels) const;
     /// Reads the depth attachment as GL_DEPTH_COMPONENT of `type`, like `readColorAttachment`;
     /// false when there is no depth attachment.
@@ -434,9 +435,9 @@ class QUORLITH_EXPORT FramebufferObject {
     // what the synchronous region reads check and leave the same caller state alone, the
     // caller's pixel-pack buffer included. Without those extensions a start reads
     // synchronously and its first finish returns `done`; the first such start says so on one
-    // line. The reads belong to the object: `reinitialize` and the destructor end those still
-    // pending, in the object's own context (elsewhere the ownership rule applies), and their
-    // handles then finish as `failed`.
+    // line. The reads belong to the object: `reinitialize`, `resize` (to another size) and the
+    // destructor end those still pending, in the object's own context (elsewhere the ownership
+    // rule applies), and their handles then finish as `failed`.
 
     /// Where a read stands: `pending` (the GL has not finished it: finish again later), `done`
     /// (the pixels are copied and the read is over), `failed` (said on one line).
@@ -476,9 +477,9 @@ class QUORLITH_EXPORT FramebufferObject {
     /// Waits up to `timeoutNanoseconds` (0: only asks) for `read` and, once the GL is done with
     /// it, copies its pixels into `pixels` (width x height pixels, bottom row first, tightly
     /// packed) and ends it: `done`. `pending` when the time ran out. `failed`, with one line,
-    /// for a handle that holds no read, one started by another object, one that reinitialize or
-    /// a destructor ended, a null `pixels` (the read stays pending), or a call outside the
-    /// object's context. Leaves the caller's pixel-pack buffer binding as it was.
+    /// for a handle that holds no read, one started by another object, one that reinitialize,
+    /// resize or the destructor ended, a null `pixels` (the read stays pending), or a call outside
+    /// the object's context. Leaves the caller's pixel-pack buffer binding as it was.
     ReadState finishRead(PendingRead& read, void* pixels, std::uint64_t timeoutNanoseconds = 0);
 
     // -----------------------------------------------------------------------------------------

@@ -45,6 +45,8 @@ struct State {
     std::map<GLuint, GLenum> drawBuffers;
     std::map<GLenum, GLint> pixelStore;
     std::set<GLenum> enabled; ///< what glEnable turned on and no glDisable off since
+    /// glXGetCurrentContext and eglGetCurrentContext calls since the last reset or clearLog.
+    std::size_t windowSystemQueries = 0;
     /// Draw buffers 1..15 of each framebuffer (slot 0 is drawBuffers).
     std::map<GLuint, std::map<int, GLenum>> moreDrawBuffers;
     GLuint boundPackBuffer = 0;
@@ -402,10 +404,15 @@ void reset() {
 
 void clearLog() {
     state().log.clear();
+    state().windowSystemQueries = 0;
 }
 
 GLuint drawFramebuffer() {
     return state().boundFramebuffer;
+}
+
+std::size_t windowSystemQueries() {
+    return state().windowSystemQueries;
 }
 
 GLuint boundRenderbuffer() {
@@ -657,6 +664,7 @@ typedef struct __GLXcontextRec* GLXContext;
 // The scripted number stands for the context's handle: the class only compares handles, it
 // never dereferences one.
 GLXContext glXGetCurrentContext() {
+    ++state().windowSystemQueries;
     return reinterpret_cast<GLXContext>(static_cast<std::uintptr_t>(state().script.glxContext));
 }
 
@@ -664,6 +672,7 @@ GLXContext glXGetCurrentContext() {
 typedef void* EGLContext;
 
 EGLContext eglGetCurrentContext() {
+    ++state().windowSystemQueries;
     return reinterpret_cast<EGLContext>(static_cast<std::uintptr_t>(state().script.eglContext));
 }
 

@@ -99,8 +99,9 @@ void setExtensions(const Extensions& extensions);
 /// the script asks for freed names to be reused).
 void reset();
 
-/// Forgets the calls recorded so far but keeps the objects, names and script, so that a test
-/// can look only at what one operation does on an object built before.
+/// Forgets the calls recorded so far (and the window-system queries counted) but keeps the
+/// objects, names and script, so that a test can look only at what one operation does on an
+/// object built before.
 void clearLog();
 
 /// Every call since the last reset() or clearLog(), in order.
@@ -121,6 +122,9 @@ GLint pixelStore(GLenum parameter);
 /// The framebuffers bound for drawing and for reading (GL_FRAMEBUFFER_EXT binds both).
 GLuint drawFramebuffer();
 GLuint readFramebuffer();
+/// How often the class asked the window system which context is current (glXGetCurrentContext,
+/// eglGetCurrentContext) since the last reset() or clearLog().
+std::size_t windowSystemQueries();
 /// The renderbuffer bound to GL_RENDERBUFFER_EXT (0 once it is deleted, as in GL).
 GLuint boundRenderbuffer();
 /// The read buffer and the draw buffer of framebuffer `name`, as the class last set them

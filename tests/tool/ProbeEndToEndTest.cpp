@@ -1,0 +1,151 @@
+// quorlith --probe DIR: the matrices on standard output, probe.json and probe.md, the progress on
+// standard error, and each file tried on its own.
+#include "ToolRun.h"
+
+namespace e2e {
+
+class ProbeEndToEndTest : public testing::Test {
+  protected:
+    const testsupport::TemporaryDirectory scratch{"quorlith-probe-"};
+};
+
+// The verdicts, as the table's summary, probe.json and probe.md name them.
+const char* const verdictNames[] = {"complete and working", "complete but wrong",
+                                    "built with an adjustment", "incomplete",
+                                    "not supported: extension missing"};
+
+TEST_F(ProbeEndToEndTest, PrintsTheMatrixWritesProbeJsonAndMdAndShowsProgressOnStandardError) {
+    for (const ToolContextCase& context : toolContexts) {
+        SCOPED_TRACE(context.name);
+        const fs::path directory = scratch / context.windowSystem / "probe";
+        const Finished finished = runViewer({"--probe", directory.string()}, context.display);
+        ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status);
+        const std::string& table = finished.output;
+        EXPECT_EQ(
+            table.rfind("Quorlith " QUORLITH_VERSION " probe: what this GL renders into\n", 0), 0u)
+            << table;
+        EXPECT_EQ(headerValue(table, "window system"), context.windowSystem);
+        EXPECT_EQ(headerValue(table, "OpenGL profile"), "compatibility");
+        for (const char* matrix : {"\ncolor format x count\n", "\ncolor format x samples\n",
+                                   "\ndepth x stencil, beside rgba=8t\n",
+                                   "\nsamples x depth-stencil, beside rgba=8t\n"}) {
+            EXPECT_TRUE(contains(table, matrix)) << matrix;
+        }
+
+        const std::optional<JsonValue> json =
+            testsupport::parseJson(readFile(directory / "probe.json"));
+        ASSERT_TRUE(json) << "probe.json is not JSON";
+        ASSERT_TRUE(json->find("gl") != nullptr && json->find("gl")->find("windowSystem"));
+        EXPECT_EQ(json->find("gl")->find("windowSystem")->string, context.windowSystem);
+        const JsonValue* probed = json->find("layouts");
+        ASSERT_TRUE(probed != nullptr);
+        const std::vector<JsonValue>& layoutsProbed = probed->array;
+        ASSERT_GT(layoutsProbed.size(), 100u);
+
+        // A progress line per layout on standard error, in the order of the file, and nothing
+        // else there.
+        const std::vector<std::string> progress = linesOf(finished.errors);
+        ASSERT_EQ(progress.size(), layoutsProbed.size()) << finished.errors;
+        const std::string total = "/" + std::to_string(layoutsProbed.size()) + "] ";
+        const std::string markdown = readFile(directory / "probe.md");
+        const std::vector<std::string> tableLines = linesOf(table);
+        for (std::size_t i = 0; i < layoutsProbed.size(); ++i) {
+            const JsonValue& layout = layoutsProbed[i];
+            ASSERT_TRUE(layout.find("mode") && layout.find("verdict") && layout.find("readback"));
+            const std::string& mode = layout.find("mode")->string;
+            EXPECT_EQ(progress[i], "[" + std::to_string(i + 1) + total + mode);
+            // The table's row and the file's say the same.
+            const std::string number = std::to_string(i + 1);
+            const std::string rowStart =
+                std::string(4 - number.size(), ' ') + number + "  " + mode + " ";
+            bool rowFound = false;
+            for (const std::string& line : tableLines) {
+                if (line.rfind(rowStart, 0) == 0) {
+                    rowFound = true;
+                    EXPECT_TRUE(contains(line, "  " + layout.find("verdict")->string + "  "))
+                        << line;
+                }
+            }
+            EXPECT_TRUE(rowFound) << rowStart;
+            EXPECT_TRUE(contains(markdown, "| " + number + " | `" + mode + "` | " +
+                                               layout.find("verdict")->string + " |"))
+                << mode;
+        }
+
+        // The summary counts the layouts of each verdict, in the table, the JSON and the
+        // Markdown alike; on llvmpipe none reads back wrong and nothing is missing.
+        const JsonValue* summary = json->find("summary");
+        ASSERT_TRUE(summary != nullptr);
+        for (const char* verdict : verdictNames) {
+            const auto count = std::count_if(
+                layoutsProbed.begin(), layoutsProbed.end(),
+                [verdict](const JsonValue& l) { return l.find("verdict")->string == verdict; });
+            ASSERT_TRUE(summary->find(verdict) != nullptr) << verdict;
+            EXPECT_EQ(summary->find(verdict)->number, static_cast<double>(count)) << verdict;
+            EXPECT_EQ(headerValue(table, std::string("  ") + verdict), std::to_string(count))
+                << verdict;
+            EXPECT_TRUE(contains(markdown, std::string("| ") + verdict + " | " +
+                                               std::to_string(count) + " |"))
+                << verdict;
+        }
+        EXPECT_GT(summary->find("complete and working")->number, 100);
+        EXPECT_EQ(summary->find("complete but wrong")->number, 0);
+        EXPECT_EQ(summary->find("not supported: extension missing")->number, 0);
+        EXPECT_TRUE(contains(table, "\nprobe: " + (directory / "probe.json").string() + ", " +
+                                        (directory / "probe.md").string() + "\n"));
+    }
+}
+
+// A probe.json that cannot be written (a directory stands at its name) leaves probe.md to be
+// written all the same; the failure is named with its reason, only the file written is named as
+// written, and the probe fails. A link planted at probe.md is replaced, not written through.
+TEST_F(ProbeEndToEndTest, TriesEachFileNamesEachFailureAndWritesThroughNoLink) {
+    const fs::path directory = scratch / "probe";
+    fs::create_directories(directory / "probe.json" / "occupied");
+    const fs::path victim = scratch / "victim";
+    { std::ofstream(victim) << "untouched"; }
+    fs::create_symlink(victim, directory / "probe.md");
+
+    const Finished finished = runViewer({"--probe", directory.string()}, DisplayChoice::unset);
+    EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status);
+    EXPECT_TRUE(contains(finished.errors,
+                         "quorlith: cannot write " + (directory / "probe.json").string() + ": "))
+        << finished.errors;
+    EXPECT_TRUE(contains(finished.output, "\nprobe: " + (directory / "probe.md").string() + "\n"))
+        << finished.output;
+    EXPECT_EQ(readFile(victim), "untouched");
+    EXPECT_FALSE(fs::is_symlink(directory / "probe.md"));
+    EXPECT_TRUE(contains(readFile(directory / "probe.md"), "| verdict |"));
+}
+
+// --probe --profile core: the plan in a core-profile context with no X at all; on llvmpipe
+// nothing reads back wrong and nothing is missing there either.
+TEST_F(ProbeEndToEndTest, InACoreProfileWithoutXEveryLayoutIsWhatItIsInCompatibility) {
+    const fs::path compatibility = scratch / "compatibility";
+    const fs::path core = scratch / "core";
+    const Finished plain = runViewer({"--probe", compatibility.string()}, DisplayChoice::unset);
+    const Finished finished =
+        runViewer({"--probe", core.string(), "--profile", "core"}, DisplayChoice::unset);
+    ASSERT_TRUE(exitedWith(plain.status, 0)) << describe(plain.status);
+    ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status);
+    EXPECT_EQ(headerValue(finished.output, "OpenGL profile"), "core");
+    EXPECT_EQ(headerValue(finished.output, "window system"), "EGL");
+    const std::optional<JsonValue> expected =
+        testsupport::parseJson(readFile(compatibility / "probe.json"));
+    const std::optional<JsonValue> json = testsupport::parseJson(readFile(core / "probe.json"));
+    ASSERT_TRUE(expected && json && expected->find("layouts") && json->find("layouts"));
+    const std::vector<JsonValue>& compatibilityLayouts = expected->find("layouts")->array;
+    const std::vector<JsonValue>& coreLayouts = json->find("layouts")->array;
+    ASSERT_EQ(coreLayouts.size(), compatibilityLayouts.size());
+    for (std::size_t i = 0; i < coreLayouts.size(); ++i) {
+        const std::string& mode = coreLayouts[i].find("mode")->string;
+        ASSERT_EQ(mode, compatibilityLayouts[i].find("mode")->string);
+        EXPECT_EQ(coreLayouts[i].find("verdict")->string,
+                  compatibilityLayouts[i].find("verdict")->string)
+            << mode;
+    }
+    EXPECT_EQ(json->find("summary")->find("complete but wrong")->number, 0);
+    EXPECT_EQ(json->find("summary")->find("not supported: extension missing")->number, 0);
+}
+
+} // namespace e2e
