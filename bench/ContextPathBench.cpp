@@ -474,6 +474,7 @@ int main(int argc, char** argv) {
     }
     registerBenchmarks();
     registerCaptureBenchmarks();
+    registerGBufferBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return anyFault ? 1 : 0;

@@ -18,6 +18,9 @@
 //   reinitialize/B/Cx/WxH     one rebuild of C color textures of B bits per channel and a depth
 //                             texture at W x H, with the bytes that layout allocates
 //   parseModeString/N         the mode-string parse alone (no GL)
+//   parseLayout/T             parseLayout of T tokens "rgba=8t" (no GL), as long as a command
+//                             line allows at T = 16000 (128 KB)
+//   explainModeString/T       --explain's text for the same string (no GL)
 // N indexes the viewer's mode list. Every GL figure is wall-clock time with glFinish inside it,
 // so the driver's work (llvmpipe's threads included) belongs to it. The GL benchmarks open a
 // GLUT window on first use, so they need a display that nothing covers; the parse does not.
@@ -25,6 +28,9 @@
 // fault, a reference that draws another picture) reports an error, and the program fails.
 #include <quorlith/FramebufferObject.h>
 
+#include <quorlith/Layout.h>
+
+#include "Explain.h"
 #include "GlContext.h"
 #include "RawGlFrame.h"
 #include "StdoutCapture.h"
@@ -370,6 +376,33 @@ void parseModeString(benchmark::State& state, int layout) {
     state.SetLabel(mode);
 }
 
+// `tokens` tokens "rgba=8t", space-separated.
+std::string repeatedTokens(int tokens) {
+    std::string text;
+    for (int i = 0; i < tokens; ++i) {
+        text += i == 0 ? "rgba=8t" : " rgba=8t";
+    }
+    return text;
+}
+
+void parseLongLayout(benchmark::State& state) {
+    const std::string text = repeatedTokens(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const quorlith::Layout layout = quorlith::parseLayout(text);
+        benchmark::DoNotOptimize(layout.tokens.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void explainLongModeString(benchmark::State& state) {
+    const std::string text = repeatedTokens(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const std::string explanation = explainModeString(text);
+        benchmark::DoNotOptimize(explanation.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Registration and main
 
@@ -427,6 +460,14 @@ void registerBenchmarks() {
     for (int layout = 0; layout < modeListSize; ++layout) {
         benchmark::RegisterBenchmark(("parseModeString/" + std::to_string(layout)).c_str(),
                                      parseModeString, layout);
+    }
+    for (const auto& [name, function] : {std::pair{"parseLayout", parseLongLayout},
+                                         {"explainModeString", explainLongModeString}}) {
+        benchmark::RegisterBenchmark(name, function)
+            ->Arg(1000)
+            ->Arg(4000)
+            ->Arg(16000)
+            ->Unit(benchmark::kMillisecond);
     }
 }
 

@@ -18,5 +18,7 @@ extern bool anyFault;
 
 /// The capture loops of CaptureBench.cpp.
 void registerCaptureBenchmarks();
+/// The G-buffer build and frame of GBufferBench.cpp.
+void registerGBufferBenchmarks();
 
 } // namespace bench

@@ -157,8 +157,8 @@ install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT tool
   FILES_MATCHING PATTERN "*.png" PATTERN "*.txt" PATTERN "*.md")
 # The examples as sources a user copies, with the CMake file that builds them on their own.
 install(FILES examples/CMakeLists.txt examples/glut-window.cpp examples/egl-headless.cpp
-              examples/core-profile.cpp examples/capture.cpp examples/point-light-shadow.cpp
-              examples/environment-map.cpp
+              examples/core-profile.cpp examples/capture.cpp examples/deferred-shading.cpp
+              examples/picking.cpp examples/point-light-shadow.cpp examples/environment-map.cpp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT tool)
 
 # ---------------------------------------------------------------------------------------------

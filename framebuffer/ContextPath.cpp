@@ -28,6 +28,29 @@ constexpr FallbackList coreFallbackLists[6] = {
     {1, {GL_RGBA8}}, {1, {GL_RGBA16F}}, {1, {GL_RGBA32F}},
 };
 
+// The lists of the float formats that have NV_float_buffer names as well; the ARB formats of the
+// color classes have their class's list.
+constexpr FallbackList compatibilityEntryFallbackLists[] = {
+    {2, {GL_R16F, GL_FLOAT_R16_NV}},
+    {2, {GL_RG16F, GL_FLOAT_RG16_NV}},
+    {2, {GL_R32F, GL_FLOAT_R32_NV}},
+    {2, {GL_RG32F, GL_FLOAT_RG32_NV}},
+};
+
+FallbackList compatibilityFallbackListFor(GLenum internalFormat) {
+    for (const FallbackList& list : compatibilityFallbackLists) {
+        if (list.count > 1 && list.formats[0] == internalFormat) {
+            return list;
+        }
+    }
+    for (const FallbackList& list : compatibilityEntryFallbackLists) {
+        if (list.formats[0] == internalFormat) {
+            return list;
+        }
+    }
+    return {1, {internalFormat}};
+}
+
 // The parameters a read sets with glPixelStorei, and where each is saved.
 struct PackParameter {
     GLenum name;
@@ -127,6 +150,7 @@ const ContextPath compatibilityPath = {
     // The parse's depth upload format and type; the internal format is EXT_packed_depth_stencil's
     // unsized one.
     {GL_DEPTH_STENCIL_EXT, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE},
+    compatibilityFallbackListFor,
 
     [](GLsizei count, GLuint* names) { glGenFramebuffersEXT(count, names); },
     [](GLsizei count, const GLuint* names) { glDeleteFramebuffersEXT(count, names); },
@@ -222,6 +246,10 @@ const ContextPath corePath = {
     coreFallbackLists,
     // Core wants the sized packed format, and an upload format and type that match it.
     {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8},
+    // Core knows only the ARB float formats: every entry has its one format.
+    [](GLenum internalFormat) {
+        return FallbackList{1, {internalFormat}};
+    },
 
     [](GLsizei count, GLuint* names) { glGenFramebuffers(count, names); },
     [](GLsizei count, const GLuint* names) { glDeleteFramebuffers(count, names); },

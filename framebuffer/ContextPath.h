@@ -49,6 +49,9 @@ struct ContextPath {
     const FallbackList* fallbackLists;
     /// The packed depth-stencil object's formats.
     DepthStencilFormat depthStencil;
+    /// The internal formats a texture of the "colors" entry `internalFormat` tries: a float
+    /// format's list, every other format alone.
+    FallbackList (*fallbackListFor)(GLenum internalFormat);
 
     /// Framebuffer and renderbuffer objects.
     void (*genFramebuffers)(GLsizei count, GLuint* names);

@@ -86,6 +86,12 @@ constexpr MessageLine messageLines[] = {
      "ERROR: FramebufferObject::finishRead - no memory to copy the pixels into\n"},
     {Message::finishWaitFailed,
      "ERROR: FramebufferObject::finishRead - waiting for the read failed\n"},
+    {Message::compareWithoutDepthTexture,
+     "WARNING: FramebufferObject::initialize - the compare function needs a depth texture, which "
+     "this layout has not: it has no effect\n"},
+    {Message::integerSampleLimit,
+     "WARNING: FramebufferObject::initialize - this machine only supports up to %d samples for "
+     "integer color. Reset number of samples!\n"},
     {Message::cubeNeedsSquareSize, "ERROR: FramebufferObject::initialize - a cube map layout "
                                    "needs a square size, not %d x %d; nothing built\n"},
     {Message::layersWithoutLayers, "WARNING: FramebufferObject::initialize - layers=%d needs "

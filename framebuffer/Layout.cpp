@@ -4,9 +4,90 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <utility>
 
 namespace quorlith {
+
+namespace {
+
+// What a color format is, for the accessors and for the "colors" entries that name it.
+enum class Kind { normalized, srgb, floating, signedInteger, unsignedInteger };
+struct FormatFacts {
+    const char* name; ///< its "colors" entry, or null
+    GLenum internalFormat;
+    GLenum format; ///< upload format and type of its (empty) texture image
+    GLenum type;
+    int channels;
+    int bits;
+    Kind kind;
+};
+constexpr FormatFacts formatFacts[] = {
+    {"r8", GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, 8, Kind::normalized},
+    {"rg8", GL_RG8, GL_RG, GL_UNSIGNED_BYTE, 2, 8, Kind::normalized},
+    {"rgb8", GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, 3, 8, Kind::normalized},
+    {"rgba8", GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, 8, Kind::normalized},
+    {"r16", GL_R16, GL_RED, GL_UNSIGNED_SHORT, 1, 16, Kind::normalized},
+    {"rg16", GL_RG16, GL_RG, GL_UNSIGNED_SHORT, 2, 16, Kind::normalized},
+    {"rgba16", GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT, 4, 16, Kind::normalized},
+    {"rgb10a2", GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, 4, 10, Kind::normalized},
+    {"srgba8", GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, 8, Kind::srgb},
+    {"r16f", GL_R16F, GL_RED, GL_HALF_FLOAT, 1, 16, Kind::floating},
+    {"rg16f", GL_RG16F, GL_RG, GL_HALF_FLOAT, 2, 16, Kind::floating},
+    {"rgb16f", GL_RGB16F, GL_RGB, GL_HALF_FLOAT, 3, 16, Kind::floating},
+    {"rgba16f", GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 4, 16, Kind::floating},
+    {"r32f", GL_R32F, GL_RED, GL_FLOAT, 1, 32, Kind::floating},
+    {"rg32f", GL_RG32F, GL_RG, GL_FLOAT, 2, 32, Kind::floating},
+    {"rgb32f", GL_RGB32F, GL_RGB, GL_FLOAT, 3, 32, Kind::floating},
+    {"rgba32f", GL_RGBA32F, GL_RGBA, GL_FLOAT, 4, 32, Kind::floating},
+    {"r11g11b10f", GL_R11F_G11F_B10F, GL_RGB, GL_FLOAT, 3, 11, Kind::floating},
+    {"r8ui", GL_R8UI, GL_RED_INTEGER, GL_UNSIGNED_BYTE, 1, 8, Kind::unsignedInteger},
+    {"r16ui", GL_R16UI, GL_RED_INTEGER, GL_UNSIGNED_SHORT, 1, 16, Kind::unsignedInteger},
+    {"r32ui", GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, 1, 32, Kind::unsignedInteger},
+    {"rg8ui", GL_RG8UI, GL_RG_INTEGER, GL_UNSIGNED_BYTE, 2, 8, Kind::unsignedInteger},
+    {"rg16ui", GL_RG16UI, GL_RG_INTEGER, GL_UNSIGNED_SHORT, 2, 16, Kind::unsignedInteger},
+    {"rg32ui", GL_RG32UI, GL_RG_INTEGER, GL_UNSIGNED_INT, 2, 32, Kind::unsignedInteger},
+    {"rgba8ui", GL_RGBA8UI, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, 4, 8, Kind::unsignedInteger},
+    {"rgba16ui", GL_RGBA16UI, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, 4, 16, Kind::unsignedInteger},
+    {"rgba32ui", GL_RGBA32UI, GL_RGBA_INTEGER, GL_UNSIGNED_INT, 4, 32, Kind::unsignedInteger},
+    {"r8i", GL_R8I, GL_RED_INTEGER, GL_BYTE, 1, 8, Kind::signedInteger},
+    {"r16i", GL_R16I, GL_RED_INTEGER, GL_SHORT, 1, 16, Kind::signedInteger},
+    {"r32i", GL_R32I, GL_RED_INTEGER, GL_INT, 1, 32, Kind::signedInteger},
+    {"rg8i", GL_RG8I, GL_RG_INTEGER, GL_BYTE, 2, 8, Kind::signedInteger},
+    {"rg16i", GL_RG16I, GL_RG_INTEGER, GL_SHORT, 2, 16, Kind::signedInteger},
+    {"rg32i", GL_RG32I, GL_RG_INTEGER, GL_INT, 2, 32, Kind::signedInteger},
+    {"rgba8i", GL_RGBA8I, GL_RGBA_INTEGER, GL_BYTE, 4, 8, Kind::signedInteger},
+    {"rgba16i", GL_RGBA16I, GL_RGBA_INTEGER, GL_SHORT, 4, 16, Kind::signedInteger},
+    {"rgba32i", GL_RGBA32I, GL_RGBA_INTEGER, GL_INT, 4, 32, Kind::signedInteger},
+    // The formats of "rgb" and "rgba" and of the fallback lists that no entry names.
+    {nullptr, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, 3, 8, Kind::normalized},
+    {nullptr, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 4, 8, Kind::normalized},
+    {nullptr, GL_FLOAT_RGB16_NV, GL_RGB, GL_HALF_FLOAT, 3, 16, Kind::floating},
+    {nullptr, GL_FLOAT_RGBA16_NV, GL_RGBA, GL_HALF_FLOAT, 4, 16, Kind::floating},
+    {nullptr, GL_FLOAT_RGB32_NV, GL_RGB, GL_FLOAT, 3, 32, Kind::floating},
+    {nullptr, GL_FLOAT_RGBA32_NV, GL_RGBA, GL_FLOAT, 4, 32, Kind::floating},
+};
+
+const FormatFacts* factsOf(GLenum internalFormat) {
+    for (const FormatFacts& facts : formatFacts) {
+        if (facts.internalFormat == internalFormat) {
+            return &facts;
+        }
+    }
+    return nullptr;
+}
+
+const FormatFacts* factsNamed(const std::string& name) {
+    for (const FormatFacts& facts : formatFacts) {
+        if (facts.name != nullptr && name == facts.name) {
+            return &facts;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 namespace {
 
 // What each color format class writes: attachment format, upload format and type, filters.
@@ -74,6 +155,7 @@ std::uint32_t applyColor(Layout& layout, const std::string& value, bool withAlph
     }
     const ColorFormatClass& formats = colorFormatClasses[formatClass];
     layout.hasColor = true;
+    layout.colorsListed = false;
     layout.colorFormatClass = formatClass;
     for (ColorFormat& color : layout.colors) {
         color = {formats.internalFormat, formats.format, formats.type, contains(value, "t")};
@@ -136,6 +218,119 @@ bool applyTarget(Layout& layout, const std::string& value) {
     return false;
 }
 
+// A "colors" value: entries separated by commas, each [Nx]NAME[t]. One unknown entry (an empty
+// one among them) or more than sixteen attachments skip the whole token, which then changes
+// nothing.
+bool applyColors(Layout& layout, const std::string& value) {
+    ColorFormat entries[maxColorAttachments];
+    int count = 0;
+    std::string::size_type start = 0;
+    while (true) {
+        const std::string::size_type comma = std::min(value.find(',', start), value.size());
+        std::string entry = value.substr(start, comma - start);
+        int repeat = 1;
+        std::string::size_type digits = 0;
+        while (digits < entry.size() && entry[digits] >= '0' && entry[digits] <= '9') {
+            ++digits;
+        }
+        if (digits > 0) {
+            if (digits > 2 || digits == entry.size() || entry[digits] != 'x') {
+                return false;
+            }
+            repeat = std::stoi(entry.substr(0, digits));
+            if (repeat < 2 || repeat > maxColorAttachments) {
+                return false;
+            }
+            entry = entry.substr(digits + 1);
+        }
+        const bool texture = !entry.empty() && entry.back() == 't';
+        const FormatFacts* facts = factsNamed(texture ? entry.substr(0, entry.size() - 1) : entry);
+        if (facts == nullptr || count + repeat > maxColorAttachments) {
+            return false;
+        }
+        for (int i = 0; i < repeat; ++i) {
+            entries[count++] = {facts->internalFormat, facts->format, facts->type, texture};
+        }
+        if (comma == value.size()) {
+            break;
+        }
+        start = comma + 1;
+    }
+    const ColorFormat& first = entries[0];
+    const int precision = first.isFloat() && first.bitsPerChannel() == 16   ? halfFloatOffset
+                          : first.isFloat() && first.bitsPerChannel() == 32 ? fullFloatOffset
+                                                                            : 0;
+    layout.hasColor = true;
+    layout.colorsListed = true;
+    layout.colorFormatClass = (first.hasAlpha() ? rgbaClassBase : 0) + precision;
+    layout.colorAttachmentCount = count;
+    std::copy(std::begin(entries), std::end(entries), std::begin(layout.colors));
+    // Full float and integer images are sampled without filtering, as the float classes are.
+    const GLenum filter =
+        first.isInteger() || precision == fullFloatOffset ? GLenum{GL_NEAREST} : GLenum{GL_LINEAR};
+    layout.minFilter = filter;
+    layout.magFilter = filter;
+    for (int i = 0; i < count; ++i) {
+        layout.needsPassThroughProgram = layout.needsPassThroughProgram || entries[i].isFloat();
+    }
+    return true;
+}
+
+// Explicit depth formats: the "s8" forms with a stencil, the others without.
+struct DepthStencilName {
+    const char* name;
+    GLenum internalFormat;
+    GLenum format;
+    GLenum type;
+    bool stencil;
+};
+constexpr DepthStencilName depthStencilNames[] = {
+    {"d16", GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, false},
+    {"d24", GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, false},
+    {"d32", GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, false},
+    {"d32f", GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, false},
+    {"d24s8", GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, true},
+    {"d32fs8", GL_DEPTH32F_STENCIL8, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, true},
+};
+
+bool applyDepthStencil(Layout& layout, const std::string& value) {
+    const bool texture = !value.empty() && value.back() == 't';
+    const std::string name = texture ? value.substr(0, value.size() - 1) : value;
+    for (const DepthStencilName& entry : depthStencilNames) {
+        if (name == entry.name) {
+            layout.hasDepth = true;
+            layout.depthIsTexture = texture;
+            layout.depthInternalFormat = entry.internalFormat;
+            layout.depthFormat = entry.format;
+            layout.depthType = entry.type;
+            layout.hasStencil = entry.stencil;
+            layout.stencilIsTexture = texture;
+            return true;
+        }
+    }
+    return false;
+}
+
+struct CompareName {
+    const char* name;
+    GLenum function;
+};
+constexpr CompareName compareNames[] = {
+    {"never", GL_NEVER},       {"less", GL_LESS},     {"lequal", GL_LEQUAL},
+    {"equal", GL_EQUAL},       {"gequal", GL_GEQUAL}, {"greater", GL_GREATER},
+    {"notequal", GL_NOTEQUAL}, {"always", GL_ALWAYS},
+};
+
+bool applyCompare(Layout& layout, const std::string& value) {
+    for (const CompareName& entry : compareNames) {
+        if (value == entry.name) {
+            layout.compareFunction = entry.function;
+            return true;
+        }
+    }
+    return false;
+}
+
 // A whole decimal number from 1 ("layers=", "levels="): false for 0, a sign, another character
 // or nothing, which skip the token. Too large a number is clamped: the build lowers it to the
 // GL's limit anyway.
@@ -186,6 +381,27 @@ TokenEffect applyToken(Layout& layout, const std::string& key, const std::string
         fields = layoutTarget;
         return TokenEffect::target;
     }
+    if (key == "colors") {
+        if (!applyColors(layout, value)) {
+            return TokenEffect::unknownValue;
+        }
+        fields = layoutColor | layoutColorCount;
+        return TokenEffect::colors;
+    }
+    if (key == "depthstencil") {
+        if (!applyDepthStencil(layout, value)) {
+            return TokenEffect::unknownValue;
+        }
+        fields = layoutDepth | layoutStencil;
+        return TokenEffect::depthStencil;
+    }
+    if (key == "compare") {
+        if (!applyCompare(layout, value)) {
+            return TokenEffect::unknownValue;
+        }
+        fields = layoutCompare;
+        return TokenEffect::compare;
+    }
     if (key == "layers") {
         if (!parseCount(value, layout.layerCount)) {
             return TokenEffect::unknownValue;
@@ -208,7 +424,8 @@ TokenEffect applyToken(Layout& layout, const std::string& key, const std::string
 } // namespace
 
 const char* const layoutKeys[] = {"rgba",    "rgb",    "depth",  "stencil",
-                                  "samples", "target", "layers", "levels"};
+                                  "samples", "target", "colors", "depthstencil",
+                                  "compare", "layers", "levels"};
 const std::size_t layoutKeyCount = std::size(layoutKeys);
 
 bool LayoutToken::operator==(const LayoutToken& other) const {
@@ -216,43 +433,8 @@ bool LayoutToken::operator==(const LayoutToken& other) const {
            length == other.length && effect == other.effect && fields == other.fields;
 }
 
-namespace {
-
-// What the accessors of a color format need to know of it.
-struct FormatFacts {
-    GLenum internalFormat;
-    int channels;
-    int bits;
-    bool isFloat;
-};
-constexpr FormatFacts formatFacts[] = {
-    {GL_RGB, 3, 8, false},
-    {GL_RGBA, 4, 8, false},
-    {GL_RGB8, 3, 8, false},
-    {GL_RGBA8, 4, 8, false},
-    {GL_RGB16F_ARB, 3, 16, true},
-    {GL_RGBA16F_ARB, 4, 16, true},
-    {GL_RGB32F_ARB, 3, 32, true},
-    {GL_RGBA32F_ARB, 4, 32, true},
-    {GL_FLOAT_RGB16_NV, 3, 16, true},
-    {GL_FLOAT_RGBA16_NV, 4, 16, true},
-    {GL_FLOAT_RGB32_NV, 3, 32, true},
-    {GL_FLOAT_RGBA32_NV, 4, 32, true},
-};
-
-const FormatFacts* factsOf(GLenum internalFormat) {
-    for (const FormatFacts& facts : formatFacts) {
-        if (facts.internalFormat == internalFormat) {
-            return &facts;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
 // A format the table does not know (one a caller wrote into the members) is taken by its upload
-// format: RGB or RGBA, 8 bits.
+// format: RGB or RGBA, 8 bits, normalized.
 int ColorFormat::channels() const {
     const FormatFacts* facts = factsOf(internalFormat);
     return facts != nullptr ? facts->channels : format == GL_RGB ? 3 : 4;
@@ -265,7 +447,28 @@ int ColorFormat::bitsPerChannel() const {
 
 bool ColorFormat::isFloat() const {
     const FormatFacts* facts = factsOf(internalFormat);
-    return facts != nullptr && facts->isFloat;
+    return facts != nullptr && facts->kind == Kind::floating;
+}
+
+bool ColorFormat::isInteger() const {
+    const FormatFacts* facts = factsOf(internalFormat);
+    return facts != nullptr &&
+           (facts->kind == Kind::signedInteger || facts->kind == Kind::unsignedInteger);
+}
+
+bool ColorFormat::isUnsignedInteger() const {
+    const FormatFacts* facts = factsOf(internalFormat);
+    return facts != nullptr && facts->kind == Kind::unsignedInteger;
+}
+
+bool ColorFormat::isSrgb() const {
+    const FormatFacts* facts = factsOf(internalFormat);
+    return facts != nullptr && facts->kind == Kind::srgb;
+}
+
+const char* ColorFormat::name() const {
+    const FormatFacts* facts = factsOf(internalFormat);
+    return facts != nullptr ? facts->name : nullptr;
 }
 
 bool ColorFormat::operator==(const ColorFormat& other) const {
@@ -279,9 +482,39 @@ int Layout::colorBits() const {
 }
 
 int Layout::depthBits() const {
-    return depthInternalFormat == GL_DEPTH_COMPONENT16   ? 16
-           : depthInternalFormat == GL_DEPTH_COMPONENT32 ? 32
-                                                         : 24;
+    return depthInternalFormat == GL_DEPTH_COMPONENT16                     ? 16
+           : depthInternalFormat == GL_DEPTH_COMPONENT32 || depthIsFloat() ? 32
+                                                                           : 24;
+}
+
+bool Layout::depthIsFloat() const {
+    return depthInternalFormat == GL_DEPTH_COMPONENT32F ||
+           depthInternalFormat == GL_DEPTH32F_STENCIL8;
+}
+
+namespace {
+
+template <typename Test> bool someColor(const Layout& layout, Test test) {
+    for (int index = 0; index < layout.colorCount() && index < maxColorAttachments; ++index) {
+        if (test(layout.colors[index])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool Layout::hasIntegerColor() const {
+    return someColor(*this, [](const ColorFormat& color) { return color.isInteger(); });
+}
+
+bool Layout::hasSrgbColor() const {
+    return someColor(*this, [](const ColorFormat& color) { return color.isSrgb(); });
+}
+
+bool Layout::hasFloatColor() const {
+    return someColor(*this, [](const ColorFormat& color) { return color.isFloat(); });
 }
 
 void Layout::apply(const LayoutToken& token) {
@@ -328,9 +561,18 @@ Layout Layout::whatABuildMakes() const {
     if (!hasDepth) {
         built.hasStencil = false;
     } else if (hasStencil) {
-        // One object holds both: a stencil packs only with 24-bit depth.
+        // One object holds both: a stencil packs with 24-bit depth, or with float depth.
         built.stencilIsTexture = depthIsTexture;
-        built.depthInternalFormat = GL_DEPTH_COMPONENT24;
+        if (depthIsFloat()) {
+            built.depthInternalFormat = GL_DEPTH32F_STENCIL8;
+            built.depthFormat = GL_DEPTH_STENCIL;
+            built.depthType = GL_FLOAT_32_UNSIGNED_INT_24_8_REV;
+        } else {
+            built.depthInternalFormat = GL_DEPTH_COMPONENT24;
+        }
+    }
+    if (!built.hasDepth || !built.depthIsTexture) {
+        built.compareFunction = GL_NONE;
     }
     return built;
 }
@@ -344,7 +586,22 @@ std::string Layout::describeRequest() const {
     const auto append = [&tokens](const std::string& token) {
         tokens += (tokens.empty() ? "" : " ") + token;
     };
-    if (hasColor) {
+    if (hasColor && colorsListed) {
+        // Runs of equal entries as "Nx".
+        std::string entries;
+        for (int index = 0; index < colorCount();) {
+            int run = 1;
+            while (index + run < colorCount() && colors[index + run] == colors[index]) {
+                ++run;
+            }
+            const char* name = colors[index].name();
+            entries += std::string(entries.empty() ? "" : ",") +
+                       (run > 1 ? std::to_string(run) + "x" : "") +
+                       (name != nullptr ? name : "rgba8") + (colors[index].isTexture ? "t" : "");
+            index += run;
+        }
+        append("colors=" + entries);
+    } else if (hasColor) {
         const std::string key = colorHasAlpha() ? "rgba=" : "rgb=";
         const std::string kind = colors[0].isTexture ? "t" : "";
         const int count = colorAttachmentCount;
@@ -358,10 +615,12 @@ std::string Layout::describeRequest() const {
                    std::to_string(colorBits()) + kind);
         }
     }
-    if (hasDepth) {
+    // A float depth has no "depth" value: it is said as "depthstencil" with the new keys.
+    const bool floatDepth = hasDepth && depthIsFloat();
+    if (hasDepth && !floatDepth) {
         append("depth=" + std::to_string(depthBits()) + (depthIsTexture ? "t" : ""));
     }
-    if (hasStencil) {
+    if (hasStencil && !floatDepth) {
         append(stencilIsTexture ? "stencil=t" : "stencil");
     }
     if (sampleCount >= minSampleCount) {
@@ -371,6 +630,15 @@ std::string Layout::describeRequest() const {
     for (const TargetName& target : targetNames) {
         if (textureTarget == target.target && target.target != GL_TEXTURE_RECTANGLE_ARB) {
             append(std::string("target=") + target.value);
+        }
+    }
+    if (floatDepth) {
+        append(std::string("depthstencil=") + (hasStencil ? "d32fs8" : "d32f") +
+               (depthIsTexture ? "t" : ""));
+    }
+    for (const CompareName& entry : compareNames) {
+        if (compareFunction == entry.function) {
+            append(std::string("compare=") + entry.name);
         }
     }
     if (layerCount != 1) {
@@ -386,13 +654,13 @@ std::string Layout::describeRequest() const {
 bool Layout::operator==(const Layout& other) const {
     if (hasColor != other.hasColor || hasDepth != other.hasDepth ||
         hasStencil != other.hasStencil || sampleCount != other.sampleCount ||
-        textureTarget != other.textureTarget || layerCount != other.layerCount ||
-        levelCount != other.levelCount ||
+        textureTarget != other.textureTarget || compareFunction != other.compareFunction ||
+        layerCount != other.layerCount || levelCount != other.levelCount ||
         needsPassThroughProgram != other.needsPassThroughProgram) {
         return false;
     }
     if (hasColor) {
-        if (colorFormatClass != other.colorFormatClass ||
+        if (colorFormatClass != other.colorFormatClass || colorsListed != other.colorsListed ||
             colorAttachmentCount != other.colorAttachmentCount || minFilter != other.minFilter ||
             magFilter != other.magFilter) {
             return false;

@@ -89,6 +89,10 @@ void FramebufferObject::restoreConstructorValues() {
     multisampleDepthStencilId = 0;
     std::copy(std::begin(defaults.colors), std::end(defaults.colors),
               std::begin(colorAttachmentFormats));
+    colorsListed = false;
+    depthCompareFunction = GL_NONE;
+    allDrawBuffers = false;
+    callersFramebufferSrgb = false;
     layerCount = defaults.layerCount;
     levelCount = defaults.levelCount;
 
@@ -205,7 +209,11 @@ bool FramebufferObject::initialize(int width, int height) {
 
     gl().genFramebuffers(1, &framebufferId);
     gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, framebufferId);
-    if (hasColor) {
+    allDrawBuffers = false;
+    deselectColorBuffersWithoutColor();
+    if (hasColor && colorsListed) {
+        createListedColorAttachments();
+    } else if (hasColor) {
         if (colorIsTexture) {
             createColorTextures();
         } else {
@@ -217,6 +225,9 @@ bool FramebufferObject::initialize(int width, int height) {
     }
     if (hasStencil) {
         createStencilAttachment();
+    }
+    if (depthCompareFunction != GL_NONE && !(hasDepth && depthIsTexture)) {
+        printMessage(Message::compareWithoutDepthTexture);
     }
     recordLayoutObjects();
 
@@ -301,9 +312,90 @@ void FramebufferObject::createColorRenderbuffers() {
     }
 }
 
+// Each attachment from its own entry, of its own kind: a float texture walks its own fallback
+// list, every other entry has its one format. One status line for the stage, as for the others.
+void FramebufferObject::createListedColorAttachments() {
+    bool complete = false;
+    for (int index = 0; index < colorAttachmentCount; ++index) {
+        quorlith::ColorFormat format =
+            index == 0 ? layout().firstColor() : colorAttachmentFormats[index];
+        if (format.isTexture) {
+            gl().enableTexturing(textureTarget);
+            glGenTextures(1, &colorAttachmentIds[index]);
+            const FallbackList formats = gl().fallbackListFor(format.internalFormat);
+            complete = false;
+            for (int attempt = 0; attempt < formats.count && !complete; ++attempt) {
+                format.internalFormat = formats.formats[attempt];
+                specifyColorAttachment(index, format);
+                complete = checkFramebufferStatus();
+            }
+        } else {
+            gl().genRenderbuffers(1, &colorAttachmentIds[index]);
+            specifyColorAttachment(index, format);
+            complete = checkFramebufferStatus();
+        }
+        colorAttachmentFormats[index] = format;
+        if (index == 0) {
+            colorInternalFormat = format.internalFormat;
+        }
+    }
+    setAllDrawBuffers(colorAttachmentCount);
+    allDrawBuffers = true;
+    if (!complete) {
+        printFramebufferStatus();
+    }
+}
+
+void FramebufferObject::specifyColorAttachment(int index, const quorlith::ColorFormat& format) {
+    if (format.isTexture) {
+        glBindTexture(textureTarget, colorAttachmentIds[index]);
+        applyTextureParameters();
+        if (format.isInteger()) {
+            // Only unfiltered integer textures are complete for sampling.
+            glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(textureTarget, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        }
+        specifyTexture(textureTarget, {format.internalFormat, format.format, format.type},
+                       attachmentWidth, attachmentHeight, layerCount, levelCount);
+        attachTexture(GL_FRAMEBUFFER_EXT, colorAttachmentEnum(index), textureTarget,
+                      colorAttachmentIds[index], 0, 0);
+    } else {
+        bindOwnRenderbuffer(colorAttachmentIds[index]);
+        gl().renderbufferStorage(GL_RENDERBUFFER_EXT, format.internalFormat, attachmentWidth,
+                                 attachmentHeight);
+        gl().framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, colorAttachmentEnum(index),
+                                     GL_RENDERBUFFER_EXT, colorAttachmentIds[index]);
+    }
+}
+
+// A framebuffer without color draws and reads no color buffer: left at attachment 0, which does
+// not exist, it is incomplete on a GL before 4.1 without ARB_ES2_compatibility. Framebuffer state
+// of the bound framebuffer, the object's own: the caller's buffers are not touched.
+void FramebufferObject::deselectColorBuffersWithoutColor() {
+    if (!hasColor) {
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+    }
+}
+
+void FramebufferObject::setAllDrawBuffers(std::int32_t count) const {
+    GLenum buffers[maxColorAttachments] = {};
+    for (int index = 0; index < count; ++index) {
+        buffers[index] = colorAttachmentEnum(index);
+    }
+    glDrawBuffers(count, buffers);
+}
+
 void FramebufferObject::createDepthAttachment() {
-    // A stencil attachment can only come packed with 24-bit depth (EXT_packed_depth_stencil).
-    if (hasStencil) {
+    // A stencil attachment can only come packed with 24-bit depth (EXT_packed_depth_stencil), or
+    // with float depth (ARB_depth_buffer_float). The packed formats "depthstencil" names stay.
+    const bool packedAlready =
+        depthInternalFormat == GL_DEPTH24_STENCIL8 || depthInternalFormat == GL_DEPTH32F_STENCIL8;
+    if (hasStencil && depthInternalFormat == GL_DEPTH_COMPONENT32F) {
+        depthInternalFormat = GL_DEPTH32F_STENCIL8;
+        depthFormat = GL_DEPTH_STENCIL;
+        depthType = GL_FLOAT_32_UNSIGNED_INT_24_8_REV;
+    } else if (hasStencil && !packedAlready) {
         if (depthInternalFormat != GL_DEPTH_COMPONENT24) {
             printMessage(Message::depthResetForStencil);
         }
@@ -344,6 +436,14 @@ void FramebufferObject::attachDepthStencilObject(GLenum attachmentPoint) {
         const GLenum depthTarget = depthTextureTarget(textureTarget);
         glBindTexture(depthTarget, depthStencilId);
         applyTextureParameters(depthTarget);
+        if (depthCompareFunction != GL_NONE) {
+            // A shadow map: the texture compares with the reference depth, filtered linearly.
+            glTexParameteri(depthTarget, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(depthTarget, GL_TEXTURE_COMPARE_FUNC,
+                            static_cast<GLint>(depthCompareFunction));
+            glTexParameteri(depthTarget, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(depthTarget, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        }
         specifyTexture(depthTarget, {depthInternalFormat, depthFormat, depthType}, attachmentWidth,
                        attachmentHeight, layerCount, levelCount);
         attachTexture(GL_FRAMEBUFFER_EXT, attachmentPoint, depthTarget, depthStencilId, 0, 0);
@@ -400,10 +500,12 @@ bool FramebufferObject::reinitialize(int width, int height, const char* modeStri
 }
 
 void FramebufferObject::recordLayoutObjects() {
-    // Every color attachment was made with the members' format and kind.
     built.layout = layout();
-    std::fill(std::begin(built.layout.colors), std::end(built.layout.colors),
-              built.layout.firstColor());
+    if (!colorsListed) {
+        // Every color attachment was made with the members' format and kind.
+        std::fill(std::begin(built.layout.colors), std::end(built.layout.colors),
+                  built.layout.firstColor());
+    }
     built.framebuffer = framebufferId;
     std::copy_n(colorAttachmentIds, built.colorCount(), built.colors);
     built.depthStencil = hasDepth ? depthStencilId : 0;

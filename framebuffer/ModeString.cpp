@@ -21,6 +21,7 @@ void FramebufferObject::applyLayout(const quorlith::Layout& layout) {
         needsPassThroughProgram = layout.needsPassThroughProgram;
         sampleCount = layout.sampleCount;
         textureTarget = layout.textureTarget;
+        depthCompareFunction = layout.compareFunction;
         layerCount = layout.layerCount;
         levelCount = layout.levelCount;
     }
@@ -33,6 +34,7 @@ void FramebufferObject::applyLayout(const quorlith::Layout& layout) {
         colorIsTexture = first.isTexture;
         minFilter = layout.minFilter;
         magFilter = layout.magFilter;
+        colorsListed = layout.colorsListed;
         std::copy(std::begin(layout.colors), std::end(layout.colors),
                   std::begin(colorAttachmentFormats));
     }
@@ -64,6 +66,8 @@ quorlith::Layout FramebufferObject::layout() const {
     layout.minFilter = minFilter;
     layout.magFilter = magFilter;
     layout.needsPassThroughProgram = needsPassThroughProgram;
+    layout.colorsListed = colorsListed;
+    layout.compareFunction = depthCompareFunction;
     layout.hasDepth = hasDepth;
     layout.depthIsTexture = depthIsTexture;
     layout.depthInternalFormat = depthInternalFormat;

@@ -22,11 +22,16 @@ void FramebufferObject::createMultisampleFramebuffer() {
     }
     gl().genFramebuffers(1, &multisampleFramebufferId);
     gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, multisampleFramebufferId);
+    deselectColorBuffersWithoutColor();
     if (hasColor) {
+        // Each renderbuffer takes the format its attachment settled on.
         gl().genRenderbuffers(colorAttachmentCount, multisampleColorIds);
         for (int index = 0; index < colorAttachmentCount; ++index) {
             attachMultisampleRenderbuffer(colorAttachmentEnum(index), multisampleColorIds[index],
-                                          colorInternalFormat);
+                                          built.colorFormat(index).internalFormat);
+        }
+        if (allDrawBuffers) {
+            setAllDrawBuffers(colorAttachmentCount);
         }
     }
     if (hasDepth) {
@@ -57,6 +62,15 @@ bool FramebufferObject::limitSampleCount() {
     if (sampleCount > maxSamples) {
         printMessage(Message::sampleLimit, maxSamples);
         sampleCount = maxSamples;
+    }
+    // One framebuffer has one sample count: an integer attachment lowers it for every one.
+    if (built.layout.hasIntegerColor()) {
+        GLint maxIntegerSamples = 0;
+        glGetIntegerv(GL_MAX_INTEGER_SAMPLES, &maxIntegerSamples);
+        if (sampleCount > maxIntegerSamples) {
+            printMessage(Message::integerSampleLimit, maxIntegerSamples);
+            sampleCount = maxIntegerSamples;
+        }
     }
     return sampleCount >= minSampleCount;
 }
@@ -189,6 +203,13 @@ void FramebufferObject::resolveMarked(std::uint32_t colorAttachments, bool depth
     if (scissorTest) {
         glDisable(GL_SCISSOR_TEST);
     }
+    // sRGB images are copied as they are encoded: with GL_FRAMEBUFFER_SRGB on, a blit would
+    // decode and encode them again.
+    const bool srgb = built.layout.hasSrgbColor();
+    const bool framebufferSrgb = srgb && glIsEnabled(GL_FRAMEBUFFER_SRGB) == GL_TRUE;
+    if (framebufferSrgb) {
+        glDisable(GL_FRAMEBUFFER_SRGB);
+    }
 
     // What was drawn is the attached level's size.
     const int width = levelWidth(attachedLevel);
@@ -211,11 +232,18 @@ void FramebufferObject::resolveMarked(std::uint32_t colorAttachments, bool depth
     }
 
     // Restore.
+    if (framebufferSrgb) {
+        glEnable(GL_FRAMEBUFFER_SRGB);
+    }
     if (scissorTest) {
         glEnable(GL_SCISSOR_TEST);
     }
     glReadBuffer(static_cast<GLenum>(savedReadBuffer));
-    glDrawBuffer(static_cast<GLenum>(savedDrawBuffer));
+    if (allDrawBuffers) {
+        setAllDrawBuffers(built.colorCount());
+    } else {
+        glDrawBuffer(static_cast<GLenum>(savedDrawBuffer));
+    }
     gl().bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(savedReadFramebuffer));
     gl().bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, static_cast<GLuint>(savedDrawFramebuffer));
 }

@@ -40,6 +40,12 @@ void FramebufferObject::beginRendering(bool usePassThroughProgram) {
         // never changes those of the multisample one: they stay as the caller set them.
         gl().bindFramebuffer(GL_FRAMEBUFFER_EXT,
                              isMultisampled() ? multisampleFramebufferId : framebufferId);
+        // sRGB attachments encode what is drawn only with GL_FRAMEBUFFER_SRGB on; the
+        // caller's setting is saved for endRendering.
+        if (built.layout.hasSrgbColor()) {
+            callersFramebufferSrgb = glIsEnabled(GL_FRAMEBUFFER_SRGB) == GL_TRUE;
+            glEnable(GL_FRAMEBUFFER_SRGB);
+        }
     }
     if (needsPassThroughProgram && usePassThroughProgram) {
         gl().enablePassThroughProgram(passThroughProgramId);
@@ -61,6 +67,9 @@ void FramebufferObject::endRendering(bool usePassThroughProgram) {
             markUnresolved();
         }
         gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+        if (built.layout.hasSrgbColor() && !callersFramebufferSrgb) {
+            glDisable(GL_FRAMEBUFFER_SRGB);
+        }
     }
     if (needsPassThroughProgram && usePassThroughProgram) {
         gl().disablePassThroughProgram();
@@ -78,7 +87,10 @@ void FramebufferObject::bindColorTexture(int index) {
     if (isTexture) {
         resolveMarkedColor(index);
     }
-    bindAttachmentTexture(isTexture ? built.colors[index] : 0, textureTarget);
+    // Integer textures sample only unfiltered.
+    const bool integer = isTexture && built.layout.colors[index].isInteger();
+    bindAttachmentTexture(isTexture ? built.colors[index] : 0, textureTarget,
+                          integer ? GLenum{GL_NEAREST} : GLenum{GL_NONE});
 }
 
 void FramebufferObject::bindDepthTexture() {
@@ -89,13 +101,41 @@ void FramebufferObject::bindDepthTexture() {
     if (isTexture) {
         resolveMarkedDepthStencil();
     }
-    bindAttachmentTexture(isTexture ? built.depthStencil : 0, depthTextureTarget(textureTarget));
+    // A compared depth texture keeps the linear filters its build gave it.
+    const bool compared = isTexture && built.layout.compareFunction != GL_NONE;
+    bindAttachmentTexture(isTexture ? built.depthStencil : 0, depthTextureTarget(textureTarget),
+                          compared ? GLenum{GL_LINEAR} : GLenum{GL_NONE});
 }
 
-void FramebufferObject::bindAttachmentTexture(GLuint name, GLenum target) {
+void FramebufferObject::bindAttachmentTexture(GLuint name, GLenum target, GLenum filter) {
     gl().enableTexturing(target);
     glBindTexture(target, name);
     applyTextureParameters(target);
+    if (filter != GL_NONE) {
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
+    }
+}
+
+void FramebufferObject::drawIntoAllColorAttachments() {
+    const std::int32_t count = built.colorCount();
+    if (!initialized || count == 0 || !inOwnContext("drawIntoAllColorAttachments")) {
+        return;
+    }
+    // Backup: the caller's (draw) framebuffer binding; the draw buffers set are the object's
+    // own. With a separate read binding only the draw binding is touched.
+    const GLenum target = gl().hasSeparateReadBinding() ? GLenum{GL_DRAW_FRAMEBUFFER_EXT}
+                                                        : GLenum{GL_FRAMEBUFFER_EXT};
+    GLint savedFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &savedFramebuffer);
+    for (const GLuint framebuffer : {built.framebuffer, built.multisampleFramebuffer}) {
+        if (framebuffer != 0) {
+            gl().bindFramebuffer(target, framebuffer);
+            setAllDrawBuffers(count);
+        }
+    }
+    allDrawBuffers = true;
+    gl().bindFramebuffer(target, static_cast<GLuint>(savedFramebuffer));
 }
 
 void FramebufferObject::applyTextureParameters() {

@@ -1,13 +1,12 @@
-// --explain (see Explain.h). What each token changed is read off the parse itself: the layout
-// of the tokens before it against the layout with it, each on a new object, so the explanation
-// cannot drift from what the parse does. The notes say why, where the grammar surprises.
+// --explain (see Explain.h). The tokens are the parse's own, and what each token changed is read
+// off the parse itself: the layout folded from the tokens before it against the layout with it
+// folded in too, each as a build makes it, so the explanation cannot drift from what the parse
+// and the build do, and takes time linear in the string. The notes say why, where the grammar
+// surprises.
 #include "Explain.h"
 
 #include "Console.h"
 
-#include "Viewer.h"
-
-#include <quorlith/FramebufferObject.h>
 #include <quorlith/Layout.h>
 
 #include <algorithm>
@@ -18,47 +17,19 @@
 
 namespace {
 
-const char* const keys[] = {"rgba",    "rgb",    "depth",  "stencil",
-                            "samples", "target", "layers", "levels"};
-constexpr char keyList[] = "rgba, rgb, depth, stencil, samples, target, layers, levels";
+using quorlith::Layout;
 
-// The texture targets in words, by the values of the "target" key.
-struct TargetWords {
-    GLenum target;
-    const char* words;
-};
-constexpr TargetWords targetWords[] = {
-    {GL_TEXTURE_RECTANGLE_ARB, "rectangle textures"},
-    {GL_TEXTURE_2D, "2D textures"},
-    {GL_TEXTURE_CUBE_MAP, "cube maps"},
-    {GL_TEXTURE_2D_ARRAY, "2D array textures"},
-    {GL_TEXTURE_3D, "3D textures"},
-    {GL_TEXTURE_CUBE_MAP_ARRAY, "cube-map arrays"},
-};
-
-const char* wordsOfTarget(GLenum target) {
-    for (const TargetWords& entry : targetWords) {
-        if (entry.target == target) {
-            return entry.words;
-        }
+// The keys as the explanation lists them: "rgba, rgb, depth, stencil, samples, target".
+std::string keyList() {
+    std::string list;
+    for (std::size_t i = 0; i < quorlith::layoutKeyCount; ++i) {
+        list += (i == 0 ? "" : ", ") + std::string(quorlith::layoutKeys[i]);
     }
-    return "rectangle textures";
+    return list;
 }
 
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-// The space-separated tokens, as the parse splits them.
-std::vector<std::string> tokensOf(const std::string& text) {
-    std::vector<std::string> tokens;
-    std::string::size_type start = text.find_first_not_of(' ');
-    while (start != std::string::npos) {
-        const std::string::size_type end = text.find(' ', start);
-        tokens.push_back(text.substr(start, end - start));
-        start = text.find_first_not_of(' ', end);
-    }
-    return tokens;
 }
 
 // The layout in words, one phrase per attachment kind.
@@ -68,37 +39,96 @@ struct LayoutWords {
     std::string stencil;
     std::string samples;
     std::string target;
+    std::string compare;
     std::string layers;
     std::string levels;
 };
+
+// The texture targets in words, by the values of the "target" key.
+const char* wordsOfTarget(GLenum target) {
+    const struct {
+        GLenum target;
+        const char* words;
+    } targets[] = {{GL_TEXTURE_2D, "2D textures"},
+                   {GL_TEXTURE_CUBE_MAP, "cube maps"},
+                   {GL_TEXTURE_2D_ARRAY, "2D array textures"},
+                   {GL_TEXTURE_3D, "3D textures"},
+                   {GL_TEXTURE_CUBE_MAP_ARRAY, "cube-map arrays"}};
+    for (const auto& entry : targets) {
+        if (entry.target == target) {
+            return entry.words;
+        }
+    }
+    return "rectangle textures";
+}
 
 std::string kindWord(bool texture, int count) {
     return std::string(texture ? "texture" : "renderbuffer") + (count > 1 ? "s" : "");
 }
 
-LayoutWords wordsOf(const std::string& modeString) {
-    const FramebufferObject layout(modeString.c_str());
+// The depth texture's compare function as the "compare" key names it, "none" without one.
+std::string compareName(GLenum function) {
+    const struct {
+        GLenum function;
+        const char* name;
+    } names[] = {{GL_NEVER, "never"},       {GL_LESS, "less"},     {GL_LEQUAL, "lequal"},
+                 {GL_EQUAL, "equal"},       {GL_GEQUAL, "gequal"}, {GL_GREATER, "greater"},
+                 {GL_NOTEQUAL, "notequal"}, {GL_ALWAYS, "always"}};
+    for (const auto& entry : names) {
+        if (entry.function == function) {
+            return entry.name;
+        }
+    }
+    return "none";
+}
+
+// The attachments of a "colors" layout, runs of one format as "N x name":
+// "4 attachments: rgba8 texture, 2 x rgba16f textures, r32ui texture".
+std::string listedColors(const Layout& layout) {
+    std::string text = std::to_string(layout.colorAttachmentCount) +
+                       (layout.colorAttachmentCount > 1 ? " attachments: " : " attachment: ");
+    for (int i = 0; i < layout.colorAttachmentCount;) {
+        const quorlith::ColorFormat& format = layout.colors[i];
+        int run = 1;
+        while (i + run < layout.colorAttachmentCount && layout.colors[i + run] == format) {
+            ++run;
+        }
+        const char* name = format.name();
+        text += std::string(i == 0 ? "" : ", ") + (run > 1 ? std::to_string(run) + " x " : "") +
+                (name != nullptr     ? name
+                 : format.hasAlpha() ? "rgba"
+                                     : "rgb") +
+                " " + kindWord(format.isTexture, run);
+        i += run;
+    }
+    return text;
+}
+
+// What a build of `layout` makes, in words.
+LayoutWords wordsOf(const Layout& requested) {
+    const Layout layout = requested.whatABuildMakes();
     LayoutWords words{"none",
                       "none",
                       "none",
                       "none",
                       wordsOfTarget(layout.textureTarget),
+                      compareName(layout.compareFunction),
                       std::to_string(layout.layerCount),
-                      layout.levelCount == FramebufferObject::allLevels
-                          ? std::string("the full chain")
-                          : std::to_string(layout.levelCount)};
-    if (layout.hasColor) {
-        const char* const precisions[] = {"8-bit", "half-float", "float"};
-        const bool withAlpha = layout.colorFormatClass >= 3;
+                      layout.levelCount == quorlith::allLevels ? std::string("the full chain")
+                                                               : std::to_string(layout.levelCount)};
+    if (layout.hasColor && layout.colorsListed) {
+        words.color = listedColors(layout);
+    } else if (layout.hasColor) {
+        const int bits = layout.colorBits();
+        const char* precision = bits == 8 ? "8-bit" : bits == 16 ? "half-float" : "float";
         const int count = layout.colorAttachmentCount;
-        words.color = std::to_string(count) + " " + precisions[layout.colorFormatClass % 3] +
-                      (withAlpha ? " RGBA " : " RGB ") + kindWord(layout.colorIsTexture, count);
+        words.color = std::to_string(count) + " " + precision +
+                      (layout.colorHasAlpha() ? " RGBA " : " RGB ") +
+                      kindWord(layout.firstColor().isTexture, count);
     }
     if (layout.hasDepth) {
-        const int bits = layout.depthInternalFormat == GL_DEPTH_COMPONENT16   ? 16
-                         : layout.depthInternalFormat == GL_DEPTH_COMPONENT32 ? 32
-                                                                              : 24;
-        words.depth = std::to_string(bits) + "-bit " + kindWord(layout.depthIsTexture, 1);
+        words.depth = std::to_string(layout.depthBits()) + "-bit " +
+                      (layout.depthIsFloat() ? "float " : "") + kindWord(layout.depthIsTexture, 1);
     }
     if (layout.hasStencil) {
         words.stencil = kindWord(layout.stencilIsTexture, 1);
@@ -132,7 +162,8 @@ std::string skippedReason(const std::string& key) {
     std::string lower = key;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const char* known : keys) {
+    for (std::size_t i = 0; i < quorlith::layoutKeyCount; ++i) {
+        const char* known = quorlith::layoutKeys[i];
         if (lower == known) {
             return "\"" + key + "\" is no key: keys are lower case (\"" + known + "\")";
         }
@@ -141,7 +172,8 @@ std::string skippedReason(const std::string& key) {
     // change the smallest part ("trgt" is two edits from both "rgb" and "target").
     const char* nearest = nullptr;
     std::size_t nearestDistance = 3;
-    for (const char* known : keys) {
+    for (std::size_t i = 0; i < quorlith::layoutKeyCount; ++i) {
+        const char* known = quorlith::layoutKeys[i];
         const std::size_t distance = editDistance(lower, known);
         if (distance < nearestDistance || (distance == nearestDistance && nearest != nullptr &&
                                            std::strlen(known) > std::strlen(nearest))) {
@@ -151,14 +183,14 @@ std::string skippedReason(const std::string& key) {
     }
     if (nearest != nullptr) {
         return "\"" + key + "\" is no key; did you mean \"" + nearest +
-               "\"? (the keys: " + keyList + ")";
+               "\"? (the keys: " + keyList() + ")";
     }
-    return "\"" + key + "\" is no key (the keys: " + std::string(keyList) + ")";
+    return "\"" + key + "\" is no key (the keys: " + keyList() + ")";
 }
 
 // Where a color value is read otherwise than it looks.
-void colorNotes(const std::string& value, const FramebufferObject& before,
-                const FramebufferObject& after, std::vector<std::string>& notes) {
+void colorNotes(const std::string& value, const Layout& before, const Layout& after,
+                std::vector<std::string>& notes) {
     if (has(value, "16") && has(value, "32")) {
         notes.push_back("the value holds both \"16\" and \"32\": \"32\" wins, float");
     } else if (has(value, "16x")) {
@@ -182,7 +214,7 @@ void colorNotes(const std::string& value, const FramebufferObject& before,
     if (x != std::string::npos && digits < x &&
         after.colorAttachmentCount == before.colorAttachmentCount) {
         const int written = std::stoi(value.substr(digits, std::min<std::size_t>(x - digits, 6)));
-        if (written < 2 || written > FramebufferObject::maxColorAttachments) {
+        if (written < 2 || written > quorlith::maxColorAttachments) {
             notes.push_back("\"" + value.substr(digits, x + 1 - digits) +
                             "\" is no count the parse knows (2x to 16x): the count stays " +
                             std::to_string(after.colorAttachmentCount));
@@ -203,11 +235,30 @@ void depthNotes(const std::string& value, std::vector<std::string>& notes) {
     }
 }
 
-void separatorNotes(const std::string& token, std::vector<std::string>& notes) {
+// Where the stencil token, or the depth beside it, is built otherwise than it reads.
+void stencilNotes(const Layout& layout, std::vector<std::string>& notes) {
+    if (!layout.hasStencil) {
+        return;
+    }
+    if (!layout.hasDepth) {
+        notes.push_back("a stencil is made only with a depth attachment, packed with it: none "
+                        "is made without one");
+        return;
+    }
+    const Layout built = layout.whatABuildMakes();
+    if (layout.depthBits() != built.depthBits() ||
+        layout.stencilIsTexture != built.stencilIsTexture) {
+        notes.push_back("the stencil is packed with the depth: one 24-bit depth-stencil " +
+                        kindWord(built.depthIsTexture, 1) + ", of the depth attachment's kind");
+    }
+}
+
+// `listed`: the token is a "colors" list, whose commas part its entries.
+void separatorNotes(const std::string& token, bool listed, std::vector<std::string>& notes) {
     if (has(token, "\t")) {
         notes.push_back("a tab does not end a token: only spaces do, so the value runs on");
     }
-    if (has(token, ",") || has(token, ";")) {
+    if ((has(token, ",") && !listed) || has(token, ";")) {
         notes.push_back("a comma or semicolon does not end a token: only spaces do, so the value "
                         "runs on");
     }
@@ -221,71 +272,72 @@ void appendChange(std::ostringstream& out, const char* what, const std::string& 
     }
 }
 
-// Whether the parse skips `token`'s value: a key it knows with a value that key does not take.
-bool skipsItsValue(const std::string& token) {
-    const quorlith::Layout layout = quorlith::parseLayout(token);
-    return !layout.tokens.empty() &&
-           layout.tokens.front().effect == quorlith::TokenEffect::unknownValue;
-}
-
 } // namespace
 
 std::string explainModeString(const std::string& modeString) {
     std::ostringstream out;
     out << "mode string \"" << printable(modeString) << "\"\n";
-    const std::vector<std::string> tokens = tokensOf(modeString);
-    if (tokens.empty()) {
+    const Layout parsed = quorlith::parseLayout(modeString);
+    if (parsed.tokens.empty()) {
         out << "\nno tokens: the string changes nothing\n";
     }
-    std::string readSoFar;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const std::string& token = tokens[i];
-        const std::string::size_type equals = token.find('=');
-        const std::string key = token.substr(0, equals);
-        const std::string value = equals == std::string::npos ? "" : token.substr(equals + 1);
-        out << "\ntoken " << i + 1 << "  " << printable(token) << "\n";
+    // The layout of the tokens read so far, folded one token at a time as the parse folds them.
+    Layout readSoFar;
+    for (std::size_t i = 0; i < parsed.tokens.size(); ++i) {
+        const quorlith::LayoutToken& token = parsed.tokens[i];
+        const std::string text = modeString.substr(token.offset, token.length);
+        out << "\ntoken " << i + 1 << "  " << printable(text) << "\n";
         std::vector<std::string> notes;
-        separatorNotes(token, notes);
-        if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys)) {
-            out << "    skipped: " << skippedReason(printable(key)) << "\n";
+        separatorNotes(text, token.key == "colors", notes);
+        if (token.effect == quorlith::TokenEffect::unknownKey) {
+            out << "    skipped: " << skippedReason(printable(token.key)) << "\n";
         } else {
-            out << "    key \"" << key << "\", value \"" << printable(value) << "\"\n";
-            const std::string withToken = readSoFar.empty() ? token : readSoFar + " " + token;
-            const LayoutWords before = wordsOf(readSoFar);
-            const LayoutWords after = wordsOf(withToken);
+            out << "    key \"" << token.key << "\", value \"" << printable(token.value) << "\"\n";
+            const Layout before = readSoFar;
+            readSoFar.apply(token);
+            readSoFar.tokens.clear();
+            const LayoutWords wordsBefore = wordsOf(before);
+            const LayoutWords wordsAfter = wordsOf(readSoFar);
             bool changed = false;
-            appendChange(out, "color", before.color, after.color, changed);
-            appendChange(out, "depth", before.depth, after.depth, changed);
-            appendChange(out, "stencil", before.stencil, after.stencil, changed);
-            appendChange(out, "samples", before.samples, after.samples, changed);
-            appendChange(out, "texture target", before.target, after.target, changed);
-            appendChange(out, "layers", before.layers, after.layers, changed);
-            appendChange(out, "mip levels", before.levels, after.levels, changed);
+            appendChange(out, "color", wordsBefore.color, wordsAfter.color, changed);
+            appendChange(out, "depth", wordsBefore.depth, wordsAfter.depth, changed);
+            appendChange(out, "stencil", wordsBefore.stencil, wordsAfter.stencil, changed);
+            appendChange(out, "samples", wordsBefore.samples, wordsAfter.samples, changed);
+            appendChange(out, "texture target", wordsBefore.target, wordsAfter.target, changed);
+            appendChange(out, "depth compare", wordsBefore.compare, wordsAfter.compare, changed);
+            appendChange(out, "layers", wordsBefore.layers, wordsAfter.layers, changed);
+            appendChange(out, "mip levels", wordsBefore.levels, wordsAfter.levels, changed);
             if (!changed) {
-                out << "    changes nothing: the tokens before it asked for the same\n";
+                out << (token.key == "stencil" && !readSoFar.hasDepth
+                            ? "    changes nothing yet: there is no depth attachment\n"
+                            : "    changes nothing: the tokens before it asked for the same\n");
             }
-            if (key == "rgba" || key == "rgb") {
-                colorNotes(value, FramebufferObject(readSoFar.c_str()),
-                           FramebufferObject(withToken.c_str()), notes);
-            } else if (key == "depth") {
+            const std::string& value = token.value;
+            if (token.key == "rgba" || token.key == "rgb") {
+                colorNotes(value, before, readSoFar, notes);
+            } else if (token.key == "depth") {
                 depthNotes(value, notes);
-            } else if (key == "samples" && after.samples == "none") {
+                stencilNotes(readSoFar, notes);
+            } else if (token.key == "stencil") {
+                stencilNotes(readSoFar, notes);
+            } else if (token.key == "samples" && wordsAfter.samples == "none") {
                 notes.push_back("fewer than 2 samples, or no leading digits: no multisampling");
-            } else if (skipsItsValue(token) && key == "target") {
+            } else if (token.key == "target" &&
+                       token.effect == quorlith::TokenEffect::unknownValue) {
                 notes.push_back("target takes rect, 2d, cube, 2darray, 3d or cubearray, lower "
                                 "case and whole: the value is skipped");
-            } else if (skipsItsValue(token)) {
-                notes.push_back(key + " takes a whole number from 1" +
-                                (key == "levels" ? " or all" : "") +
+            } else if ((token.key == "layers" || token.key == "levels") &&
+                       token.effect == quorlith::TokenEffect::unknownValue) {
+                notes.push_back(token.key + " takes a whole number from 1" +
+                                (token.key == "levels" ? " or all" : "") +
                                 ", digits only: the value is skipped");
             }
-            readSoFar = withToken;
         }
         for (const std::string& note : notes) {
             out << "    note: " << note << "\n";
         }
     }
-    out << "\ncanonical: " << FramebufferObject(modeString.c_str()).describe() << "\n";
+    out << "\ncanonical: " << parsed.describe() << "\n";
     return out.str();
 }
 

@@ -4,8 +4,6 @@
 
 #include "ToolContext.h"
 
-#include <cstdio>
-
 namespace {
 
 struct Limit {
@@ -33,8 +31,9 @@ std::string glString(GLenum name) {
     return text != nullptr ? text : "";
 }
 
-// The framebuffer queries, through the core entry points where the GL has them (a core profile
-// need not offer EXT_framebuffer_object's) and the extension's before OpenGL 3.0.
+// The framebuffer queries, through the entry points of the class's own path: the core ones in a
+// core or forward-compatible context (which need not offer EXT_framebuffer_object's), the
+// extension's in a compatibility one.
 struct FramebufferQueries {
     PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
     PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC attachmentParameter;
@@ -43,7 +42,7 @@ struct FramebufferQueries {
 };
 
 FramebufferQueries framebufferQueries() {
-    if (glBindFramebuffer != nullptr) {
+    if (classTakesCorePath()) {
         return {glBindFramebuffer, glGetFramebufferAttachmentParameteriv, glBindRenderbuffer,
                 glGetRenderbufferParameteriv};
     }
@@ -106,21 +105,21 @@ GLint renderbufferSamples(GLuint name) {
     return samples;
 }
 
+bool classTakesCorePath() {
+    return FramebufferObject::currentContextKind() == quorlith::ContextKind::core;
+}
+
 std::string currentProfileName() {
-    GLint major = 0;
-    GLint minor = 0;
-    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2) {
-        return profileName(ContextProfile::compatibility);
-    }
-    // The query exists from 3.2 on; an older GL has only the one profile.
-    if (major < 3 || (major == 3 && minor < 2)) {
-        return profileName(ContextProfile::compatibility);
-    }
-    GLint mask = 0;
-    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
-    return profileName((mask & GL_CONTEXT_CORE_PROFILE_BIT) != 0 ? ContextProfile::core
-                                                                 : ContextProfile::compatibility);
+    return profileName(classTakesCorePath() ? ContextProfile::core : ContextProfile::compatibility);
+}
+
+GLenum objectReadTarget() {
+    return classTakesCorePath() || GLEW_EXT_framebuffer_blit ? GL_READ_FRAMEBUFFER_EXT
+                                                             : GL_FRAMEBUFFER_EXT;
+}
+
+void bindObjectFramebuffer(GLenum target, GLuint name) {
+    framebufferQueries().bindFramebuffer(target, name);
 }
 
 GlCapabilities queryGlCapabilities(const char* windowSystem) {

@@ -24,9 +24,16 @@ struct GlCapabilities {
 /// Asks the current context for its strings, limits and profile; `windowSystem` is how it was
 /// made.
 GlCapabilities queryGlCapabilities(const char* windowSystem);
-/// The profile of the current context as the GL reports it: "core" when GL_CONTEXT_PROFILE_MASK
-/// (OpenGL 3.2 and later) has the core bit, else "compatibility".
+/// Whether the class takes its core path in the current context (a core profile, or a
+/// forward-compatible context): the tool then draws without fixed-function calls and binds
+/// through the core entry points, as the class does.
+bool classTakesCorePath();
+/// The current context as the class treats it: "core" or "compatibility".
 std::string currentProfileName();
+/// The binding a read of an object's own framebuffer takes: the read-only one where it exists.
+GLenum objectReadTarget();
+/// Binds framebuffer `name` at `target` through the entry point of the class's path.
+void bindObjectFramebuffer(GLenum target, GLuint name);
 /// The internal format of whatever is attached at `attachmentPoint` of the object's framebuffer
 /// (0 when nothing is).
 GLint attachedInternalFormat(const FramebufferObject& object, GLenum attachmentPoint);

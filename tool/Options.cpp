@@ -5,6 +5,8 @@
 #include "Display.h"
 #include "Viewer.h"
 
+#include <quorlith/Layout.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -50,7 +52,7 @@ bool readPositiveCount(const char* text, long* count) {
 const char* readMode(ToolOptions& options, const char* value) {
     // A layout with neither attachment would be drawn into a framebuffer that can never be
     // complete, with a GL error on every frame.
-    const FramebufferObject layout(value);
+    const quorlith::Layout layout = quorlith::parseLayout(value);
     if (!layout.hasColor && !layout.hasDepth) {
         return "--mode needs a layout with a color or a depth attachment, not \"%s\"";
     }
@@ -318,8 +320,8 @@ void printHelpOrVersion(const ToolOptions& options) {
 }
 
 std::string unshownAttachments(const char* modeString) {
-    const FramebufferObject layout(modeString);
-    const bool colorHidden = layout.hasColor && !layout.colorIsTexture;
+    const quorlith::Layout layout = quorlith::parseLayout(modeString);
+    const bool colorHidden = layout.hasColor && !layout.firstColor().isTexture;
     const bool depthHidden = layout.hasDepth && !layout.depthIsTexture;
     if (!colorHidden && !depthHidden) {
         return "";

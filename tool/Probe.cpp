@@ -10,6 +10,8 @@
 
 #include "OutputFiles.h"
 
+#include <quorlith/Layout.h>
+
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -62,7 +64,7 @@ FormatTraits traitsOf(GLint internalFormat, const FramebufferObject& object) {
     case GL_FLOAT_RGBA32_NV:
         return {true, true};
     default:
-        return {object.colorFormatClass % 3 != 0, object.colorFormatClass >= 3};
+        return {object.layout().colorIsFloat(), object.layout().colorHasAlpha()};
     }
 }
 
@@ -127,16 +129,18 @@ void drawFullViewport(bool core) {
     static GLuint program = 0;
     static GLuint vertexArray = 0;
     if (program == 0) {
-        // One triangle that covers the viewport, from the vertex number alone.
-        const char* vertexSource =
-            "#version 330 core\n"
-            "void main() {\n"
-            "    gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1),\n"
-            "                       float((gl_VertexID >> 1) * 4 - 1), 0.0, 1.0);\n"
-            "}\n";
-        const char* fragmentSource = "#version 330 core\n"
-                                     "out vec4 color;\n"
-                                     "void main() { color = vec4(1.0); }\n";
+        // One triangle that covers the viewport, from the vertex number alone; GLSL 1.30 where
+        // the GL is a forward-compatible 3.0 or newer without 3.3.
+        const std::string version = GLEW_VERSION_3_3 ? "#version 330 core\n" : "#version 130\n";
+        const std::string vertexText =
+            version + "void main() {\n"
+                      "    gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1),\n"
+                      "                       float((gl_VertexID >> 1) * 4 - 1), 0.0, 1.0);\n"
+                      "}\n";
+        const std::string fragmentText = version + "out vec4 color;\n"
+                                                   "void main() { color = vec4(1.0); }\n";
+        const char* vertexSource = vertexText.c_str();
+        const char* fragmentSource = fragmentText.c_str();
         program = glCreateProgram();
         for (const auto& [type, source] :
              {std::pair{GL_VERTEX_SHADER, vertexSource}, {GL_FRAGMENT_SHADER, fragmentSource}}) {
@@ -154,20 +158,6 @@ void drawFullViewport(bool core) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glUseProgram(0);
-}
-
-// The binding a read of the object's own framebuffer takes: the read-only one where it exists.
-GLenum readTarget() {
-    return GLEW_VERSION_3_0 || GLEW_EXT_framebuffer_blit ? GL_READ_FRAMEBUFFER_EXT
-                                                         : GL_FRAMEBUFFER_EXT;
-}
-
-void bindFramebuffer(GLenum target, GLuint name) {
-    if (glBindFramebuffer != nullptr) {
-        glBindFramebuffer(target, name);
-    } else {
-        glBindFramebufferEXT(target, name);
-    }
 }
 
 // Clears every attachment to the known values, writes the stencil through a stencil-tested
@@ -235,13 +225,13 @@ std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint color
     }
     if (hasStencil) {
         std::vector<GLubyte> values(pixelCount, 0xFF);
-        bindFramebuffer(readTarget(), object.framebufferId);
+        bindObjectFramebuffer(objectReadTarget(), object.framebufferId);
         if (!object.hasColor) {
             glReadBuffer(GL_NONE);
         }
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, probeSize, probeSize, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, values.data());
-        bindFramebuffer(readTarget(), 0);
+        bindObjectFramebuffer(objectReadTarget(), 0);
         std::vector<float> pixels(values.begin(), values.end());
         planted("stencil", pixels);
         checks.push_back(
@@ -357,37 +347,61 @@ bool lineStarts(const std::string& line, const char* start) {
     return line.rfind(start, 0) == 0;
 }
 
-// What the layout needs that the GL lacks: the extensions the class named as missing, and in a
-// compatibility context the ones its extension path relies on for this layout.
-std::vector<std::string> missingExtensions(const FramebufferObject& asked,
-                                           const std::vector<std::string>& lines, bool core) {
+// The extension each of the class's missing-extension lines names, as the line names it.
+struct MissingExtensionMessage {
+    quorlith::Message message;
+    const char* extension;
+};
+constexpr MissingExtensionMessage missingExtensionMessages[] = {
+    {quorlith::Message::missingFramebufferObject, "GL_EXT_framebuffer_object"},
+    {quorlith::Message::missingPackedDepthStencil, "GL_EXT_packed_depth_stencil"},
+    {quorlith::Message::missingMultiDrawArrays, "GLEW_EXT_multi_draw_arrays"},
+    {quorlith::Message::missingTextureRectangle, "GL_ARB_texture_rectangle"},
+    {quorlith::Message::missingFragmentProgram, "GL_ARB_fragment_program"},
+    {quorlith::Message::missingFramebufferMultisample, "GL_EXT_framebuffer_multisample"},
+    {quorlith::Message::missingFramebufferBlit, "GL_EXT_framebuffer_blit"},
+    {quorlith::Message::missingCoreFramebuffer, "GL_ARB_framebuffer_object"},
+};
+
+// The extension a message of the class says is missing, or null for any other message.
+const char* missingExtensionOf(quorlith::Message message) {
+    for (const MissingExtensionMessage& entry : missingExtensionMessages) {
+        if (entry.message == message) {
+            return entry.extension;
+        }
+    }
+    return nullptr;
+}
+
+// What the layout needs that the GL lacks: the extensions the class named as missing, in the
+// order it printed them, and in a compatibility context the ones its extension path relies on
+// for this layout.
+std::vector<std::string> missingExtensions(const quorlith::Layout& asked,
+                                           const std::vector<quorlith::Message>& messages,
+                                           bool core) {
     std::vector<std::string> missing;
     const auto add = [&missing](const std::string& name) {
         if (std::find(missing.begin(), missing.end(), name) == missing.end()) {
             missing.push_back(name);
         }
     };
-    constexpr char classLine[] = "ERROR: FramebufferObject - ";
-    constexpr char notSupported[] = " not supported!";
-    for (const std::string& line : lines) {
-        const std::size_t end = line.find(notSupported);
-        if (lineStarts(line, classLine) && end != std::string::npos) {
-            add(line.substr(sizeof classLine - 1, end - (sizeof classLine - 1)));
+    for (const quorlith::Message message : messages) {
+        if (const char* extension = missingExtensionOf(message); extension != nullptr) {
+            add(extension);
         }
     }
     if (core) {
         return missing;
     }
-    const bool anyTexture =
-        (asked.hasColor && asked.colorIsTexture) || (asked.hasDepth && asked.depthIsTexture);
+    const bool anyTexture = (asked.hasColor && asked.firstColor().isTexture) ||
+                            (asked.hasDepth && asked.depthIsTexture);
     const struct {
         bool needed;
         GLboolean present;
         const char* name;
     } needs[] = {
         {true, GLEW_EXT_framebuffer_object, "GL_EXT_framebuffer_object"},
-        {asked.hasColor && asked.colorFormatClass % 3 != 0, GLEW_ARB_texture_float,
-         "GL_ARB_texture_float"},
+        {asked.hasColor && asked.colorIsFloat(), GLEW_ARB_texture_float, "GL_ARB_texture_float"},
         {asked.hasStencil, GLEW_EXT_packed_depth_stencil, "GL_EXT_packed_depth_stencil"},
         {asked.sampleCount != 0, GLEW_EXT_framebuffer_multisample,
          "GL_EXT_framebuffer_multisample"},
@@ -420,11 +434,7 @@ Verdict verdictOf(const ProbeRecord& record) {
     // The class saying an extension is missing means it built something else than asked (or
     // nothing). An extension only the probe found missing decides unless the GL made the
     // layout work all the same: the row says what the GL made.
-    const bool classNamedOne =
-        std::any_of(record.made.lines.begin(), record.made.lines.end(), [](const std::string& l) {
-            return lineStarts(l, "ERROR: FramebufferObject - ") &&
-                   l.find(" not supported!") != std::string::npos;
-        });
+    const bool classNamedOne = record.classNamedMissing;
     const bool works = record.made.complete() && readsBack;
     if (!record.missingExtensions.empty() && (classNamedOne || !works)) {
         return Verdict::unsupported;
@@ -447,15 +457,20 @@ ProbeRecord probeLayout(const PlannedLayout& layout, bool core) {
     record.cells = layout.cells;
     record.made.mode = layout.mode;
     // A fresh object per layout: nothing carries over from the one before.
-    const FramebufferObject asked(layout.mode.c_str());
+    const quorlith::Layout asked = quorlith::parseLayout(layout.mode);
     auto object = std::make_unique<FramebufferObject>(layout.mode.c_str());
     recordBuild(record.made, [&object] { object->initialize(probeSize, probeSize); });
     recordWhatWasMade(*object, record.made);
     record.builtAs = object->describe();
-    const bool floatColor = asked.colorFormatClass % 3 != 0;
-    record.fallbackKept = object->initialized && asked.hasColor && asked.colorIsTexture &&
-                          floatColor && object->colorInternalFormat != asked.colorInternalFormat;
-    record.missingExtensions = missingExtensions(asked, record.made.lines, core);
+    record.fallbackKept = object->initialized && asked.hasColor && asked.firstColor().isTexture &&
+                          asked.colorIsFloat() &&
+                          object->colorInternalFormat != asked.firstColor().internalFormat;
+    const std::vector<quorlith::Message>& messages = object->latestBuildMessages();
+    record.missingExtensions = missingExtensions(asked, messages, core);
+    record.classNamedMissing =
+        std::any_of(messages.begin(), messages.end(), [](quorlith::Message message) {
+            return missingExtensionOf(message) != nullptr;
+        });
     if (object->initialized && object->isComplete()) {
         record.readback = isLayeredTarget(object->textureTarget)
                               ? layersAndLevelsReadBack(*object)
@@ -471,7 +486,8 @@ ProbeRecord probeLayout(const PlannedLayout& layout, bool core) {
 Probe runProbePlan(const char* windowSystem) {
     Probe probe;
     probe.gl = queryGlCapabilities(windowSystem);
-    const bool core = probe.gl.profile == profileName(ContextProfile::core);
+    // The class's own decision: a forward-compatible context has no fixed-function drawing.
+    const bool core = classTakesCorePath();
     ProbeLimits limits;
     limits.maxDrawBuffers = limitOf(probe.gl, "GL_MAX_DRAW_BUFFERS");
     limits.maxSamples = limitOf(probe.gl, "GL_MAX_SAMPLES_EXT");

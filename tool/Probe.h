@@ -48,7 +48,8 @@ struct ProbeRecord {
     std::string builtAs;          ///< the canonical string of what the class built
     bool fallbackKept = false;    ///< the color format kept is a later one of the fallback walk
     std::vector<std::string> missingExtensions; ///< what the layout needs that the GL lacks
-    std::vector<ReadbackCheck> readback;        ///< empty when the layout is not complete
+    bool classNamedMissing = false; ///< the build printed that an extension it needs is missing
+    std::vector<ReadbackCheck> readback; ///< empty when the layout is not complete
     Verdict verdict = Verdict::incomplete;
 };
 

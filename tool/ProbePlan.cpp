@@ -2,7 +2,7 @@
 // each is the canonical string of the layout it asks for.
 #include "ProbePlan.h"
 
-#include <quorlith/FramebufferObject.h>
+#include <quorlith/Layout.h>
 
 #include <algorithm>
 
@@ -37,9 +37,9 @@ std::string depthStencilTokens(const std::string& bits, int column) {
 
 // The canonical string of `modeString` with `count` color attachments.
 std::string canonical(const std::string& modeString, int count = 1) {
-    FramebufferObject layout(modeString.c_str());
+    quorlith::Layout layout = quorlith::parseLayout(modeString);
     layout.colorAttachmentCount = count;
-    return layout.layout().describeRequest();
+    return layout.describeRequest();
 }
 
 // The place of `label` in `labels`, appended when it is new.
@@ -104,11 +104,9 @@ const char* probeGroupTitle(ProbeGroup group) {
 
 std::vector<int> probeColorCounts(const ProbeLimits& limits) {
     std::vector<int> counts = {1, 2, 4, 8, limits.maxDrawBuffers, limits.maxDrawBuffers + 1};
-    counts.erase(std::remove_if(counts.begin(), counts.end(),
-                                [](int count) {
-                                    return count < 1 ||
-                                           count > FramebufferObject::maxColorAttachments;
-                                }),
+    counts.erase(std::remove_if(
+                     counts.begin(), counts.end(),
+                     [](int count) { return count < 1 || count > quorlith::maxColorAttachments; }),
                  counts.end());
     std::sort(counts.begin(), counts.end());
     counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
@@ -117,10 +115,9 @@ std::vector<int> probeColorCounts(const ProbeLimits& limits) {
 
 std::vector<int> probeSampleCounts(const ProbeLimits& limits) {
     std::vector<int> counts = {2, 4, limits.maxSamples, limits.maxSamples + 1};
-    counts.erase(
-        std::remove_if(counts.begin(), counts.end(),
-                       [](int count) { return count < FramebufferObject::minSampleCount; }),
-        counts.end());
+    counts.erase(std::remove_if(counts.begin(), counts.end(),
+                                [](int count) { return count < quorlith::minSampleCount; }),
+                 counts.end());
     std::sort(counts.begin(), counts.end());
     counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
     return counts;
@@ -139,11 +136,11 @@ std::vector<std::string> probeColorFormats() {
 }
 
 bool modeStringHasTargetKey() {
-    return FramebufferObject("rgba=8t target=2d").textureTarget == GL_TEXTURE_2D;
+    return quorlith::parseLayout("rgba=8t target=2d").textureTarget == GL_TEXTURE_2D;
 }
 
 bool modeStringHasLayeredTargets() {
-    return FramebufferObject("rgba=8t target=cube").textureTarget == GL_TEXTURE_CUBE_MAP;
+    return quorlith::parseLayout("rgba=8t target=cube").textureTarget == GL_TEXTURE_CUBE_MAP;
 }
 
 std::vector<PlannedLayout> probePlan(const ProbeLimits& limits) {

@@ -22,6 +22,8 @@
 #include "Tables.h"
 #include "Viewer.h"
 
+#include <quorlith/Layout.h>
+
 #include "OutputFiles.h"
 #include "Png.h"
 
@@ -305,7 +307,7 @@ int runTour(const char* directory, const char* givenMode) {
     if (givenMode == nullptr) {
         saved = removeStaleGivenLayout(*root) && saved;
     } else {
-        printLine("[given] %s\n", FramebufferObject(givenMode).describe().c_str());
+        printLine("[given] %s\n", quorlith::parseLayout(givenMode).describe().c_str());
         report.modes.push_back(recordGivenMode(givenMode));
         multipleTargetMode = usesMultipleTargetFrame(givenMode);
         showAndSave("mode-given");

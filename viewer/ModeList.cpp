@@ -2,6 +2,7 @@
 // and the rebuild of the viewer's object from a string alone.
 #include "Viewer.h"
 
+#include <quorlith/Layout.h>
 
 const char* const modeList[modeListSize] = {
     "rgb=8t depth=32t",
@@ -18,7 +19,7 @@ const char* const modeList[modeListSize] = {
 int modeCount = modeListSize;
 
 bool usesMultipleTargetFrame(const char* modeString) {
-    const FramebufferObject layout(modeString);
+    const quorlith::Layout layout = quorlith::parseLayout(modeString);
     return layout.colorAttachmentCount >= 4 && layout.hasStencil;
 }
 

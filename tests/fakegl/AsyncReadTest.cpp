@@ -273,6 +273,18 @@ TEST_P(AsyncRead, ResizeToAnotherSizeEndsPendingReads) {
               "was finished\n");
 }
 
+// reset starts the object again from a string: what it read is ended with what it owned.
+TEST_P(AsyncRead, ResetEndsPendingReads) {
+    PendingRead read = start();
+    fbo.reset("rgba=8t");
+    EXPECT_EQ(fakegl::liveFences(), 0u);
+    EXPECT_EQ(fakegl::liveBuffers(), 0u);
+    EXPECT_EQ(printed([&] { EXPECT_EQ(fbo.finishRead(read, pixels), ReadState::failed); }),
+              "ERROR: FramebufferObject::finishRead - the read was ended by reset before it was "
+              "finished\n");
+    EXPECT_EQ(pixels[0], 0);
+}
+
 // Destroyed while another context is current, the object deletes nothing (its names are not
 // that context's) and prints the ownership line only.
 TEST_P(AsyncRead, DestructorInAnotherContextDeletesNothing) {

@@ -447,7 +447,9 @@ const char* const streamLayouts[] = {"rgb=8t depth=32t",
                                      "rgba=4x32t depth=24t stencil=t",
                                      "rgba=2x16 depth=16 stencil",
                                      "rgb=32 depth=24",
-                                     "rgba=12x8t depth=16t stencil=t"};
+                                     "rgba=12x8t depth=16t stencil=t",
+                                     // Without color: no draw or read buffer.
+                                     "depth=24t"};
 
 std::string format(const fakegl::Call& call) {
     std::ostringstream line;

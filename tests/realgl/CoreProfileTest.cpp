@@ -967,6 +967,53 @@ TEST_F(CoreProfileTest, FloatClearsReadBackUnclamped) {
     EXPECT_EQ(pixel, (std::array<float, 4>{-1.5f, 2.5f, 1000.0f, 1.0f}));
 }
 
+// Picking as a deferred renderer does it: one draw writes color into attachment 0 and an id
+// above 2^31 into attachment 1 of a "colors=" layout; each attachment reads as its own kind,
+// at once and without waiting, and a float read of the ids is refused.
+constexpr char idFragmentShader[] = R"(#version 330 core
+uniform vec4 color;
+uniform uint id;
+layout(location = 0) out vec4 outColor;
+layout(location = 1) out uint outId;
+void main() { outColor = color; outId = id; }
+)";
+
+TEST_F(CoreProfileTest, IdsDrawnBesideColorReadBackAsTheirOwnKind) {
+    const std::unique_ptr<FramebufferObject> object =
+        build("colors=rgba8t,r32uit depth=24t target=2d");
+    const Program ids{shapeVertexShader, idFragmentShader};
+    constexpr GLuint background[4] = {7, 0, 0, 0};
+    constexpr GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    ASSERT_TRUE(object->clearColorAttachment(0, black));
+    ASSERT_TRUE(object->clearColorAttachment(1, background));
+    object->beginRendering(true);
+    ids.use();
+    glUniform1ui(ids.uniform("id"), 4000000000u);
+    glUniform4f(ids.uniform("color"), 1.0f, 0.5f, 0.0f, 1.0f);
+    glUniform1f(ids.uniform("depth"), 0.0f);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glUseProgram(0);
+    object->endRendering(true);
+    EXPECT_GL_CLEAN("drawing ids");
+
+    GLuint id = 0;
+    ASSERT_TRUE(object->readColorAttachment(1, insideX, insideY, 1, 1, GL_RED_INTEGER,
+                                            GL_UNSIGNED_INT, &id));
+    EXPECT_EQ(id, 4000000000u);
+    FramebufferObject::PendingRead read = object->startReadColorAttachment(
+        1, outsideX, outsideY, 1, 1, GL_RED_INTEGER, GL_UNSIGNED_INT);
+    ASSERT_EQ(object->finishRead(read, &id, 1000000000u), FramebufferObject::ReadState::done);
+    EXPECT_EQ(id, 7u);
+    std::array<float, 4> color = {};
+    ASSERT_TRUE(
+        object->readColorAttachment(0, insideX, insideY, 1, 1, GL_RGBA, GL_FLOAT, color.data()));
+    expectNear(color, {1.0f, 0.5f, 0.0f, 1.0f}, "color beside the id");
+    EXPECT_GL_CLEAN("the reads");
+    quorlith::StdoutCapture capture;
+    EXPECT_FALSE(object->readColorAttachment(1, 0, 0, 1, 1, GL_RGBA, GL_FLOAT, color.data()));
+    EXPECT_EQ(capture.finishLines().size(), 1u);
+}
+
 // Frames cleared to distinct colors, read without waiting and finished out of order: each
 // returns its own; the caller's pack buffer and pack state stay as they were throughout.
 TEST_F(CoreProfileTest, FramesReadWithoutWaitingReturnTheirOwn) {

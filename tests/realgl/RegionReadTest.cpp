@@ -198,6 +198,75 @@ TEST_F(RegionReadTest, DepthRegionsAndTypesThatAreNone) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Layouts of mixed kinds ("colors=")
+
+// Picking beside color: ids in attachment 1, drawn as the caller draws into every attachment of
+// a "colors=" layout (draw buffer 1 is attachment 1); each attachment is read as its own kind,
+// and neither as the other's.
+TEST_F(RegionReadTest, PickingAttachmentBesideColor) {
+    FramebufferObject object("colors=rgba8t,r32uit depth=24t target=2d");
+    ASSERT_TRUE(object.initialize(width, height));
+    ASSERT_TRUE(object.isComplete());
+    constexpr GLfloat color[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    constexpr GLuint background[4] = {4000000000u, 0, 0, 0};
+    ASSERT_TRUE(object.clearColorAttachment(0, color));
+    ASSERT_TRUE(object.clearColorAttachment(1, background));
+    object.beginRendering(false);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(12, 8, 4, 4);
+    constexpr GLuint id[4] = {4000000001u, 0, 0, 0};
+    glClearBufferuiv(GL_COLOR, 1, id);
+    glDisable(GL_SCISSOR_TEST);
+    object.endRendering(false);
+    EXPECT_EQ(glGetError(), noError);
+
+    GLuint picked[2] = {};
+    ASSERT_TRUE(
+        object.readColorAttachment(1, 15, 10, 2, 1, GL_RED_INTEGER, GL_UNSIGNED_INT, picked));
+    EXPECT_EQ(picked[0], 4000000001u);
+    EXPECT_EQ(picked[1], 4000000000u);
+    PendingRead read =
+        object.startReadColorAttachment(1, 12, 8, 1, 1, GL_RED_INTEGER, GL_UNSIGNED_INT);
+    ASSERT_EQ(object.finishRead(read, picked, 1000000000u), ReadState::done);
+    EXPECT_EQ(picked[0], 4000000001u);
+    unsigned char pixel[4] = {};
+    ASSERT_TRUE(object.readColorAttachment(0, 12, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel));
+    EXPECT_EQ(pixel[2], 255);
+
+    quorlith::StdoutCapture capture;
+    EXPECT_FALSE(object.readColorAttachment(1, 0, 0, 1, 1, GL_RGBA, GL_FLOAT, pixel));
+    EXPECT_FALSE(
+        object.readColorAttachment(0, 0, 0, 1, 1, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, pixel));
+    EXPECT_FALSE(object.clearColorAttachment(1, color));
+    EXPECT_FALSE(object.clearColorAttachment(0, background));
+    const std::vector<std::string> lines = capture.finishLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[0].find("color attachment 1 (unsigned integer)"), std::string::npos);
+    EXPECT_NE(lines[1].find("color attachment 0 (normalized)"), std::string::npos);
+    EXPECT_EQ(glGetError(), noError);
+}
+
+// Float attachments of one and four channels keep what 8 bits would clamp.
+TEST_F(RegionReadTest, FloatAttachmentsOfMixedLayoutsReadBackUnclamped) {
+    FramebufferObject object("colors=rgba8t,rgba32ft,r32f depth=24t");
+    ASSERT_TRUE(object.initialize(width, height));
+    ASSERT_TRUE(object.isComplete());
+    constexpr GLfloat value[4] = {-1.5f, 2.5f, 1000.0f, 1.0f};
+    for (int index = 0; index < 3; ++index) {
+        ASSERT_TRUE(object.clearColorAttachment(index, value));
+    }
+    std::array<float, 4> rgba = {};
+    ASSERT_TRUE(object.readColorAttachment(1, 7, 7, 1, 1, GL_RGBA, GL_FLOAT, rgba.data()));
+    EXPECT_EQ(rgba, (std::array<float, 4>{-1.5f, 2.5f, 1000.0f, 1.0f}));
+    float red = 0.0f;
+    ASSERT_TRUE(object.readColorAttachment(2, 7, 7, 1, 1, GL_RED, GL_FLOAT, &red));
+    EXPECT_EQ(red, -1.5f);
+    ASSERT_TRUE(object.readColorAttachment(0, 7, 7, 1, 1, GL_RGBA, GL_FLOAT, rgba.data()));
+    EXPECT_EQ(rgba, (std::array<float, 4>{0.0f, 1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(glGetError(), noError);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Reads that do not wait
 
 using AsyncReadTest = RealGlTest;

@@ -80,6 +80,18 @@ TEST(CommandLineEndToEndTest, AnswersHelpVersionBadArgumentsAndNoDisplay) {
          0,
          "Quorlith\n",
          {"quorlith: --mode \"rgba=16x8t\" builds rgba=16x16t\n"}},
+        // What the build makes: the stencil shares the depth object (24 bits, of its kind), and
+        // without one there is none.
+        {{"--mode", "depth=16t stencil=t", "--report"},
+         DisplayChoice::unset,
+         0,
+         "Quorlith",
+         {"quorlith: --mode \"depth=16t stencil=t\" builds depth=24t stencil=t\n"}},
+        {{"--mode", "rgba=8t stencil=t", "--report"},
+         DisplayChoice::unset,
+         0,
+         "Quorlith",
+         {"quorlith: --mode \"rgba=8t stencil=t\" builds rgba=8t\n"}},
         {{},
          DisplayChoice::unset,
          1,

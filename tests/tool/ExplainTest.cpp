@@ -73,9 +73,29 @@ INSTANTIATE_TEST_SUITE_P(
         ExplainCase{"trgt=2d", {"skipped: \"trgt\" is no key; did you mean \"target\"?"}},
         ExplainCase{"stncl=t", {"skipped: \"stncl\" is no key; did you mean \"stencil\"?"}},
         ExplainCase{"smples=4", {"skipped: \"smples\" is no key; did you mean \"samples\"?"}},
-        ExplainCase{"colour=8t",
-                    {"skipped: \"colour\" is no key (the keys: rgba, rgb, depth, "
-                     "stencil, samples, target, layers, levels)"}},
+        ExplainCase{"colour=8t", {"skipped: \"colour\" is no key; did you mean \"colors\"?"}},
+        ExplainCase{"hue=8t",
+                    {"skipped: \"hue\" is no key (the keys: rgba, rgb, depth, stencil, "
+                     "samples, target, colors, depthstencil, compare, layers, levels)"}},
+        // What the build makes: the stencil shares the depth object, 24 bits of its kind, and
+        // is made only beside one.
+        ExplainCase{"depth=16t stencil=t",
+                    {"token 2  stencil=t", "depth: 16-bit texture -> 24-bit texture",
+                     "stencil: none -> texture", "packed with the depth",
+                     "canonical: depth=24t stencil=t\n"}},
+        ExplainCase{"depth=32 stencil",
+                    {"depth: 32-bit renderbuffer -> 24-bit renderbuffer",
+                     "stencil: none -> renderbuffer", "canonical: depth=24 stencil\n"}},
+        ExplainCase{"depth=24 stencil=t",
+                    {"stencil: none -> renderbuffer", "of the depth attachment's kind",
+                     "canonical: depth=24 stencil\n"}},
+        ExplainCase{"rgba=8t stencil=t",
+                    {"token 2  stencil=t", "changes nothing yet: there is no depth attachment",
+                     "a stencil is made only with a depth attachment", "canonical: rgba=8t\n"}},
+        ExplainCase{"stencil=t depth=24t",
+                    {"token 1  stencil=t", "changes nothing yet", "token 2  depth=24t",
+                     "depth: none -> 24-bit texture", "stencil: none -> texture",
+                     "canonical: depth=24t stencil=t\n"}},
         ExplainCase{"   ", {"no tokens: the string changes nothing"}}));
 
 } // namespace

@@ -148,4 +148,27 @@ TEST_F(ProbeEndToEndTest, InACoreProfileWithoutXEveryLayoutIsWhatItIsInCompatibi
     EXPECT_EQ(json->find("summary")->find("not supported: extension missing")->number, 0);
 }
 
+// A forward-compatible OpenGL 3.0 context (Mesa held there) has no fixed-function drawing, as a
+// core profile has none: the class takes its core path there, and the tool must too. Every
+// layout that reads back right in a core profile reads back right here, and the report and the
+// probe name the context as the class treats it.
+TEST_F(ProbeEndToEndTest, InAForwardCompatibleContextTheToolTakesTheClasssCorePath) {
+    Launch launch;
+    launch.display = DisplayChoice::unset;
+    launch.shellSetUp = "export MESA_GL_VERSION_OVERRIDE=3.0FC";
+    const Finished finished = runViewer({"--probe", (scratch / "probe").string()}, launch);
+    ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status);
+    ASSERT_EQ(headerValue(finished.output, "OpenGL version").rfind("3.0", 0), 0u)
+        << finished.output;
+    EXPECT_EQ(headerValue(finished.output, "OpenGL profile"), "core");
+    const std::optional<JsonValue> json =
+        testsupport::parseJson(readFile(scratch / "probe" / "probe.json"));
+    ASSERT_TRUE(json && json->find("summary"));
+    EXPECT_EQ(json->find("summary")->find("complete but wrong")->number, 0);
+
+    const Finished report = runViewer({"--report"}, launch);
+    ASSERT_TRUE(exitedWith(report.status, 0)) << describe(report.status);
+    EXPECT_EQ(headerValue(report.output, "OpenGL profile"), "core");
+}
+
 } // namespace e2e

@@ -28,6 +28,12 @@ ProbeRecord record(const char* mode, GLenum status, std::vector<ReadbackCheck> r
     return r;
 }
 
+// The record of a build whose console lines said an extension it needs is missing.
+ProbeRecord namedByTheClass(ProbeRecord r) {
+    r.classNamedMissing = true;
+    return r;
+}
+
 constexpr GLenum complete = GL_FRAMEBUFFER_COMPLETE_EXT;
 constexpr GLenum unsupportedStatus = GL_FRAMEBUFFER_UNSUPPORTED_EXT;
 const char* const lowered =
@@ -60,9 +66,10 @@ TEST(ProbeVerdictTest, FollowsStatusExtensionsReadbackAndLinesInThatOrder) {
         {record("rgba=16t", complete, {check("color 0", false)}, {}, {"GL_ARB_texture_float"}),
          Verdict::unsupported},
         // ...and where the class named it: it built something else than asked.
-        {record("rgba=8t samples=4", complete, {check("color 0", true)},
-                {"ERROR: FramebufferObject - GL_EXT_framebuffer_multisample not supported!"},
-                {"GL_EXT_framebuffer_multisample"}),
+        {namedByTheClass(record("rgba=8t samples=4", complete, {check("color 0", true)},
+                                {"ERROR: FramebufferObject - GL_EXT_framebuffer_multisample not "
+                                 "supported!"},
+                                {"GL_EXT_framebuffer_multisample"})),
          Verdict::unsupported},
         // The GL made it work without the extension the probe looked for: what it made decides.
         {record("rgba=16t", complete, {check("color 0", true)}, {}, {"GL_ARB_texture_float"}),

@@ -116,8 +116,19 @@ std::vector<std::string> literalsOf(const std::string& source) {
     return literals;
 }
 
-// Every string once, in a fixed order: the specified ones first, the corpus (each input's two
-// strings, split at its NUL), then the literals of the tests and the viewer.
+// Whether the string holds a token of a key the frozen parse did not know, whose meaning is new.
+bool hasNewKey(const std::string& string) {
+    for (const quorlith::LayoutToken& token : quorlith::parseLayout(string).tokens) {
+        if (token.key == "colors" || token.key == "depthstencil" || token.key == "compare") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every string of today's keys once, in a fixed order: the specified ones first, the corpus
+// (each input's two strings, split at its NUL), then the literals of the tests and the viewer.
+// Strings with a new key are left out: those tokens were skipped before and mean something now.
 std::vector<std::string> knownStrings() {
     std::vector<std::string> strings(std::begin(specifiedStrings), std::end(specifiedStrings));
     std::vector<fs::path> files;
@@ -148,7 +159,7 @@ std::vector<std::string> knownStrings() {
     std::set<std::string> seen;
     std::vector<std::string> unique;
     for (const std::string& string : strings) {
-        if (seen.insert(string).second) {
+        if (!hasNewKey(string) && seen.insert(string).second) {
             unique.push_back(string);
         }
     }
@@ -549,5 +560,224 @@ TEST(MessageTest, EveryIdHasItsLine) {
     EXPECT_STREQ(quorlith::messageFormat(quorlith::Message::framebufferStatus),
                  "FramebufferObject ERROR: %s\n");
 }
+
+// -------------------------------------------------------------------------------------------
+// The keys of per-attachment formats, explicit depth formats and the compare function
+
+namespace newkeys {
+
+struct Entry {
+    GLenum internalFormat;
+    GLenum format;
+    GLenum type;
+    bool isTexture;
+};
+
+struct ColorsCase {
+    const char* text;
+    std::vector<Entry> entries; ///< empty: the token is skipped
+    int formatClass;
+    GLenum filter;
+    bool passThrough;
+};
+
+std::ostream& operator<<(std::ostream& out, const ColorsCase& c) {
+    return out << '"' << c.text << '"';
+}
+
+class Colors : public testing::TestWithParam<ColorsCase> {};
+
+TEST_P(Colors, GivesEachAttachmentItsOwnFormatOrSkipsTheWholeToken) {
+    const ColorsCase& c = GetParam();
+    const quorlith::Layout layout = parseLayout(c.text);
+    ASSERT_EQ(layout.tokens.size(), 1u);
+    if (c.entries.empty()) {
+        EXPECT_EQ(layout.tokens[0].effect, TokenEffect::unknownValue);
+        EXPECT_EQ(layout.fields, quorlith::layoutStarted);
+        EXPECT_FALSE(layout.hasColor);
+        return;
+    }
+    EXPECT_EQ(layout.tokens[0].effect, TokenEffect::colors);
+    EXPECT_TRUE(layout.hasColor);
+    EXPECT_TRUE(layout.colorsListed);
+    ASSERT_EQ(layout.colorAttachmentCount, static_cast<int>(c.entries.size()));
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+        const quorlith::ColorFormat& color = layout.colors[i];
+        EXPECT_EQ(color.internalFormat, c.entries[i].internalFormat) << i;
+        EXPECT_EQ(color.format, c.entries[i].format) << i;
+        EXPECT_EQ(color.type, c.entries[i].type) << i;
+        EXPECT_EQ(color.isTexture, c.entries[i].isTexture) << i;
+    }
+    EXPECT_EQ(layout.colorFormatClass, c.formatClass);
+    EXPECT_EQ(layout.minFilter, c.filter);
+    EXPECT_EQ(layout.magFilter, c.filter);
+    EXPECT_EQ(layout.needsPassThroughProgram, c.passThrough);
+    // The object's members of attachment 0 hold entry 0; the canonical string reads back alike.
+    const FramebufferObject fbo(c.text);
+    EXPECT_EQ(fbo.colorInternalFormat, c.entries[0].internalFormat);
+    EXPECT_EQ(fbo.colorFormat, c.entries[0].format);
+    EXPECT_EQ(fbo.colorType, c.entries[0].type);
+    EXPECT_EQ(fbo.colorIsTexture, c.entries[0].isTexture);
+    EXPECT_TRUE(fbo.colorsListed);
+    EXPECT_EQ(parseLayout(layout.describe()), layout) << layout.describe();
+}
+
+constexpr bool t = true;
+constexpr bool rb = false;
+const Entry rgba8t{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, t};
+const Entry rgba16ft{GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, t};
+const Entry r32ft{GL_R32F, GL_RED, GL_FLOAT, t};
+const Entry rg16ft{GL_RG16F, GL_RG, GL_HALF_FLOAT, t};
+const Entry r32uit{GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, t};
+const Entry srgba8t{GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, t};
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, Colors,
+    testing::Values(
+        // The G-buffer, the picking target and the sRGB target of the guide.
+        ColorsCase{"colors=rgba8t,rgba16ft,r32ft,rg16ft",
+                   {rgba8t, rgba16ft, r32ft, rg16ft},
+                   3,
+                   GL_LINEAR,
+                   true},
+        ColorsCase{"colors=rgba8t,r32uit", {rgba8t, r32uit}, 3, GL_LINEAR, false},
+        ColorsCase{"colors=srgba8t", {srgba8t}, 3, GL_LINEAR, false},
+        // Entry 0 decides the class and the filters: integer and full float sample unfiltered.
+        ColorsCase{"colors=r32uit,rgba8t", {r32uit, rgba8t}, 0, GL_NEAREST, false},
+        ColorsCase{"colors=rgba32f", {{GL_RGBA32F, GL_RGBA, GL_FLOAT, rb}}, 5, GL_NEAREST, true},
+        ColorsCase{"colors=rgb16f", {{GL_RGB16F, GL_RGB, GL_HALF_FLOAT, rb}}, 1, GL_LINEAR, true},
+        ColorsCase{"colors=rgb10a2,r11g11b10f",
+                   {{GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, rb},
+                    {GL_R11F_G11F_B10F, GL_RGB, GL_FLOAT, rb}},
+                   3,
+                   GL_LINEAR,
+                   true},
+        ColorsCase{"colors=rg8i,rgba16ui",
+                   {{GL_RG8I, GL_RG_INTEGER, GL_BYTE, rb},
+                    {GL_RGBA16UI, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, rb}},
+                   0,
+                   GL_NEAREST,
+                   false},
+        // "Nx" repeats an entry, 2 to 16 times.
+        ColorsCase{"colors=3xrgba8t,r32uit", {rgba8t, rgba8t, rgba8t, r32uit}, 3, GL_LINEAR, false},
+        ColorsCase{"colors=16xrgba8t", std::vector<Entry>(16, rgba8t), 3, GL_LINEAR, false},
+        ColorsCase{"colors=15xrgba8t,r32uit",
+                   [] {
+                       std::vector<Entry> entries(15, rgba8t);
+                       entries.push_back(r32uit);
+                       return entries;
+                   }(),
+                   3, GL_LINEAR, false},
+        // Skipped whole: more than sixteen, an unknown or empty entry, a count of 0, 1 or 17,
+        // names of other grammars, upper case.
+        ColorsCase{"colors=16xrgba8t,r8", {}, 0, 0, false},
+        ColorsCase{"colors=9xr8,9xr8", {}, 0, 0, false},
+        ColorsCase{"colors=rgba8t,,r8", {}, 0, 0, false},
+        ColorsCase{"colors=rgba8t,", {}, 0, 0, false}, ColorsCase{"colors=", {}, 0, 0, false},
+        ColorsCase{"colors", {}, 0, 0, false}, ColorsCase{"colors=0xr8", {}, 0, 0, false},
+        ColorsCase{"colors=1xr8", {}, 0, 0, false}, ColorsCase{"colors=17xr8", {}, 0, 0, false},
+        ColorsCase{"colors=4x", {}, 0, 0, false}, ColorsCase{"colors=rgba", {}, 0, 0, false},
+        ColorsCase{"colors=RGBA8", {}, 0, 0, false}, ColorsCase{"colors=rgba8tt", {}, 0, 0, false},
+        ColorsCase{"colors=rgb16t", {}, 0, 0, false}, ColorsCase{"colors=4x8t", {}, 0, 0, false}));
+
+TEST(NewKeysTest, ColorTokensReplaceEachOther) {
+    // A later color token of either kind replaces the color layout; the count comes with it.
+    const quorlith::Layout listedLast = parseLayout("rgba=4x16t colors=r8,rg8");
+    EXPECT_TRUE(listedLast.colorsListed);
+    EXPECT_EQ(listedLast.colorAttachmentCount, 2);
+    const quorlith::Layout rgbaLast = parseLayout("colors=r8,rg8 rgba=16t");
+    EXPECT_FALSE(rgbaLast.colorsListed);
+    EXPECT_EQ(rgbaLast.colorFormatClass, 4);
+    EXPECT_EQ(rgbaLast.colors[1].internalFormat, GLenum{GL_RGBA16F_ARB});
+    // "rgba" without a count keeps the count "colors" set, and fills all sixteen alike.
+    EXPECT_EQ(rgbaLast.colorAttachmentCount, 2);
+    EXPECT_EQ(parseLayout("colors=r8 colors=rgba8t,rgba8t").colorAttachmentCount, 2);
+    // A skipped "colors" token leaves the earlier color token's layout.
+    EXPECT_EQ(parseLayout("rgba=2x8t colors=bogus"), parseLayout("rgba=2x8t"));
+    // The canonical form: "rgba" layouts keep theirs, "colors" layouts theirs, runs as "Nx".
+    EXPECT_EQ(parseLayout("colors=rgba8,rgba8,r32ui depth=24t").describe(),
+              "colors=2xrgba8,r32ui depth=24t");
+    EXPECT_EQ(parseLayout("colors=4xrgba16ft").describe(), "colors=4xrgba16ft");
+    EXPECT_EQ(parseLayout("rgba=4x16t").describe(), "rgba=4x16t");
+}
+
+TEST(NewKeysTest, DepthStencilSetsDepthAndStencilTogether) {
+    struct Case {
+        const char* text;
+        GLenum internalFormat;
+        bool texture;
+        bool stencil;
+        const char* canonical;
+    };
+    for (const Case& c : {
+             Case{"depthstencil=d16", GL_DEPTH_COMPONENT16, false, false, "depth=16"},
+             Case{"depthstencil=d24t", GL_DEPTH_COMPONENT24, true, false, "depth=24t"},
+             Case{"depthstencil=d32", GL_DEPTH_COMPONENT32, false, false, "depth=32"},
+             Case{"depthstencil=d32ft", GL_DEPTH_COMPONENT32F, true, false, "depthstencil=d32ft"},
+             Case{"depthstencil=d24s8t", GL_DEPTH24_STENCIL8, true, true, "depth=24t stencil=t"},
+             Case{"depthstencil=d32fs8", GL_DEPTH32F_STENCIL8, false, true, "depthstencil=d32fs8"},
+             // A stencil token before is replaced; one after adds a stencil, packed with float
+             // depth after d32f.
+             Case{"stencil depthstencil=d16t", GL_DEPTH_COMPONENT16, true, false, "depth=16t"},
+             Case{"depthstencil=d32f stencil", GL_DEPTH_COMPONENT32F, false, true,
+                  "depthstencil=d32fs8"},
+             Case{"depthstencil=d16 stencil", GL_DEPTH_COMPONENT16, false, true,
+                  "depth=24 stencil"},
+             // A later depth token replaces the depth and keeps the stencil choice.
+             Case{"depthstencil=d32fs8t depth=16t", GL_DEPTH_COMPONENT16, true, true,
+                  "depth=24t stencil=t"},
+         }) {
+        const quorlith::Layout layout = parseLayout(c.text);
+        EXPECT_TRUE(layout.hasDepth) << c.text;
+        EXPECT_EQ(layout.depthInternalFormat, c.internalFormat) << c.text;
+        EXPECT_EQ(layout.depthIsTexture, c.texture) << c.text;
+        EXPECT_EQ(layout.hasStencil, c.stencil) << c.text;
+        EXPECT_EQ(layout.describe(), c.canonical) << c.text;
+    }
+    for (const char* skipped : {"depthstencil=d8", "depthstencil=t", "depthstencil=",
+                                "depthstencil", "depthstencil=D24", "depthstencil=d24s8tt"}) {
+        const quorlith::Layout layout = parseLayout(skipped);
+        EXPECT_FALSE(layout.hasDepth) << skipped;
+        EXPECT_EQ(layout.tokens[0].effect, TokenEffect::unknownValue) << skipped;
+    }
+    EXPECT_EQ(parseLayout("depthstencil=d32ft").depthType, GLenum{GL_FLOAT});
+    EXPECT_TRUE(parseLayout("depthstencil=d32ft").depthIsFloat());
+}
+
+TEST(NewKeysTest, CompareNamesTheFunctionOfADepthTexture) {
+    const std::pair<const char*, GLenum> functions[] = {
+        {"never", GL_NEVER},       {"less", GL_LESS},     {"lequal", GL_LEQUAL},
+        {"equal", GL_EQUAL},       {"gequal", GL_GEQUAL}, {"greater", GL_GREATER},
+        {"notequal", GL_NOTEQUAL}, {"always", GL_ALWAYS}};
+    for (const auto& [name, function] : functions) {
+        const std::string text = std::string("depth=24t compare=") + name;
+        const quorlith::Layout layout = parseLayout(text);
+        EXPECT_EQ(layout.compareFunction, function) << text;
+        EXPECT_EQ(layout.describe(), text);
+        EXPECT_EQ(FramebufferObject(text.c_str()).depthCompareFunction, function);
+    }
+    // An unknown value is skipped; every parse starts without one; without a depth texture the
+    // build makes none, and the canonical string says none.
+    EXPECT_EQ(parseLayout("depth=24t compare=LESS").compareFunction, GLenum{GL_NONE});
+    EXPECT_EQ(parseLayout("depth=24t compare=less compare=bogus").compareFunction, GLenum{GL_LESS});
+    FramebufferObject fbo("depth=24t compare=less");
+    fbo.parseModeString("depth=24t");
+    EXPECT_EQ(fbo.depthCompareFunction, GLenum{GL_NONE});
+    EXPECT_EQ(parseLayout("depth=24 compare=less").describe(), "depth=24");
+    EXPECT_EQ(parseLayout("rgba=8t compare=less").describe(), "rgba=8t");
+}
+
+TEST(NewKeysTest, ChangeNothingForStringsOfTodaysKeys) {
+    // The new keys are skipped by the frozen parse; a string without them parses exactly as it
+    // did (the corpus test above), and one with them changes only what they set.
+    frozen::Configuration expected;
+    frozen::parseModeString(expected, "rgba=4x8t depth=24t stencil=t");
+    const FramebufferObject fbo("rgba=4x8t depth=24t stencil=t compare=bogus colors=,");
+    EXPECT_EQ(tied(configurationOf(fbo)), tied(expected));
+    EXPECT_FALSE(fbo.colorsListed);
+    EXPECT_EQ(fbo.depthCompareFunction, GLenum{GL_NONE});
+}
+
+} // namespace newkeys
 
 } // namespace

@@ -80,16 +80,18 @@ enum class Message {
     finishAfterReadEnded,    ///< "ERROR: ...::finishRead - the read was ended by %s ..."
     finishWithoutMemory,     ///< "ERROR: ...::finishRead - no memory to copy the pixels into"
     finishWaitFailed,        ///< "ERROR: ...::finishRead - waiting for the read failed"
-    cubeNeedsSquareSize,     ///< "ERROR: ...::initialize - a cube map layout needs a square ..."
-    layersWithoutLayers,     ///< "WARNING: ...::initialize - layers=%d needs target=2darray, ..."
-    layerLimit,              ///< "WARNING: ... only supports up to %d layers. ..."
-    rectangleLevels,         ///< "WARNING: ...::initialize - rectangle textures have one level..."
-    levelLimit,              ///< "WARNING: ...::initialize - %d x %d has %d mip levels. ..."
-    allLayersRefused,        ///< "ERROR: ...::setRenderLayer - all layers refused: %s; ..."
-    layerRefused,            ///< "ERROR: ...::setRenderLayer - layer %d refused: ..."
-    levelRefused,            ///< "ERROR: ...::setRenderLevel - level %d refused: ..."
-    resizeNotSquare,         ///< "ERROR: ...::resize - %d x %d is not square, as a cube map ..."
-    missingTextureArray,     ///< "ERROR: FramebufferObject - GL_EXT_texture_array not supported!"
+    compareWithoutDepthTexture, ///< "WARNING: ... the compare function needs a depth texture ..."
+    integerSampleLimit,         ///< "WARNING: ... up to %d samples for integer color ..."
+    cubeNeedsSquareSize,        ///< "ERROR: ...::initialize - a cube map layout needs a square ..."
+    layersWithoutLayers, ///< "WARNING: ...::initialize - layers=%d needs target=2darray, ..."
+    layerLimit,          ///< "WARNING: ... only supports up to %d layers. ..."
+    rectangleLevels,     ///< "WARNING: ...::initialize - rectangle textures have one level..."
+    levelLimit,          ///< "WARNING: ...::initialize - %d x %d has %d mip levels. ..."
+    allLayersRefused,    ///< "ERROR: ...::setRenderLayer - all layers refused: %s; ..."
+    layerRefused,        ///< "ERROR: ...::setRenderLayer - layer %d refused: ..."
+    levelRefused,        ///< "ERROR: ...::setRenderLevel - level %d refused: ..."
+    resizeNotSquare,     ///< "ERROR: ...::resize - %d x %d is not square, as a cube map ..."
+    missingTextureArray, ///< "ERROR: FramebufferObject - GL_EXT_texture_array not supported!"
 };
 /// Number of Message ids.
 constexpr int messageCount = static_cast<int>(Message::missingTextureArray) + 1;
@@ -489,6 +491,28 @@ class QUORLITH_EXPORT FramebufferObject {
     /// all sixteen alike). Entry 0 holds what `colorInternalFormat`, `colorFormat`, `colorType`
     /// and `colorIsTexture` hold; where a caller has written those since, they win.
     quorlith::ColorFormat colorAttachmentFormats[maxColorAttachments];
+    /// The color layout came from a "colors" token: each attachment is built from its own entry
+    /// of `colorAttachmentFormats` (a float one walking its own fallback list, an integer or
+    /// sRGB one trying its one format), and every color attachment becomes a draw buffer of the
+    /// object's framebuffers at build. Layouts of "rgba"/"rgb" build every attachment alike, with
+    /// the format attachment 0 settled on, and select no draw buffer (attachment 0 only).
+    ///
+    /// For such a layout the members of attachment 0 describe entry 0: `colorFormat`,
+    /// `colorInternalFormat` and `colorType` are its upload format, internal format and type
+    /// (GL_RED_INTEGER, GL_R32UI, GL_UNSIGNED_INT for "r32ui"), `colorIsTexture` its kind, and
+    /// `colorFormatClass` stays in 0..5: 3..5 for a four-channel entry 0, else 0..2, with the
+    /// half or full float precision of a float entry 0 and the 8-bit class for every other
+    /// (integer, sRGB, normalized of any size, r11g11b10f). The filters are GL_NEAREST for an
+    /// integer or full float entry 0, GL_LINEAR otherwise; integer attachments are always bound
+    /// with GL_NEAREST, as only those sample. `needsPassThroughProgram` is set when some entry
+    /// is float.
+    bool colorsListed;
+    /// The depth texture's compare function ("compare=", GL_NONE for none): the build gives the
+    /// depth texture GL_TEXTURE_COMPARE_MODE GL_COMPARE_REF_TO_TEXTURE with it and linear
+    /// filters, which `bindDepthTexture` keeps (sample it with sampler2DShadow, or
+    /// sampler2DRectShadow for rectangle textures). With a depth renderbuffer or no depth it has
+    /// no effect, said on one line at build. Every parse starts it at GL_NONE.
+    GLenum depthCompareFunction;
 
     /// The configuration as a layout: what the members describe now (no tokens; every field).
     quorlith::Layout layout() const;
@@ -510,6 +534,15 @@ class QUORLITH_EXPORT FramebufferObject {
     const std::vector<quorlith::Message>& latestBuildMessages() const { return buildMessages; }
     /// Whether the latest build printed the line `id`.
     bool printedInLatestBuild(quorlith::Message id) const;
+
+    /// Makes every color attachment of the built object a draw buffer of its framebuffer (and of
+    /// its multisample one): framebuffer state, kept until the next build, so that a shader
+    /// writing gl_FragData[i] or several outputs reaches every attachment between
+    /// `beginRendering` and `endRendering`. A "colors" layout has it from its build; for an
+    /// "rgba"/"rgb" layout it is this call (otherwise such a layout draws into attachment 0
+    /// only). Leaves the caller's framebuffer bindings as they were; needs glDrawBuffers
+    /// (OpenGL 2.0 or ARB_draw_buffers). Nothing on an object that is not built or has no color.
+    void drawIntoAllColorAttachments();
 
   private:
     /// The formats an image was specified with: internal format, and pixel format and type of
@@ -580,6 +613,10 @@ class QUORLITH_EXPORT FramebufferObject {
     bool inOwnContext(const char* operation) const;
 
     void restoreConstructorValues();
+    void createListedColorAttachments();
+    void specifyColorAttachment(int index, const quorlith::ColorFormat& format);
+    void deselectColorBuffersWithoutColor();
+    void setAllDrawBuffers(std::int32_t count) const;
     void deleteOwnedObjects(const char* endedBy);
     void createPassThroughProgram();
     void limitColorAttachmentCount();
@@ -592,7 +629,9 @@ class QUORLITH_EXPORT FramebufferObject {
     void recordLayoutObjects();
     void deleteAttachments();
     void deleteFramebuffer();
-    void bindAttachmentTexture(GLuint name, GLenum target);
+    /// Binds `name` to `target` with the sampling parameters; `filter` other than GL_NONE
+    /// replaces both filters (an integer attachment, a compared depth texture).
+    void bindAttachmentTexture(GLuint name, GLenum target, GLenum filter);
     bool checkFramebufferStatus();
     /// Reads a region of the attachment `readBuffer` names into `pixels`, or into pixel-pack
     /// buffer `packBuffer` at offset 0 when it is not 0.
@@ -652,7 +691,12 @@ class QUORLITH_EXPORT FramebufferObject {
     mutable bool foreignContextReported;
     BuiltObjects built; ///< what the latest build made, until its teardown
     std::vector<quorlith::Message> buildMessages; ///< see latestBuildMessages()
-    int selectedLayer = 0;                        ///< see setRenderLayer
+    /// Every color attachment is a draw buffer of the object's framebuffers (see
+    /// drawIntoAllColorAttachments); a resolve then puts them back so.
+    bool allDrawBuffers;
+    /// The caller's GL_FRAMEBUFFER_SRGB, saved by a beginRendering that enabled it.
+    bool callersFramebufferSrgb;
+    int selectedLayer = 0; ///< see setRenderLayer
     int selectedLevel = 0;
     /// The layer and level the attachments have now; mutable because the const reads attach
     /// the selection before they read, like their resolve.

@@ -618,6 +618,8 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         *params = script.maxDrawBuffers;
     } else if (pname == GL_MAX_SAMPLES_EXT) {
         *params = script.maxSamples;
+    } else if (pname == GL_MAX_INTEGER_SAMPLES) {
+        *params = script.maxIntegerSamples;
     } else if (pname == GL_MAX_TEXTURE_SIZE) {
         *params = script.maxTextureSize;
     } else if (pname == GL_MAX_RECTANGLE_TEXTURE_SIZE) {

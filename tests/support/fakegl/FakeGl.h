@@ -42,6 +42,7 @@ struct Script {
     GLint profileMask = 0;                ///< reported for GL_CONTEXT_PROFILE_MASK
     GLint maxDrawBuffers = 8;             ///< reported for GL_MAX_DRAW_BUFFERS
     GLint maxSamples = 4;                 ///< reported for GL_MAX_SAMPLES_EXT
+    GLint maxIntegerSamples = 4;          ///< reported for GL_MAX_INTEGER_SAMPLES
     GLint maxTextureSize = 8192;          ///< reported for GL_MAX_TEXTURE_SIZE
     GLint maxRectangleTextureSize = 8192; ///< reported for GL_MAX_RECTANGLE_TEXTURE_SIZE
     GLint maxRenderbufferSize = 8192;     ///< reported for GL_MAX_RENDERBUFFER_SIZE
