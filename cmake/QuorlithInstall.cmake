@@ -64,6 +64,11 @@ endfunction()
 function(quorlith_write_pkg_config module target libs static)
   get_target_property(QUORLITH_PC_REQUIRES ${target} QUORLITH_PC_REQUIRES)
   get_target_property(QUORLITH_PC_REQUIRES_PRIVATE ${target} QUORLITH_PC_REQUIRES_PRIVATE)
+  # Compile definitions the library's users need, such as the libepoxy build's (none: empty).
+  get_target_property(QUORLITH_PC_CFLAGS ${target} QUORLITH_PC_CFLAGS)
+  if(NOT QUORLITH_PC_CFLAGS)
+    set(QUORLITH_PC_CFLAGS "")
+  endif()
   if(static)
     list(APPEND QUORLITH_PC_REQUIRES ${QUORLITH_PC_REQUIRES_PRIVATE})
     set(QUORLITH_PC_REQUIRES_PRIVATE "")
@@ -158,7 +163,8 @@ install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT tool
 # The examples as sources a user copies, with the CMake file that builds them on their own.
 install(FILES examples/CMakeLists.txt examples/glut-window.cpp examples/egl-headless.cpp
               examples/core-profile.cpp examples/capture.cpp examples/deferred-shading.cpp
-              examples/picking.cpp examples/point-light-shadow.cpp examples/environment-map.cpp
+              examples/picking.cpp examples/opengl-es.cpp examples/point-light-shadow.cpp
+              examples/environment-map.cpp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT tool)
 
 # ---------------------------------------------------------------------------------------------
@@ -194,6 +200,10 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${QUORLITH_DEV_PACKAGE})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
   "${runtime_depends}libglew-dev, libgl-dev, libglu1-mesa-dev, libegl-dev")
+# The libepoxy build's header includes epoxy's.
+if(QUORLITH_BUILD_EPOXY)
+  string(APPEND CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS ", libepoxy-dev")
+endif()
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SUGGESTS quorlith)
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "OpenGL framebuffer object class (development files)
 ${PROJECT_DESCRIPTION}.

@@ -28,12 +28,14 @@ EGLDisplay surfacelessDisplay() {
 void* createSurfacelessContext(const SurfacelessContextRequest& request,
                                SurfacelessFailure& failure) {
     const EGLDisplay display = surfacelessDisplay();
-    if (display == EGL_NO_DISPLAY || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+    if (display == EGL_NO_DISPLAY ||
+        eglBindAPI(request.openGLES ? EGL_OPENGL_ES_API : EGL_OPENGL_API) != EGL_TRUE) {
         failure = SurfacelessFailure::noPlatform;
         return nullptr;
     }
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_BIT, EGL_NONE};
+                                       request.openGLES ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configCount = 0;
     if (eglChooseConfig(display, configAttributes, &config, 1, &configCount) != EGL_TRUE ||
@@ -42,7 +44,10 @@ void* createSurfacelessContext(const SurfacelessContextRequest& request,
         return nullptr;
     }
     std::vector<EGLint> attributes;
-    if (request.core) {
+    if (request.openGLES) {
+        attributes = {EGL_CONTEXT_MAJOR_VERSION, request.majorVersion, EGL_CONTEXT_MINOR_VERSION,
+                      request.minorVersion};
+    } else if (request.core) {
         attributes = {EGL_CONTEXT_MAJOR_VERSION,       request.majorVersion,
                       EGL_CONTEXT_MINOR_VERSION,       request.minorVersion,
                       EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT};

@@ -5,12 +5,13 @@
 
 namespace quorlith {
 
-/// The context asked for: a compatibility profile of any version (the default), or a core
-/// profile of at least `majorVersion`.`minorVersion`; a debug context; objects shared with
-/// another context.
+/// The context asked for: a compatibility profile of any version (the default), a core
+/// profile of at least `majorVersion`.`minorVersion`, or OpenGL ES of that version; a debug
+/// context; objects shared with another context.
 struct SurfacelessContextRequest {
     bool core = false;
-    int majorVersion = 3; ///< of a core profile; a compatibility profile asks no version
+    bool openGLES = false; ///< OpenGL ES `majorVersion`.`minorVersion` (`core` then unused)
+    int majorVersion = 3;  ///< of a core profile; a compatibility profile asks no version
     int minorVersion = 3;
     bool debug = false;
     void* shareWith = nullptr; ///< an EGLContext made here, or null

@@ -113,12 +113,12 @@ template <typename Value> bool FramebufferObject::clearColor(int index, const Va
     }
     const bool scissorTest = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
 
-    // Set up: the attachment as draw buffer 0, no scissor; clear.
+    // Set up: the attachment as the one draw buffer (on the slot the kind of context puts it),
+    // no scissor; clear.
     if (scissorTest) {
         glDisable(GL_SCISSOR_TEST);
     }
-    glDrawBuffer(colorAttachmentEnum(index));
-    clearBuffer(0, value);
+    clearBuffer(gl().selectDrawBuffer(index), value);
 
     // Restore.
     glDrawBuffers(drawBufferCount, savedDrawBuffers);

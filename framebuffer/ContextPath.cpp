@@ -3,8 +3,11 @@
 #include "ContextPath.h"
 
 #include "Internal.h"
+#include "Loader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace quorlith::detail {
@@ -64,6 +67,14 @@ constexpr PackParameter packParameters[] = {
     {GL_PACK_SWAP_BYTES, &SavedState::PackState::swapBytes},
 };
 
+// OpenGL ES has no byte swapping: the same without GL_PACK_SWAP_BYTES.
+constexpr PackParameter esPackParameters[] = {
+    {GL_PACK_ALIGNMENT, &SavedState::PackState::alignment},
+    {GL_PACK_ROW_LENGTH, &SavedState::PackState::rowLength},
+    {GL_PACK_SKIP_ROWS, &SavedState::PackState::skipRows},
+    {GL_PACK_SKIP_PIXELS, &SavedState::PackState::skipPixels},
+};
+
 GLenum textureBindingOf(GLenum textureTarget) {
     switch (textureTarget) {
     case GL_TEXTURE_2D:
@@ -88,63 +99,97 @@ constexpr char passThroughProgramText[] =
 
 bool checkCompatibilityExtensions(GLenum) {
     // Only a missing EXT_framebuffer_object stops the build; the others are reported.
-    if (!GLEW_EXT_framebuffer_object) {
+    if (!QUORLITH_GL_HAS(EXT_framebuffer_object)) {
         printMessage(Message::missingFramebufferObject);
     }
-    if (!GLEW_EXT_packed_depth_stencil) {
+    if (!QUORLITH_GL_HAS(EXT_packed_depth_stencil)) {
         printMessage(Message::missingPackedDepthStencil);
     }
-    if (!GLEW_EXT_multi_draw_arrays) {
+    if (!QUORLITH_GL_HAS(EXT_multi_draw_arrays)) {
         printMessage(Message::missingMultiDrawArrays);
     }
     // Without these every build fails or floods GL errors for no reason the console would show:
     // texture attachments use rectangle textures, float color the pass-through program.
-    if (!GLEW_ARB_texture_rectangle) {
+    if (!QUORLITH_GL_HAS(ARB_texture_rectangle)) {
         printMessage(Message::missingTextureRectangle);
     }
-    if (!GLEW_ARB_fragment_program) {
+    if (!QUORLITH_GL_HAS(ARB_fragment_program)) {
         printMessage(Message::missingFragmentProgram);
     }
-    return GLEW_EXT_framebuffer_object != GL_FALSE;
+    return QUORLITH_GL_HAS(EXT_framebuffer_object);
 }
 
 bool checkCompatibilityMultisampleExtensions() {
-    if (!GLEW_EXT_framebuffer_multisample) {
+    if (!QUORLITH_GL_HAS(EXT_framebuffer_multisample)) {
         printMessage(Message::missingFramebufferMultisample);
     }
-    if (!GLEW_EXT_framebuffer_blit) {
+    if (!QUORLITH_GL_HAS(EXT_framebuffer_blit)) {
         printMessage(Message::missingFramebufferBlit);
     }
-    return GLEW_EXT_framebuffer_multisample && GLEW_EXT_framebuffer_blit;
+    return QUORLITH_GL_HAS(EXT_framebuffer_multisample) && QUORLITH_GL_HAS(EXT_framebuffer_blit);
 }
 
 // Framebuffer objects, multisampling and blits are core from OpenGL 3.0 on, so no extension
 // flag is read for them: in a core context GLEW's flags may be false although the functionality
-// is there. What can be missing is an entry point GLEW did not load (glewExperimental unset).
+// is there. What can be missing is an entry point the loader did not load (GLEW's
+// glewExperimental unset), or a context older than 3.0 without ARB_framebuffer_object.
 bool checkCoreEntryPoints(GLenum textureTarget) {
-    const bool loaded = glGenFramebuffers != nullptr && glDeleteFramebuffers != nullptr &&
-                        glBindFramebuffer != nullptr && glFramebufferTexture2D != nullptr &&
-                        glFramebufferRenderbuffer != nullptr &&
-                        glCheckFramebufferStatus != nullptr && glGenRenderbuffers != nullptr &&
-                        glDeleteRenderbuffers != nullptr && glBindRenderbuffer != nullptr &&
-                        glRenderbufferStorage != nullptr &&
-                        glRenderbufferStorageMultisample != nullptr &&
-                        glBlitFramebuffer != nullptr && glBindBuffer != nullptr;
+    const bool loaded = hasCoreFramebufferEntryPoints();
     if (!loaded) {
         printMessage(Message::missingCoreFramebuffer);
     }
     // Rectangle textures are core from OpenGL 3.1: a forward-compatible 3.0 context has them only
     // as the extension. Reported, and the build goes on, as in a compatibility context.
-    if (textureTarget == GL_TEXTURE_RECTANGLE && !GLEW_VERSION_3_1 && !GLEW_ARB_texture_rectangle) {
+    if (textureTarget == GL_TEXTURE_RECTANGLE && !hasRectangleTexturesInCore() &&
+        !QUORLITH_GL_HAS(ARB_texture_rectangle)) {
         printMessage(Message::missingTextureRectangle);
     }
     return loaded;
 }
 
+// The rules every desktop context shares: formats as asked, every read allowed, one draw buffer
+// selected with glDrawBuffer.
+void learnNoFeatures(ContextFeatures& features) {
+    features = ContextFeatures{};
+}
+void keepColorFormat(const ContextFeatures&, ColorFormatChoice&) {}
+void keepDepthFormat(GLenum&, GLenum&) {}
+void setDesktopTightPacking() {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+}
+bool allowEveryRead(GLenum, GLenum, GLenum, GLenum) {
+    return true;
+}
+bool allowDepthReads(const ContextFeatures&) {
+    return true;
+}
+void saveDrawBuffer(int, SavedState& saved) {
+    glGetIntegerv(GL_DRAW_BUFFER, &saved.drawBuffers[0]);
+}
+int selectOneDrawBuffer(int index) {
+    glDrawBuffer(FramebufferObject::colorAttachmentEnum(index));
+    return 0;
+}
+void restoreDrawBuffer(int, const SavedState& saved) {
+    glDrawBuffer(static_cast<GLenum>(saved.drawBuffers[0]));
+}
+void selectNoDesktopDrawBuffer() {
+    glDrawBuffer(GL_NONE);
+}
+GLint queryMaxIntegerSamples(const ContextFeatures&) {
+    GLint samples = 0;
+    glGetIntegerv(GL_MAX_INTEGER_SAMPLES, &samples);
+    return samples;
+}
+
 } // namespace
 
-// GLEW's entry points are variables filled by glewInit, so each entry reads its pointer when it
-// is called, not when the table is made.
+// The loaders' entry points are variables (GLEW's filled by glewInit, epoxy's on first use), so
+// each entry reads its pointer when it is called, not when the table is made.
 const ContextPath compatibilityPath = {
     compatibilityFallbackLists,
     // The parse's depth upload format and type; the internal format is EXT_packed_depth_stencil's
@@ -178,8 +223,8 @@ const ContextPath compatibilityPath = {
 
     checkCompatibilityExtensions,
     checkCompatibilityMultisampleExtensions,
-    [] { return GLEW_EXT_framebuffer_blit != GL_FALSE; },
-    [] { return GLEW_ARB_pixel_buffer_object != GL_FALSE; },
+    [] { return QUORLITH_GL_HAS(EXT_framebuffer_blit); },
+    [] { return QUORLITH_GL_HAS(ARB_pixel_buffer_object); },
 
     // The attribute stacks save and restore what the class changes.
     [](GLenum, SavedState&) { glPushAttrib(GL_TEXTURE_BIT); },
@@ -229,8 +274,9 @@ const ContextPath compatibilityPath = {
 
     // ARB_sync's entry points have no suffix; the buffers are ARB_vertex_buffer_object's.
     [] {
-        return GLEW_ARB_pixel_buffer_object && GLEW_ARB_sync && glGenBuffersARB != nullptr &&
-               glFenceSync != nullptr && glClientWaitSync != nullptr && glDeleteSync != nullptr;
+        return QUORLITH_GL_HAS(ARB_pixel_buffer_object) && QUORLITH_GL_HAS(ARB_sync) &&
+               glGenBuffersARB != nullptr && glFenceSync != nullptr &&
+               glClientWaitSync != nullptr && glDeleteSync != nullptr;
     },
     [](GLsizei count, GLuint* names) { glGenBuffersARB(count, names); },
     [](GLsizei count, const GLuint* names) { glDeleteBuffersARB(count, names); },
@@ -240,6 +286,21 @@ const ContextPath compatibilityPath = {
     [](GLenum target, GLintptr offset, GLsizeiptr size, void* data) {
         glGetBufferSubDataARB(target, offset, size, data);
     },
+    true,
+    true,
+    true,
+    false,
+    learnNoFeatures,
+    keepColorFormat,
+    keepDepthFormat,
+    setDesktopTightPacking,
+    allowEveryRead,
+    allowDepthReads,
+    saveDrawBuffer,
+    selectOneDrawBuffer,
+    restoreDrawBuffer,
+    selectNoDesktopDrawBuffer,
+    queryMaxIntegerSamples,
 };
 
 const ContextPath corePath = {
@@ -321,8 +382,8 @@ const ContextPath corePath = {
     // Buffers are core from 1.5 and fences from 3.2; a forward-compatible 3.0 or 3.1 context
     // has fences only as ARB_sync.
     [] {
-        return (GLEW_VERSION_3_2 || GLEW_ARB_sync) && glGenBuffers != nullptr &&
-               glFenceSync != nullptr && glClientWaitSync != nullptr && glDeleteSync != nullptr;
+        return hasCoreSync() && glGenBuffers != nullptr && glFenceSync != nullptr &&
+               glClientWaitSync != nullptr && glDeleteSync != nullptr;
     },
     [](GLsizei count, GLuint* names) { glGenBuffers(count, names); },
     [](GLsizei count, const GLuint* names) { glDeleteBuffers(count, names); },
@@ -332,15 +393,261 @@ const ContextPath corePath = {
     [](GLenum target, GLintptr offset, GLsizeiptr size, void* data) {
         glGetBufferSubData(target, offset, size, data);
     },
+    true,
+    true,
+    true,
+    true,
+    learnNoFeatures,
+    keepColorFormat,
+    keepDepthFormat,
+    setDesktopTightPacking,
+    allowEveryRead,
+    allowDepthReads,
+    saveDrawBuffer,
+    selectOneDrawBuffer,
+    restoreDrawBuffer,
+    selectNoDesktopDrawBuffer,
+    queryMaxIntegerSamples,
 };
 
 bool hasFixedFunctionEnable(GLenum textureTarget) {
     return textureTarget != GL_TEXTURE_2D_ARRAY && textureTarget != GL_TEXTURE_CUBE_MAP_ARRAY;
 }
 
-ContextKind contextKindOfCurrentContext() {
-    // "major.minor" leads the version string of every desktop GL.
+// ---------------------------------------------------------------------------------------------
+// OpenGL ES 3
+
+namespace {
+
+// "OpenGL ES major.minor" leads the version string of every ES context; 0 when it does not.
+int esVersionOfCurrentContext() {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    int minor = 0;
+    if (version == nullptr || std::sscanf(version, "OpenGL ES %d.%d", &major, &minor) != 2) {
+        return 0;
+    }
+    return major * 10 + minor;
+}
+
+// Framebuffer objects, multisampling and blits are all in ES 3.0; ES 2 has too little of them
+// (no multisample renderbuffers, blits or draw buffers) to build anything the class describes.
+bool checkEsEntryPoints(GLenum) {
+    const bool loaded = esVersionOfCurrentContext() >= 30 && hasCoreFramebufferEntryPoints();
+    if (!loaded) {
+        printMessage(Message::missingOpenGLES3);
+    }
+    return loaded;
+}
+
+// Whether `extension` is one of the space-separated names of `list`.
+bool listNames(const char* list, const char* extension) {
+    const std::size_t length = std::strlen(extension);
+    for (const char* at = std::strstr(list, extension); at != nullptr;
+         at = std::strstr(at + length, extension)) {
+        const bool starts = at == list || at[-1] == ' ';
+        if (starts && (at[length] == ' ' || at[length] == '\0')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The extensions are asked of the GL itself (GLEW keeps no flag for some of ES's), in the one
+// string ES still has: a build asks every time, and asking glGetStringi name by name costs a
+// walk of the whole list per name on Mesa.
+void learnEsFeatures(ContextFeatures& features) {
+    features = ContextFeatures{};
+    features.esVersion = esVersionOfCurrentContext();
+    const auto* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (list == nullptr) {
+        return;
+    }
+    features.colorBufferFloat = listNames(list, "GL_EXT_color_buffer_float");
+    features.colorBufferHalfFloat = listNames(list, "GL_EXT_color_buffer_half_float");
+    features.readDepth = listNames(list, "GL_NV_read_depth");
+}
+
+// ES renders into sized formats only, and into float ones only by extension:
+// EXT_color_buffer_float makes RGBA16F and RGBA32F renderable (never RGB32F),
+// EXT_color_buffer_half_float RGBA16F and RGB16F. A class ES cannot render as asked is made with
+// alpha, said in a WARNING line; a missing extension is said as in a compatibility context, and
+// the status line follows.
+void chooseEsColorFormat(const ContextFeatures& features, ColorFormatChoice& choice) {
+    const bool withAlpha = choice.format == GL_RGBA;
+    if (choice.type == GL_UNSIGNED_BYTE) {
+        // The unsized names are no renderbuffer formats in ES.
+        if (choice.internalFormat == GL_RGBA || choice.internalFormat == GL_RGB) {
+            choice.internalFormat = withAlpha ? GL_RGBA8 : GL_RGB8;
+        }
+        return;
+    }
+    const bool half = choice.type == GL_HALF_FLOAT;
+    if (half && !features.colorBufferFloat && !features.colorBufferHalfFloat) {
+        printMessage(Message::missingColorBufferHalfFloat);
+    } else if (!half && !features.colorBufferFloat) {
+        printMessage(Message::missingColorBufferFloat);
+    }
+    const bool rgbRenderable = half && features.colorBufferHalfFloat;
+    if (!withAlpha && !rgbRenderable) {
+        printMessage(Message::esColorWithAlpha, half ? "GL_RGB16F" : "GL_RGB32F",
+                     half ? "GL_RGBA16F" : "GL_RGBA32F");
+    }
+    const bool alpha = withAlpha || !rgbRenderable;
+    choice.format = alpha ? GL_RGBA : GL_RGB;
+    choice.internalFormat =
+        half ? (alpha ? GL_RGBA16F : GL_RGB16F) : (alpha ? GL_RGBA32F : GL_RGB32F);
+    choice.type = half ? GL_HALF_FLOAT : GL_FLOAT;
+}
+
+// ES uploads depth only from UNSIGNED_SHORT, UNSIGNED_INT or FLOAT data, each fitting its format,
+// and has no 32-bit integer depth: "depth=32" becomes the float one.
+void chooseEsDepthFormat(GLenum& internalFormat, GLenum& type) {
+    if (internalFormat == GL_DEPTH_COMPONENT32) {
+        printMessage(Message::esFloatDepth);
+        internalFormat = GL_DEPTH_COMPONENT32F;
+    }
+    type = internalFormat == GL_DEPTH_COMPONENT16    ? GL_UNSIGNED_SHORT
+           : internalFormat == GL_DEPTH_COMPONENT32F ? GL_FLOAT
+                                                     : GL_UNSIGNED_INT;
+}
+
+void setEsTightPacking() {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+}
+
+// ES reads each kind of color in one pair (RGBA with UNSIGNED_BYTE for normalized color, FLOAT
+// for float, INT or UNSIGNED_INT for integer), and in the one the implementation names for the
+// attachment; depth (NV_read_depth) in the type that holds it exactly. Any other pair is an error.
+bool allowsEsRead(GLenum target, GLenum attachmentPoint, GLenum format, GLenum type) {
+    GLint componentType = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(target, attachmentPoint,
+                                          GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &componentType);
+    if (format == GL_DEPTH_COMPONENT) {
+        GLint depthSize = 0;
+        glGetFramebufferAttachmentParameteriv(target, attachmentPoint,
+                                              GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthSize);
+        const GLenum wantedType = componentType == GL_FLOAT ? GL_FLOAT
+                                  : depthSize == 16         ? GL_UNSIGNED_SHORT
+                                                            : GL_UNSIGNED_INT;
+        if (type != wantedType) {
+            printMessage(Message::esReadDepthType, wantedType, type);
+        }
+        return type == wantedType;
+    }
+    const GLenum wantedFormat =
+        componentType == GL_INT || componentType == GL_UNSIGNED_INT ? GL_RGBA_INTEGER : GL_RGBA;
+    const GLenum wantedType = componentType == GL_FLOAT          ? GL_FLOAT
+                              : componentType == GL_INT          ? GL_INT
+                              : componentType == GL_UNSIGNED_INT ? GL_UNSIGNED_INT
+                                                                 : GL_UNSIGNED_BYTE;
+    if (format == wantedFormat && type == wantedType) {
+        return true;
+    }
+    GLint ownFormat = GL_NONE;
+    GLint ownType = GL_NONE;
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &ownFormat);
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &ownType);
+    if (format == static_cast<GLenum>(ownFormat) && type == static_cast<GLenum>(ownType)) {
+        return true;
+    }
+    printMessage(Message::esReadColorPair, wantedFormat, wantedType, static_cast<GLenum>(ownFormat),
+                 static_cast<GLenum>(ownType), format, type);
+    return false;
+}
+
+bool allowsEsDepthRead(const ContextFeatures& features) {
+    if (!features.readDepth) {
+        printMessage(Message::esReadDepthMissing);
+    }
+    return features.readDepth;
+}
+
+// ES has glDrawBuffers only, and buffer i of a framebuffer object may name only color
+// attachment i (or none): attachment `index` alone is the list none, ..., none, attachment.
+void saveEsDrawBuffers(int count, SavedState& saved) {
+    for (int index = 0; index < count; ++index) {
+        glGetIntegerv(GL_DRAW_BUFFER0 + static_cast<GLenum>(index), &saved.drawBuffers[index]);
+    }
+}
+int selectEsDrawBuffer(int index) {
+    GLenum buffers[FramebufferObject::maxColorAttachments];
+    std::fill_n(buffers, index, static_cast<GLenum>(GL_NONE));
+    buffers[index] = FramebufferObject::colorAttachmentEnum(index);
+    glDrawBuffers(index + 1, buffers);
+    return index;
+}
+void restoreEsDrawBuffers(int count, const SavedState& saved) {
+    if (count == 0) {
+        return;
+    }
+    GLenum buffers[FramebufferObject::maxColorAttachments];
+    for (int index = 0; index < count; ++index) {
+        buffers[index] = static_cast<GLenum>(saved.drawBuffers[index]);
+    }
+    glDrawBuffers(count, buffers);
+}
+
+// The core table with what ES lacks taken out and its own rules put in.
+ContextPath makeEsPath() {
+    ContextPath path = corePath;
+    path.fallbackLists = nullptr;
+    path.checkExtensions = checkEsEntryPoints;
+    path.savePackState = [](SavedState& saved) {
+        for (const PackParameter& parameter : esPackParameters) {
+            glGetIntegerv(parameter.name, &(saved.pack.*parameter.saved));
+        }
+    };
+    path.restorePackState = [](const SavedState& saved) {
+        for (const PackParameter& parameter : esPackParameters) {
+            glPixelStorei(parameter.name, saved.pack.*parameter.saved);
+        }
+    };
+    // Buffers and fences are ES 3.0's own; a buffer's contents come out only by mapping it.
+    path.hasAsyncReads = [] { return true; };
+    path.getBufferSubData = [](GLenum target, GLintptr offset, GLsizeiptr size, void* data) {
+        const void* mapped = glMapBufferRange(target, offset, size, GL_MAP_READ_BIT);
+        if (mapped != nullptr) {
+            std::memcpy(data, mapped, static_cast<std::size_t>(size));
+            glUnmapBuffer(target);
+        }
+    };
+    path.hasRectangleTextures = false;
+    path.filtersDepthTextures = false;
+    path.switchesFramebufferSrgb = false;
+    path.learnFeatures = learnEsFeatures;
+    path.chooseColorFormat = chooseEsColorFormat;
+    path.chooseDepthFormat = chooseEsDepthFormat;
+    path.setTightPacking = setEsTightPacking;
+    path.allowsRead = allowsEsRead;
+    path.allowsDepthRead = allowsEsDepthRead;
+    path.saveDrawBuffers = saveEsDrawBuffers;
+    path.selectDrawBuffer = selectEsDrawBuffer;
+    path.restoreDrawBuffers = restoreEsDrawBuffers;
+    path.selectNoDrawBuffer = [] {
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+    };
+    path.maxIntegerSamples = [](const ContextFeatures& features) {
+        return features.esVersion >= 31 ? queryMaxIntegerSamples(features) : GLint{0};
+    };
+    return path;
+}
+
+} // namespace
+
+const ContextPath esPath = makeEsPath();
+
+ContextKind contextKindOfCurrentContext() {
+    // ES names itself first, and its numbers are not desktop versions.
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0) {
+        return ContextKind::openGLES;
+    }
+    // "major.minor" leads the version string of every desktop GL.
     int major = 0;
     int minor = 0;
     if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2) {
@@ -361,7 +668,15 @@ ContextKind contextKindOfCurrentContext() {
 }
 
 const ContextPath& contextPathForCurrentContext() {
-    return contextKindOfCurrentContext() == ContextKind::core ? corePath : compatibilityPath;
+    switch (contextKindOfCurrentContext()) {
+    case ContextKind::core:
+        return corePath;
+    case ContextKind::openGLES:
+        return esPath;
+    case ContextKind::compatibility:
+        break;
+    }
+    return compatibilityPath;
 }
 
 } // namespace quorlith::detail

@@ -7,7 +7,9 @@
 // entry points, attribute stacks around state it changes, the fixed-function texture
 // environment, the ARB pass-through fragment program). The core table makes OpenGL 3.x core calls
 // only: the core framebuffer entry points, sized formats, state saved and restored by query, and
-// nothing of the fixed-function pipeline.
+// nothing of the fixed-function pipeline. The OpenGL ES table is the core one without what ES
+// lacks (rectangle textures, GL_PACK_SWAP_BYTES, glDrawBuffer) and with ES's format and read
+// rules, which depend on what the context offers (ContextFeatures, learnt at each build).
 #pragma once
 
 #include <quorlith/FramebufferObject.h>
@@ -27,6 +29,17 @@ struct SavedState {
         GLint skipPixels = 0;
         GLint swapBytes = GL_FALSE;
     } pack;
+    /// The draw buffers of a framebuffer, slot by slot, where a resolve or a clear selects one
+    /// (OpenGL ES; a desktop context needs only the first).
+    GLint drawBuffers[FramebufferObject::maxColorAttachments] = {};
+};
+
+/// The formats of the color attachments of a build: what the parse asked, and, once the path has
+/// looked at it, what the context can make.
+struct ColorFormatChoice {
+    GLenum format;
+    GLenum internalFormat;
+    GLenum type;
 };
 
 /// The internal formats a texture color attachment of one color format class tries, in order,
@@ -122,6 +135,47 @@ struct ContextPath {
     void (*deleteBuffers)(GLsizei count, const GLuint* names);
     void (*bufferData)(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
     void (*getBufferSubData)(GLenum target, GLintptr offset, GLsizeiptr size, void* data);
+
+    // What differs beyond the entry points: the rules of OpenGL ES. The desktop tables keep
+    // their formats as the parse and the fallback lists give them (null `fallbackLists` means
+    // the one format chooseColorFormat settled on).
+
+    /// Whether the context has rectangle textures (target=rect).
+    bool hasRectangleTextures;
+    /// Whether depth textures may be filtered linearly when sampled.
+    bool filtersDepthTextures;
+    /// Whether sRGB encoding is switched with GL_FRAMEBUFFER_SRGB (desktop GL); OpenGL ES
+    /// always encodes, and without EXT_sRGB_write_control has no such switch.
+    bool switchesFramebufferSrgb;
+    /// Whether the status line names GL_FRAMEBUFFER_UNDEFINED; a compatibility context's keeps
+    /// "unidentified error!" for it.
+    bool namesUndefinedStatus;
+    /// Fills what the current context offers beyond its kind.
+    void (*learnFeatures)(ContextFeatures& features);
+    /// Makes the color formats of a build ones the context can render into, printing a line for
+    /// each change it makes and for a missing extension.
+    void (*chooseColorFormat)(const ContextFeatures& features, ColorFormatChoice& choice);
+    /// The same for the depth attachment of a build without stencil.
+    void (*chooseDepthFormat)(GLenum& internalFormat, GLenum& type);
+    /// Sets the pixel-pack parameters a read uses: no padding, skip or byte swap.
+    void (*setTightPacking)();
+    /// Whether a read of attachment `attachmentPoint` (color, or depth with GL_DEPTH_COMPONENT)
+    /// of the framebuffer bound to `target` as `format` and `type` is allowed, asked with it
+    /// bound for reading; prints the line of a refusal.
+    bool (*allowsRead)(GLenum target, GLenum attachmentPoint, GLenum format, GLenum type);
+    /// Whether depth attachments can be read at all; prints the line of a refusal.
+    bool (*allowsDepthRead)(const ContextFeatures& features);
+    /// Saves and restores the draw buffers of the framebuffer bound for drawing, which has
+    /// `count` color attachments, and selects color attachment `index` alone, returning the draw
+    /// buffer slot it is on (0 on the desktop, `index` in ES, where slot i names attachment i).
+    void (*saveDrawBuffers)(int count, SavedState& saved);
+    int (*selectDrawBuffer)(int index);
+    void (*restoreDrawBuffers)(int count, const SavedState& saved);
+    /// Makes the bound framebuffer draw into no color buffer.
+    void (*selectNoDrawBuffer)();
+    /// How many samples a multisample framebuffer with integer color may have (ES 3.0 has no
+    /// integer multisampling; ES 3.1 and desktop GL say how many in GL_MAX_INTEGER_SAMPLES).
+    GLint (*maxIntegerSamples)(const ContextFeatures& features);
 };
 
 /// Whether fixed-function texturing can be enabled for `textureTarget` (1D, 2D, rectangle,
@@ -132,11 +186,15 @@ bool hasFixedFunctionEnable(GLenum textureTarget);
 extern const ContextPath compatibilityPath;
 /// The path of a core-profile (3.2 and later) or forward-compatible (3.0 and later) context.
 extern const ContextPath corePath;
+/// The path of an OpenGL ES 3.0 or later context.
+extern const ContextPath esPath;
 
-/// The path for the context current on this thread: the core one when GL_VERSION is 3.0 or
-/// later and GL_CONTEXT_FLAGS has the forward-compatible bit, or it is 3.2 or later and
-/// GL_CONTEXT_PROFILE_MASK has the core bit; the compatibility one otherwise. Each query is made
-/// only where the version defines it, so an older GL never sees an enumerant it does not know.
+/// The path for the context current on this thread: the ES one when GL_VERSION begins "OpenGL
+/// ES" (which no desktop version does, and whose numbers mean another API); the core one when
+/// GL_VERSION is 3.0 or later and GL_CONTEXT_FLAGS has the forward-compatible bit, or it is 3.2 or
+/// later and GL_CONTEXT_PROFILE_MASK has the core bit; the compatibility one otherwise. Each query
+/// is made only where the version defines it, so an older GL never sees an enumerant it does not
+/// know.
 ContextKind contextKindOfCurrentContext();
 const ContextPath& contextPathForCurrentContext();
 

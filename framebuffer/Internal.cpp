@@ -112,6 +112,26 @@ constexpr MessageLine messageLines[] = {
                                "cube map layout needs; nothing changed\n"},
     {Message::missingTextureArray,
      "ERROR: FramebufferObject - GL_EXT_texture_array not supported!\n"},
+    // OpenGL ES
+    {Message::missingOpenGLES3, "ERROR: FramebufferObject - OpenGL ES 3.0 not supported!\n"},
+    {Message::missingColorBufferFloat,
+     "ERROR: FramebufferObject - GL_EXT_color_buffer_float not supported!\n"},
+    {Message::missingColorBufferHalfFloat,
+     "ERROR: FramebufferObject - GL_EXT_color_buffer_half_float not supported!\n"},
+    {Message::esColorWithAlpha, "WARNING: FramebufferObject::initialize - OpenGL ES renders into "
+                                "no %s here. Color attachments made as %s!\n"},
+    {Message::esFloatDepth, "WARNING: FramebufferObject::initialize - OpenGL ES has no 32 Bit "
+                            "integer depth. Depth attachment made as GL_DEPTH_COMPONENT32F!\n"},
+    {Message::esRectangleTarget,
+     "ERROR: FramebufferObject - target=rect: OpenGL ES has no rectangle textures, nothing built "
+     "(target=2d builds 2D textures)\n"},
+    {Message::esReadColorPair,
+     "ERROR: FramebufferObject::readColorAttachment - OpenGL ES reads this attachment as format "
+     "0x%04X type 0x%04X or 0x%04X 0x%04X, not 0x%04X 0x%04X\n"},
+    {Message::esReadDepthType, "ERROR: FramebufferObject::readDepthAttachment - OpenGL ES reads "
+                               "this attachment as type 0x%04X, not 0x%04X\n"},
+    {Message::esReadDepthMissing, "ERROR: FramebufferObject::readDepthAttachment - OpenGL ES "
+                                  "reads no depth without GL_NV_read_depth\n"},
 };
 static_assert(std::size(messageLines) == messageCount, "one line per message id");
 

@@ -5,8 +5,7 @@
 
 #include "ContextPath.h"
 #include "Internal.h"
-
-#include <GL/glu.h>
+#include "Loader.h"
 
 #include <algorithm>
 #include <iterator>
@@ -36,7 +35,14 @@ constexpr StatusName statusNames[] = {
     {GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT, "GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT"},
     {GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT, "GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT"},
     {GL_FRAMEBUFFER_UNSUPPORTED_EXT, "GL_FRAMEBUFFER_UNSUPPORTED_EXT"},
+    // What the default framebuffer reports where there is none (a surfaceless context): OpenGL
+    // 3.0 and ES 3.0 named it, EXT_framebuffer_object did not.
+    {GL_FRAMEBUFFER_UNDEFINED, "GL_FRAMEBUFFER_UNDEFINED"},
 };
+
+// Whether the latest status check was made by a path whose status line names
+// GL_FRAMEBUFFER_UNDEFINED (the status line of a compatibility context keeps its old words).
+bool lastStatusNamesUndefined = false;
 
 } // namespace
 
@@ -159,6 +165,10 @@ bool FramebufferObject::usesCoreProfile() const {
     return &gl() == &corePath;
 }
 
+bool FramebufferObject::usesOpenGLES() const {
+    return &gl() == &esPath;
+}
+
 quorlith::ContextKind FramebufferObject::currentContextKind() {
     return contextKindOfCurrentContext();
 }
@@ -187,6 +197,16 @@ bool FramebufferObject::initialize(int width, int height) {
     if (!gl().checkExtensions(textureTarget)) {
         return false;
     }
+    gl().learnFeatures(contextFeatures);
+    // Without rectangle textures (OpenGL ES) a string that names no target means 2D textures;
+    // one that asks for rectangle ones asks for what the context lacks.
+    if (!gl().hasRectangleTextures && textureTarget == GL_TEXTURE_RECTANGLE_ARB) {
+        if (rectangleTargetNamed) {
+            printMessage(Message::esRectangleTarget);
+            return false;
+        }
+        textureTarget = GL_TEXTURE_2D;
+    }
     if (!settleTargetsLayersAndLevels(width, height)) {
         return false;
     }
@@ -214,6 +234,7 @@ bool FramebufferObject::initialize(int width, int height) {
     if (hasColor && colorsListed) {
         createListedColorAttachments();
     } else if (hasColor) {
+        chooseColorFormat();
         if (colorIsTexture) {
             createColorTextures();
         } else {
@@ -263,9 +284,20 @@ void FramebufferObject::limitColorAttachmentCount() {
     }
 }
 
+void FramebufferObject::chooseColorFormat() {
+    ColorFormatChoice choice{colorFormat, colorInternalFormat, colorType};
+    gl().chooseColorFormat(contextFeatures, choice);
+    colorFormat = choice.format;
+    colorInternalFormat = choice.internalFormat;
+    colorType = choice.type;
+}
+
 void FramebufferObject::createColorTextures() {
-    // Only attachment 0 walks the fallback list; the others take the format it settled on.
-    const FallbackList& formats = gl().fallbackLists[colorFormatClass];
+    // Only attachment 0 walks the fallback list; the others take the format it settled on. A
+    // path without lists has settled on its one format already.
+    const FallbackList chosen = {1, {colorInternalFormat}};
+    const FallbackList& formats =
+        gl().fallbackLists != nullptr ? gl().fallbackLists[colorFormatClass] : chosen;
     gl().enableTexturing(textureTarget);
     glGenTextures(1, &colorAttachmentIds[0]);
     bool complete = false;
@@ -280,8 +312,7 @@ void FramebufferObject::createColorTextures() {
         complete = checkFramebufferStatus();
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR) {
-            printMessage(Message::glErrorAfterBuild,
-                         reinterpret_cast<const char*>(gluErrorString(error)));
+            printMessage(Message::glErrorAfterBuild, errorText(error));
         }
     }
     if (!complete) {
@@ -373,7 +404,7 @@ void FramebufferObject::specifyColorAttachment(int index, const quorlith::ColorF
 // of the bound framebuffer, the object's own: the caller's buffers are not touched.
 void FramebufferObject::deselectColorBuffersWithoutColor() {
     if (!hasColor) {
-        glDrawBuffer(GL_NONE);
+        gl().selectNoDrawBuffer();
         glReadBuffer(GL_NONE);
     }
 }
@@ -403,6 +434,8 @@ void FramebufferObject::createDepthAttachment() {
         depthInternalFormat = gl().depthStencil.internalFormat;
         depthFormat = gl().depthStencil.format;
         depthType = gl().depthStencil.type;
+    } else {
+        gl().chooseDepthFormat(depthInternalFormat, depthType);
     }
     if (depthIsTexture) {
         glGenTextures(1, &depthStencilId);
@@ -443,6 +476,9 @@ void FramebufferObject::attachDepthStencilObject(GLenum attachmentPoint) {
                             static_cast<GLint>(depthCompareFunction));
             glTexParameteri(depthTarget, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(depthTarget, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        } else if (!gl().filtersDepthTextures) {
+            glTexParameteri(depthTarget, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(depthTarget, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         }
         specifyTexture(depthTarget, {depthInternalFormat, depthFormat, depthType}, attachmentWidth,
                        attachmentHeight, layerCount, levelCount);
@@ -548,11 +584,14 @@ void FramebufferObject::deleteFramebuffer() {
 bool FramebufferObject::checkFramebufferStatus() {
     lastFramebufferStatus = gl().checkFramebufferStatus(GL_FRAMEBUFFER_EXT);
     framebufferStatus = lastFramebufferStatus;
+    lastStatusNamesUndefined = gl().namesUndefinedStatus;
     return lastFramebufferStatus == GL_FRAMEBUFFER_COMPLETE_EXT;
 }
 
 void FramebufferObject::printFramebufferStatus() {
-    const char* name = statusName(lastFramebufferStatus);
+    const char* name = lastFramebufferStatus != GL_FRAMEBUFFER_UNDEFINED || lastStatusNamesUndefined
+                           ? statusName(lastFramebufferStatus)
+                           : nullptr;
     printMessage(Message::framebufferStatus, name != nullptr ? name : "unidentified error!");
 }
 

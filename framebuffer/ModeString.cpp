@@ -21,6 +21,8 @@ void FramebufferObject::applyLayout(const quorlith::Layout& layout) {
         needsPassThroughProgram = layout.needsPassThroughProgram;
         sampleCount = layout.sampleCount;
         textureTarget = layout.textureTarget;
+        rectangleTargetNamed = (layout.fields & quorlith::layoutTarget) != 0 &&
+                               layout.textureTarget == GL_TEXTURE_RECTANGLE_ARB;
         depthCompareFunction = layout.compareFunction;
         layerCount = layout.layerCount;
         levelCount = layout.levelCount;

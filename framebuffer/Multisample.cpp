@@ -65,8 +65,7 @@ bool FramebufferObject::limitSampleCount() {
     }
     // One framebuffer has one sample count: an integer attachment lowers it for every one.
     if (built.layout.hasIntegerColor()) {
-        GLint maxIntegerSamples = 0;
-        glGetIntegerv(GL_MAX_INTEGER_SAMPLES, &maxIntegerSamples);
+        const GLint maxIntegerSamples = gl().maxIntegerSamples(contextFeatures);
         if (sampleCount > maxIntegerSamples) {
             printMessage(Message::integerSampleLimit, maxIntegerSamples);
             sampleCount = maxIntegerSamples;
@@ -197,16 +196,17 @@ void FramebufferObject::resolveMarked(std::uint32_t colorAttachments, bool depth
     gl().bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, built.multisampleFramebuffer);
     gl().bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, built.framebuffer);
     GLint savedReadBuffer = GL_NONE;
-    GLint savedDrawBuffer = GL_NONE;
+    SavedState savedDrawBuffers;
     glGetIntegerv(GL_READ_BUFFER, &savedReadBuffer);
-    glGetIntegerv(GL_DRAW_BUFFER, &savedDrawBuffer);
+    gl().saveDrawBuffers(built.multisampleColorCount, savedDrawBuffers);
     if (scissorTest) {
         glDisable(GL_SCISSOR_TEST);
     }
     // sRGB images are copied as they are encoded: with GL_FRAMEBUFFER_SRGB on, a blit would
     // decode and encode them again.
     const bool srgb = built.layout.hasSrgbColor();
-    const bool framebufferSrgb = srgb && glIsEnabled(GL_FRAMEBUFFER_SRGB) == GL_TRUE;
+    const bool framebufferSrgb =
+        srgb && gl().switchesFramebufferSrgb && glIsEnabled(GL_FRAMEBUFFER_SRGB) == GL_TRUE;
     if (framebufferSrgb) {
         glDisable(GL_FRAMEBUFFER_SRGB);
     }
@@ -220,7 +220,7 @@ void FramebufferObject::resolveMarked(std::uint32_t colorAttachments, bool depth
     for (int index = 0; index < built.multisampleColorCount; ++index) {
         if ((colorAttachments & colorBit(index)) != 0) {
             glReadBuffer(colorAttachmentEnum(index));
-            glDrawBuffer(colorAttachmentEnum(index));
+            gl().selectDrawBuffer(index);
             gl().blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                                  GL_NEAREST);
         }
@@ -242,7 +242,7 @@ void FramebufferObject::resolveMarked(std::uint32_t colorAttachments, bool depth
     if (allDrawBuffers) {
         setAllDrawBuffers(built.colorCount());
     } else {
-        glDrawBuffer(static_cast<GLenum>(savedDrawBuffer));
+        gl().restoreDrawBuffers(built.multisampleColorCount, savedDrawBuffers);
     }
     gl().bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(savedReadFramebuffer));
     gl().bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, static_cast<GLuint>(savedDrawFramebuffer));

@@ -7,7 +7,7 @@
 // a pixel as a tightly packed read writes it, which sizes the buffers of asynchronous reads.
 #pragma once
 
-#include <GL/glew.h>
+#include <quorlith/FramebufferObject.h> // the loader's GL header
 
 #include <cstddef>
 

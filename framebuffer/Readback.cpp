@@ -40,7 +40,7 @@ bool FramebufferObject::readColorAttachment(int index, int x, int y, int width, 
 bool FramebufferObject::readDepthAttachment(int x, int y, int width, int height, GLenum type,
                                             void* pixels) const {
     if (pixels == nullptr || !initialized || built.depthStencil == 0 ||
-        !inOwnContext("readDepthAttachment") ||
+        !inOwnContext("readDepthAttachment") || !gl().allowsDepthRead(contextFeatures) ||
         !readIsLegal("readDepthAttachment", -1, x, y, width, height, GL_DEPTH_COMPONENT, type)) {
         return false;
     }
@@ -114,13 +114,13 @@ bool FramebufferObject::readRegion(GLenum readBuffer, int x, int y, int width, i
     if (hasPackBuffers) {
         gl().bindPackBuffer(packBuffer);
     }
+    // Depth is read with the color attachment as the read buffer: the attachment read is the
+    // depth one.
     const bool complete = gl().checkFramebufferStatus(target) == GL_FRAMEBUFFER_COMPLETE_EXT;
-    if (complete) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-        glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+    const GLenum attachmentPoint = format == GL_DEPTH_COMPONENT ? GL_DEPTH_ATTACHMENT : readBuffer;
+    const bool allowed = complete && gl().allowsRead(target, attachmentPoint, format, type);
+    if (allowed) {
+        gl().setTightPacking();
         glReadPixels(x, y, width, height, format, type, pixels);
     }
 
@@ -133,5 +133,5 @@ bool FramebufferObject::readRegion(GLenum readBuffer, int x, int y, int width, i
         glReadBuffer(static_cast<GLenum>(savedReadBuffer));
     }
     gl().bindFramebuffer(target, static_cast<GLuint>(savedFramebuffer));
-    return complete;
+    return allowed;
 }

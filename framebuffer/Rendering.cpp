@@ -40,9 +40,9 @@ void FramebufferObject::beginRendering(bool usePassThroughProgram) {
         // never changes those of the multisample one: they stay as the caller set them.
         gl().bindFramebuffer(GL_FRAMEBUFFER_EXT,
                              isMultisampled() ? multisampleFramebufferId : framebufferId);
-        // sRGB attachments encode what is drawn only with GL_FRAMEBUFFER_SRGB on; the
-        // caller's setting is saved for endRendering.
-        if (built.layout.hasSrgbColor()) {
+        // sRGB attachments encode what is drawn only with GL_FRAMEBUFFER_SRGB on (on the
+        // desktop; OpenGL ES always encodes); the caller's setting is saved for endRendering.
+        if (built.layout.hasSrgbColor() && gl().switchesFramebufferSrgb) {
             callersFramebufferSrgb = glIsEnabled(GL_FRAMEBUFFER_SRGB) == GL_TRUE;
             glEnable(GL_FRAMEBUFFER_SRGB);
         }
@@ -67,7 +67,8 @@ void FramebufferObject::endRendering(bool usePassThroughProgram) {
             markUnresolved();
         }
         gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
-        if (built.layout.hasSrgbColor() && !callersFramebufferSrgb) {
+        if (built.layout.hasSrgbColor() && gl().switchesFramebufferSrgb &&
+            !callersFramebufferSrgb) {
             glDisable(GL_FRAMEBUFFER_SRGB);
         }
     }
@@ -101,10 +102,13 @@ void FramebufferObject::bindDepthTexture() {
     if (isTexture) {
         resolveMarkedDepthStencil();
     }
-    // A compared depth texture keeps the linear filters its build gave it.
+    // A compared depth texture keeps the linear filters its build gave it; where depth is not
+    // filtered (OpenGL ES: a linearly filtered depth texture is incomplete) the others take the
+    // nearest texel.
     const bool compared = isTexture && built.layout.compareFunction != GL_NONE;
+    const GLenum unfiltered = gl().filtersDepthTextures ? GLenum{GL_NONE} : GLenum{GL_NEAREST};
     bindAttachmentTexture(isTexture ? built.depthStencil : 0, depthTextureTarget(textureTarget),
-                          compared ? GLenum{GL_LINEAR} : GLenum{GL_NONE});
+                          compared ? GLenum{GL_LINEAR} : unfiltered);
 }
 
 void FramebufferObject::bindAttachmentTexture(GLuint name, GLenum target, GLenum filter) {

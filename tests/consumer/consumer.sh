@@ -111,8 +111,8 @@ symbols)
         fail "libquorlith_framebuffer.so is no link to libquorlith_framebuffer.so.$version"
     # What the library defines for programs: the class's members (a member template's name
     # starts with its return type) and the quorlith namespace (never its detail namespace),
-    # besides what the linker and the C++ library's templates (their type information
-    # included) define in any shared library.
+    # besides what the linker and the C++ library's templates (their type information and
+    # member templates included) define in any shared library.
     exported=$(nm -D --defined-only -C "$library" | sed -E 's/^[0-9a-f]+ [A-Za-z] //')
     for wanted in 'FramebufferObject::initialize(int, int)' 'FramebufferObject::lastFramebufferStatus' \
                   'FramebufferObject::describe[abi:cxx11]() const' 'FramebufferObject::~FramebufferObject()'; do
@@ -147,6 +147,7 @@ examples)
     env -u DISPLAY "$work/examples-build/quorlith-example-egl-headless"
     env -u DISPLAY "$work/examples-build/quorlith-example-core-profile"
     env -u DISPLAY "$work/examples-build/quorlith-example-capture" "$work/capture" >/dev/null
+    env -u DISPLAY "$work/examples-build/quorlith-example-opengl-es"
     centre=$("$work/examples-build/quorlith-example-glut-window" 3)
     [[ $centre =~ ^centre:\ [0-9]+\ [0-9]+\ [0-9]+$ && $centre != "centre: 0 0 0" ]] ||
         fail "the GLUT example showed: $centre"
@@ -158,21 +159,27 @@ deb)
     doc=/usr/share/doc
     major=${version%%.*}
     runtime=libquorlith-framebuffer$major
+    runtime_epoxy=libquorlith-framebuffer-epoxy$major
     # Split as Debian ships a library: the run-time package with the shared library; the
     # development package with the headers, the .so link, the static archive and the package
     # files; the program's package with the manual page and the documentation. Every package
     # has its copyright file and changelog.
     declare -A holds=(
         [$runtime]="$lib/libquorlith_framebuffer\.so\.$major $lib/libquorlith_framebuffer\.so\.$version"
+        [$runtime_epoxy]="$lib/libquorlith_framebuffer_epoxy\.so\.$major
+            $lib/libquorlith_framebuffer_epoxy\.so\.$version"
         [libquorlith-dev]="/usr/include/quorlith/FramebufferObject\.h /usr/include/quorlith/Export\.h
             $lib/libquorlith_framebuffer\.so $lib/libquorlith_framebuffer\.a
             $lib/cmake/Quorlith/QuorlithConfig\.cmake $lib/cmake/Quorlith/QuorlithConfigVersion\.cmake
             $lib/cmake/Quorlith/QuorlithTargets\.cmake
-            $lib/pkgconfig/quorlith\.pc $lib/pkgconfig/quorlith-shared\.pc"
+            $lib/pkgconfig/quorlith\.pc $lib/pkgconfig/quorlith-shared\.pc
+            $lib/libquorlith_framebuffer_epoxy\.so $lib/libquorlith_framebuffer_epoxy\.a
+            $lib/pkgconfig/quorlith-epoxy\.pc $lib/pkgconfig/quorlith-epoxy-shared\.pc"
         [quorlith]="/usr/bin/quorlith /usr/share/man/man1/quorlith\.1\.gz
             $doc/quorlith/LICENSE $doc/quorlith/README\.md
             $doc/quorlith/examples/CMakeLists\.txt $doc/quorlith/examples/core-profile\.cpp
-            $doc/quorlith/examples/capture\.cpp")
+            $doc/quorlith/examples/capture\.cpp
+            $doc/quorlith/examples/opengl-es\.cpp")
     declare -A deb_of
     for package in "${!holds[@]}"; do
         deb_of[$package]=$work/deb/${package}_${version}_$(dpkg --print-architecture).deb
@@ -226,7 +233,9 @@ deb)
     # version and what compiling with the header and linking the archive need.
     declare -A depends_on=(
         [$runtime]='libglew[0-9.]+ libc6 libstdc\+\+6'
-        [libquorlith-dev]='libglew-dev libgl-dev libglu1-mesa-dev libegl-dev'
+        [$runtime_epoxy]='libepoxy0 libc6 libstdc\+\+6'
+        [libquorlith-dev]="libglew-dev libgl-dev libglu1-mesa-dev libegl-dev libepoxy-dev
+            $runtime_epoxy"
         [quorlith]='libglut[0-9.]+ libglew[0-9.]+ libc6')
     for package in "${!depends_on[@]}"; do
         depends=$(dpkg-deb -f "${deb_of[$package]}" Depends)

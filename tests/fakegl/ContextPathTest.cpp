@@ -434,7 +434,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------
 // A compatibility context: today's calls
 
-// Layouts of every kind, operations of every kind; the modes of the viewer's list first.
+// Layouts of every kind, operations of every kind; the modes of the viewer's list first, a layout
+// without color (no draw or read buffer) last.
 const char* const streamLayouts[] = {"rgb=8t depth=32t",
                                      "rgba=8t depth=24t",
                                      "rgba=16t depth=24t",
@@ -448,7 +449,6 @@ const char* const streamLayouts[] = {"rgb=8t depth=32t",
                                      "rgba=2x16 depth=16 stencil",
                                      "rgb=32 depth=24",
                                      "rgba=12x8t depth=16t stencil=t",
-                                     // Without color: no draw or read buffer.
                                      "depth=24t"};
 
 std::string format(const fakegl::Call& call) {

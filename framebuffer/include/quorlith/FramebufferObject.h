@@ -14,11 +14,15 @@
 // once); glewInit done there before `initialize` (glewExperimental in a core context; under EGL
 // Debian's GLEW returns 4, GLEW_ERROR_NO_GLX_DISPLAY, after loading everything); this header
 // before any other GL header (it includes <GL/glew.h>); `isComplete()` checked after a build.
-// The guide (kinds of context, multisampling, ownership, extensions): docs/framebuffer.md.
+// Through the libepoxy build (Quorlith::framebuffer_epoxy, for desktop GL and OpenGL ES 3.0 and
+// later) there is nothing to initialise: the header includes <epoxy/gl.h> instead, and GLEW is
+// not involved.
+// The guide (kinds of context, OpenGL ES, multisampling, ownership, extensions):
+// docs/framebuffer.md.
 #pragma once
 
-#include <GL/glew.h>
 #include <quorlith/Export.h>
+#include <quorlith/GlHeader.h> // GLEW's, or libepoxy's for the epoxy build
 
 #include <quorlith/Layout.h>
 
@@ -40,6 +44,15 @@ struct ContextIdentity {
         return api == other.api && handle == other.handle;
     }
     bool operator!=(const ContextIdentity& other) const { return !(*this == other); }
+};
+
+/// What a build found its context to offer beyond its kind: filled in an OpenGL ES context, whose
+/// renderable formats and reads depend on extensions and the minor version; empty elsewhere.
+struct ContextFeatures {
+    int esVersion = 0;                 ///< 30, 31, 32, ... for OpenGL ES 3.0, 3.1, 3.2
+    bool colorBufferFloat = false;     ///< EXT_color_buffer_float: float color renderable
+    bool colorBufferHalfFloat = false; ///< EXT_color_buffer_half_float: RGB16F as well
+    bool readDepth = false;            ///< NV_read_depth: depth attachments can be read
 };
 } // namespace quorlith::detail
 
@@ -92,9 +105,19 @@ enum class Message {
     levelRefused,        ///< "ERROR: ...::setRenderLevel - level %d refused: ..."
     resizeNotSquare,     ///< "ERROR: ...::resize - %d x %d is not square, as a cube map ..."
     missingTextureArray, ///< "ERROR: FramebufferObject - GL_EXT_texture_array not supported!"
+    // OpenGL ES (see docs/framebuffer.md)
+    missingOpenGLES3,            ///< "ERROR: FramebufferObject - OpenGL ES 3.0 not supported!"
+    missingColorBufferFloat,     ///< "... GL_EXT_color_buffer_float not supported!"
+    missingColorBufferHalfFloat, ///< "... GL_EXT_color_buffer_half_float not supported!"
+    esColorWithAlpha,   ///< "WARNING: ... OpenGL ES renders into no %s here. ... made as %s!"
+    esFloatDepth,       ///< "WARNING: ... no 32 Bit integer depth. ... GL_DEPTH_COMPONENT32F!"
+    esRectangleTarget,  ///< "ERROR: FramebufferObject - target=rect: OpenGL ES has no ..."
+    esReadColorPair,    ///< "ERROR: ...::readColorAttachment - OpenGL ES reads this ..."
+    esReadDepthType,    ///< "ERROR: ...::readDepthAttachment - OpenGL ES reads this ..."
+    esReadDepthMissing, ///< "ERROR: ...::readDepthAttachment - ... without GL_NV_read_depth"
 };
 /// Number of Message ids.
-constexpr int messageCount = static_cast<int>(Message::missingTextureArray) + 1;
+constexpr int messageCount = static_cast<int>(Message::esReadDepthMissing) + 1;
 
 /// The printf format of a console line, byte for byte as printed (newline included).
 QUORLITH_EXPORT const char* messageFormat(Message id);
@@ -103,6 +126,7 @@ QUORLITH_EXPORT const char* messageFormat(Message id);
 enum class ContextKind {
     compatibility, ///< a compatibility profile, or any GL before 3.0: EXT entry points
     core,          ///< a core profile (3.2+) or a forward-compatible context (3.0+)
+    openGLES,      ///< OpenGL ES 3.0 and later (GL_VERSION begins "OpenGL ES")
 };
 
 } // namespace quorlith
@@ -308,6 +332,10 @@ class QUORLITH_EXPORT FramebufferObject {
     /// same code: GL_VERSION, then GL_CONTEXT_FLAGS from 3.0 and GL_CONTEXT_PROFILE_MASK from
     /// 3.2 (each asked only where the version defines it). Needs a current context.
     static quorlith::ContextKind currentContextKind();
+    /// Whether the latest `initialize` found an OpenGL ES 3 context (GL_VERSION "OpenGL ES
+    /// 3.x") and took the OpenGL ES path; false before the first build. docs/framebuffer.md says
+    /// what differs there.
+    bool usesOpenGLES() const;
 
     // -----------------------------------------------------------------------------------------
     // The layout in words
@@ -620,6 +648,7 @@ class QUORLITH_EXPORT FramebufferObject {
     void deleteOwnedObjects(const char* endedBy);
     void createPassThroughProgram();
     void limitColorAttachmentCount();
+    void chooseColorFormat();
     void createColorTextures();
     void createColorRenderbuffers();
     void attachColorTexture(int index);
@@ -714,4 +743,10 @@ class QUORLITH_EXPORT FramebufferObject {
     /// handles only so that a handle can end its read without a GL call, or find that its
     /// object is gone.
     std::shared_ptr<quorlith::detail::AsyncReads> asyncReads;
+    /// Whether the latest parse named "target=rect" itself, rather than leaving the default: an
+    /// OpenGL ES context, which has no rectangle textures, takes a string without the key as 2D
+    /// and refuses an explicit rect.
+    bool rectangleTargetNamed = false;
+    /// What the context of the latest build offers (see ContextFeatures).
+    quorlith::detail::ContextFeatures contextFeatures;
 };

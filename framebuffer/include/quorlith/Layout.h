@@ -27,8 +27,8 @@
 //   (GL_COMPARE_REF_TO_TEXTURE, linear filters: a shadow map). Every string starts without.
 #pragma once
 
-#include <GL/glew.h>
 #include <quorlith/Export.h>
+#include <quorlith/GlHeader.h>
 
 #include <cstddef>
 #include <cstdint>

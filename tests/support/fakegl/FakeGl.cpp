@@ -290,6 +290,20 @@ void GLAPIENTRY getBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size
     }
 }
 
+// OpenGL ES reads a buffer by mapping it: the mapping holds what getBufferSubData would copy.
+void* GLAPIENTRY mapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length,
+                                GLbitfield access) {
+    record("glMapBufferRange", target, offset, length, access);
+    static std::vector<unsigned char> mapping;
+    mapping.assign(static_cast<std::size_t>(length),
+                   static_cast<unsigned char>(state().boundPackBuffer & 0xFF));
+    return mapping.data();
+}
+GLboolean GLAPIENTRY unmapBuffer(GLenum target) {
+    record("glUnmapBuffer", target);
+    return GL_TRUE;
+}
+
 GLsync GLAPIENTRY fenceSync(GLenum condition, GLbitfield flags) {
     const std::uintptr_t fence = state().nextFence++;
     record("glFenceSync", condition, flags, fence);
@@ -348,6 +362,31 @@ void GLAPIENTRY bindProgram(GLenum target, GLuint program) {
 void GLAPIENTRY programString(GLenum target, GLenum format, GLsizei len, const void* string) {
     record("glProgramStringARB", target, format, len);
     state().log.back().text.assign(static_cast<const char*>(string), static_cast<std::size_t>(len));
+}
+// The component type and depth size of the attached image, from its internal format: float
+// formats answer GL_FLOAT, every other one GL_UNSIGNED_NORMALIZED (the formats the class makes
+// are those); depth sizes 16, 32 (the float format) or 24.
+void GLAPIENTRY getFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenum pname,
+                                                    GLint* params) {
+    record("glGetFramebufferAttachmentParameteriv", target, attachment, pname);
+    State& s = state();
+    const GLuint framebuffer =
+        target == GL_READ_FRAMEBUFFER ? s.boundReadFramebuffer : s.boundFramebuffer;
+    const Attached object = s.attachments[framebuffer][attachment];
+    const auto& formats = object.isTexture ? s.textureFormats : s.renderbufferFormats;
+    const auto found = formats.find(object.name);
+    const GLint format = found != formats.end() ? found->second : 0;
+    constexpr GLint floatFormats[] = {GL_RGB16F, GL_RGBA16F, GL_RGB32F, GL_RGBA32F,
+                                      GL_DEPTH_COMPONENT32F};
+    const bool isFloat = std::find(std::begin(floatFormats), std::end(floatFormats), format) !=
+                         std::end(floatFormats);
+    if (pname == GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE) {
+        *params = isFloat ? GL_FLOAT : GL_UNSIGNED_NORMALIZED;
+    } else if (pname == GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) {
+        *params = format == GL_DEPTH_COMPONENT16 ? 16 : format == GL_DEPTH_COMPONENT32F ? 32 : 24;
+    } else {
+        *params = 0;
+    }
 }
 void GLAPIENTRY deletePrograms(GLsizei n, const GLuint* names) {
     remove("glDeleteProgramsARB", n, names);
@@ -543,6 +582,8 @@ PFNGLGENPROGRAMSARBPROC __glewGenProgramsARB = fakegl::genPrograms;
 PFNGLBINDPROGRAMARBPROC __glewBindProgramARB = fakegl::bindProgram;
 PFNGLPROGRAMSTRINGARBPROC __glewProgramStringARB = fakegl::programString;
 PFNGLDELETEPROGRAMSARBPROC __glewDeleteProgramsARB = fakegl::deletePrograms;
+PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC __glewGetFramebufferAttachmentParameteriv =
+    fakegl::getFramebufferAttachmentParameteriv;
 // The core entry points, which setExtensions() sets or clears.
 PFNGLGENFRAMEBUFFERSPROC __glewGenFramebuffers = nullptr;
 PFNGLBINDFRAMEBUFFERPROC __glewBindFramebuffer = nullptr;
@@ -571,6 +612,8 @@ PFNGLGENBUFFERSARBPROC __glewGenBuffersARB = fakegl::genBuffers<0>;
 PFNGLDELETEBUFFERSARBPROC __glewDeleteBuffersARB = fakegl::deleteBuffers<0>;
 PFNGLBUFFERDATAARBPROC __glewBufferDataARB = fakegl::bufferData<0>;
 PFNGLGETBUFFERSUBDATAARBPROC __glewGetBufferSubDataARB = fakegl::getBufferSubData<0>;
+PFNGLMAPBUFFERRANGEPROC __glewMapBufferRange = fakegl::mapBufferRange;
+PFNGLUNMAPBUFFERPROC __glewUnmapBuffer = fakegl::unmapBuffer;
 PFNGLGENBUFFERSPROC __glewGenBuffers = nullptr;
 PFNGLDELETEBUFFERSPROC __glewDeleteBuffers = nullptr;
 PFNGLBUFFERDATAPROC __glewBufferData = nullptr;
@@ -643,6 +686,10 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
             state().boundFramebuffer, static_cast<int>(pname - GL_DRAW_BUFFER0)));
     } else if (pname == GL_PIXEL_PACK_BUFFER_BINDING) {
         *params = static_cast<GLint>(state().boundPackBuffer);
+    } else if (pname == GL_IMPLEMENTATION_COLOR_READ_FORMAT) {
+        *params = script.implementationReadFormat;
+    } else if (pname == GL_IMPLEMENTATION_COLOR_READ_TYPE) {
+        *params = script.implementationReadType;
     } else if (pname == GL_CONTEXT_FLAGS) {
         *params = script.contextFlags;
     } else if (pname == GL_CONTEXT_PROFILE_MASK) {
@@ -680,6 +727,15 @@ EGLContext eglGetCurrentContext() {
 
 const GLubyte* GLAPIENTRY glGetString(GLenum name) {
     record("glGetString", name);
+    if (name == GL_EXTENSIONS) {
+        // The names the script lists, space-separated, as glGetString gives them.
+        static std::string list;
+        list.clear();
+        for (const std::string& extension : state().script.extensionNames) {
+            list += (list.empty() ? "" : " ") + extension;
+        }
+        return reinterpret_cast<const GLubyte*>(list.c_str());
+    }
     return name == GL_VERSION ? reinterpret_cast<const GLubyte*>(state().script.version) : nullptr;
 }
 

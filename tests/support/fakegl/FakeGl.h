@@ -67,6 +67,11 @@ struct Script {
     /// Whether a glGen* call hands out the smallest name of its kind deleted earlier before a
     /// fresh one, as most GPU drivers do (Mesa does not). Off, names never repeat.
     bool reusesFreedNames = false;
+    /// The extensions glGetString(GL_EXTENSIONS) lists.
+    std::vector<std::string> extensionNames;
+    /// Reported for GL_IMPLEMENTATION_COLOR_READ_FORMAT and _TYPE (OpenGL ES's own read pair).
+    GLint implementationReadFormat = GL_RGBA;
+    GLint implementationReadType = GL_UNSIGNED_BYTE;
     /// Results of the next glClientWaitSync calls, front first; GL_ALREADY_SIGNALED once empty.
     std::deque<GLenum> waitResults;
 };

@@ -1,0 +1,841 @@
+// The class in OpenGL ES 3 debug contexts on Mesa, through the libepoxy target: an EGL
+// surfaceless ES 3.2 context, and an ES 3.0 one (the process's command line names which, as
+// --context=es-3.2 or es-3.0; run under MESA_GLES_VERSION_OVERRIDE=3.0 with extensions removed,
+// the latter emulates part of an ES 3.0 device). Layouts of every kind, with and without
+// "samples=4", are built, rendered into by the test's own GLSL ES program, read back in the pairs
+// ES allows, sampled and torn down; what ES cannot make as asked is made as said in one line.
+// Any debug message of type error, undefined or deprecated behaviour fails the test, and so does
+// a GL error after any public call.
+#include "EsContext.h"
+#include "StdoutCapture.h"
+#include <quorlith/FramebufferObject.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Small attachments: the calls and the values are under test, not the fill rate.
+constexpr int width = 64;
+constexpr int height = 48;
+
+using Rgba = std::array<float, 4>;
+
+// What the test draws: a clear, then the triangle over the lower-left half at depth 0.5 (0.75
+// in the depth buffer). Values above 1 show that float color is not clamped.
+constexpr Rgba clearColor = {0.25f, 0.5f, 2.0f, 1.0f};
+constexpr Rgba triangleColor = {1.5f, 0.0f, 0.5f, 1.0f};
+constexpr float triangleDepth = 0.75f;
+
+// The GL's own words for whatever went wrong since the last look, or empty.
+std::string glTrouble() {
+    std::string trouble;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04X", error);
+        trouble += "glGetError " + std::string(code) + "\n";
+    }
+    for (const std::string& message : testgl::takeEsDebugMessages()) {
+        trouble += message + "\n";
+    }
+    return trouble;
+}
+
+#define EXPECT_GL_CLEAN(after) EXPECT_EQ(glTrouble(), "") << "after " << (after)
+
+GLuint compile(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        ADD_FAILURE() << "shader: " << log;
+    }
+    return shader;
+}
+
+// A GLSL ES 3.00 program; the vertex shader makes its own vertices from gl_VertexID.
+class Program {
+  public:
+    Program(const char* vertex, const char* fragment) : name(glCreateProgram()) {
+        const GLuint shaders[] = {compile(GL_VERTEX_SHADER, vertex),
+                                  compile(GL_FRAGMENT_SHADER, fragment)};
+        for (GLuint shader : shaders) {
+            glAttachShader(name, shader);
+        }
+        glLinkProgram(name);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(name, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE);
+        for (GLuint shader : shaders) {
+            glDeleteShader(shader);
+        }
+        glGenVertexArrays(1, &vertexArray);
+    }
+    ~Program() {
+        glDeleteVertexArrays(1, &vertexArray);
+        glDeleteProgram(name);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    void use() const {
+        glUseProgram(name);
+        glBindVertexArray(vertexArray);
+    }
+    GLint uniform(const char* uniformName) const { return glGetUniformLocation(name, uniformName); }
+
+  private:
+    GLuint name;
+    GLuint vertexArray = 0;
+};
+
+// Vertices 0..2 the lower-left triangle, 3..5 a triangle covering the whole target.
+constexpr char shapeVertexShader[] = R"(#version 300 es
+uniform float depth;
+const vec2 corners[6] = vec2[6](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0),
+                                vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
+void main() { gl_Position = vec4(corners[gl_VertexID], depth, 1.0); }
+)";
+
+// The same color into four draw buffers.
+constexpr char solidFragmentShader[] = R"(#version 300 es
+precision highp float;
+uniform vec4 color;
+layout(location = 0) out vec4 out0;
+layout(location = 1) out vec4 out1;
+layout(location = 2) out vec4 out2;
+layout(location = 3) out vec4 out3;
+void main() { out0 = color; out1 = color; out2 = color; out3 = color; }
+)";
+
+// Copies a 2D texture into the target.
+constexpr char sampleFragmentShader[] = R"(#version 300 es
+precision highp float;
+uniform highp sampler2D source;
+uniform vec2 targetSize;
+out vec4 color;
+void main() { color = texture(source, gl_FragCoord.xy / targetSize); }
+)";
+
+constexpr GLenum drawBuffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
+                                  GL_COLOR_ATTACHMENT3};
+
+void drawShape(const Program& program, int firstVertex, const Rgba& color, float depth) {
+    program.use();
+    glUniform4f(program.uniform("color"), color[0], color[1], color[2], color[3]);
+    glUniform1f(program.uniform("depth"), depth * 2.0f - 1.0f);
+    glDrawArrays(GL_TRIANGLES, firstVertex, 3);
+}
+
+// Inside the object: the clear and the triangle into every color attachment, depth tested.
+void paintScene(FramebufferObject& object, const Program& solid) {
+    object.beginRendering(true);
+    glDrawBuffers(object.hasColor ? std::min(object.colorAttachmentCount, 4) : 0, drawBuffers);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    drawShape(solid, 0, triangleColor, triangleDepth);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(0);
+    object.endRendering(true);
+}
+
+bool isFloat(const FramebufferObject& object) {
+    return object.colorType != GL_UNSIGNED_BYTE;
+}
+
+// What an attachment of the layout holds where the triangle is and where it is not: float
+// classes keep values above 1, 8-bit ones clamp them, rgb reads alpha 1.
+Rgba expected(const FramebufferObject& object, const Rgba& drawn) {
+    Rgba value = drawn;
+    for (float& channel : value) {
+        channel = isFloat(object) ? channel : std::min(channel, 1.0f);
+    }
+    if (object.colorFormat == GL_RGB) {
+        value[3] = 1.0f;
+    }
+    return value;
+}
+
+void expectNear(const Rgba& actual, const Rgba& wanted, float tolerance, const std::string& where) {
+    for (std::size_t c = 0; c < 4; ++c) {
+        EXPECT_NEAR(actual[c], wanted[c], tolerance) << where << ", channel " << c;
+    }
+}
+
+// Inside the lower-left triangle, and outside it in the upper right.
+constexpr int insideX = 4, insideY = 4, outsideX = width - 4, outsideY = height - 4;
+
+// Color attachment `index` read as ES allows: RGBA floats for float color, RGBA bytes (scaled
+// to 0..1 here) for 8-bit color.
+std::vector<Rgba> readColor(const FramebufferObject& object, int index) {
+    std::vector<Rgba> pixels(width * height);
+    if (isFloat(object)) {
+        EXPECT_TRUE(object.readColorAttachment(index, GL_RGBA, GL_FLOAT, pixels.data()));
+        return pixels;
+    }
+    std::vector<unsigned char> bytes(4 * width * height);
+    EXPECT_TRUE(object.readColorAttachment(index, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data()));
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            pixels[i][c] = bytes[4 * i + c] / 255.0f;
+        }
+    }
+    return pixels;
+}
+
+// The depth attachment read as ES allows (NV_read_depth, which Mesa keeps in the emulated 3.0
+// too): each format in the type that holds it, scaled to 0..1 here.
+std::vector<float> readDepth(const FramebufferObject& object) {
+    std::vector<float> depth(width * height);
+    if (object.depthInternalFormat == GL_DEPTH_COMPONENT32F) {
+        EXPECT_TRUE(object.readDepthAttachment(GL_FLOAT, depth.data()));
+    } else if (object.depthInternalFormat == GL_DEPTH_COMPONENT16) {
+        std::vector<GLushort> values(width * height);
+        EXPECT_TRUE(object.readDepthAttachment(GL_UNSIGNED_SHORT, values.data()));
+        std::transform(values.begin(), values.end(), depth.begin(),
+                       [](GLushort value) { return value / 65535.0f; });
+    } else {
+        std::vector<GLuint> values(width * height);
+        EXPECT_TRUE(object.readDepthAttachment(GL_UNSIGNED_INT, values.data()));
+        std::transform(values.begin(), values.end(), depth.begin(),
+                       [](GLuint value) { return static_cast<float>(value / 4294967295.0); });
+    }
+    return depth;
+}
+
+Rgba pixelAt(const std::vector<Rgba>& pixels, int x, int y) {
+    return pixels[static_cast<std::size_t>(y * width + x)];
+}
+
+GLint textureLevelParameter(GLuint name, GLenum parameter) {
+    GLint saved = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &saved);
+    glBindTexture(GL_TEXTURE_2D, name);
+    GLint value = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, parameter, &value);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(saved));
+    return value;
+}
+
+GLint renderbufferParameter(GLuint name, GLenum parameter) {
+    GLint saved = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &saved);
+    glBindRenderbuffer(GL_RENDERBUFFER, name);
+    GLint value = -1;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, parameter, &value);
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(saved));
+    return value;
+}
+
+// Internal format of an attachment as the GL reports it (glGetTexLevelParameteriv is ES 3.1).
+GLint internalFormatOf(GLuint name, bool isTexture) {
+    return isTexture ? textureLevelParameter(name, GL_TEXTURE_INTERNAL_FORMAT)
+                     : renderbufferParameter(name, GL_RENDERBUFFER_INTERNAL_FORMAT);
+}
+
+int esVersion() {
+    int major = 0;
+    int minor = 0;
+    std::sscanf(reinterpret_cast<const char*>(glGetString(GL_VERSION)), "OpenGL ES %d.%d", &major,
+                &minor);
+    return major * 10 + minor;
+}
+
+// The lines a build in this context prints for `mode`: ES makes rgb=32 with alpha, rgb=16 with
+// alpha where RGB16F is not renderable, and depth=32 as the float depth format.
+std::string adjustmentLines(const std::string& mode) {
+    std::string lines;
+    if (mode.find("rgb=16") != std::string::npos &&
+        !epoxy_has_gl_extension("GL_EXT_color_buffer_half_float")) {
+        lines += "WARNING: FramebufferObject::initialize - OpenGL ES renders into no GL_RGB16F "
+                 "here. Color attachments made as GL_RGBA16F!\n";
+    }
+    if (mode.find("rgb=32") != std::string::npos) {
+        lines += "WARNING: FramebufferObject::initialize - OpenGL ES renders into no GL_RGB32F "
+                 "here. Color attachments made as GL_RGBA32F!\n";
+    }
+    // With stencil, depth is the packed 24-bit one, as everywhere, and says so.
+    if (mode.find("depth=32") != std::string::npos && mode.find("stencil") != std::string::npos) {
+        lines += "WARNING: reset internal depth attachment format to 24 Bit "
+                 "[GL_DEPTH_STENCIL_EXT], otherwise stencil attachment won't work!\n";
+    } else if (mode.find("depth=32") != std::string::npos) {
+        lines += "WARNING: FramebufferObject::initialize - OpenGL ES has no 32 Bit integer depth. "
+                 "Depth attachment made as GL_DEPTH_COMPONENT32F!\n";
+    }
+    return lines;
+}
+
+class OpenGLESTest : public testing::Test {
+  protected:
+    void SetUp() override { glTrouble(); }
+    void TearDown() override { EXPECT_GL_CLEAN("the test"); }
+
+    /// Builds `mode` at the test size; only its adjustment lines may be printed and nothing go
+    /// wrong.
+    std::unique_ptr<FramebufferObject> build(const std::string& mode) {
+        auto object = std::make_unique<FramebufferObject>(mode.c_str());
+        quorlith::StdoutCapture capture;
+        const bool built = object->initialize(width, height);
+        EXPECT_EQ(capture.finish(), adjustmentLines(mode)) << mode;
+        EXPECT_TRUE(built);
+        EXPECT_GL_CLEAN("initialize");
+        EXPECT_TRUE(object->usesOpenGLES());
+        EXPECT_FALSE(object->usesCoreProfile());
+        EXPECT_EQ(FramebufferObject::currentContextKind(), quorlith::ContextKind::openGLES);
+        EXPECT_TRUE(object->isComplete()) << std::hex << object->status();
+        return object;
+    }
+
+    const Program solid{shapeVertexShader, solidFragmentShader};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Every layout
+
+struct LayoutCase {
+    std::string mode;
+};
+
+std::ostream& operator<<(std::ostream& out, const LayoutCase& c) {
+    return out << '"' << c.mode << '"';
+}
+
+std::vector<LayoutCase> layoutCases() {
+    // The viewer's ten layouts, and renderbuffers of every kind, stencil among them.
+    const char* const modes[] = {
+        "rgb=8t depth=24t",     "rgba=8t depth=24t stencil=t",
+        "rgb=16t depth=24t",    "rgba=16t depth=16t",
+        "rgb=32t depth=32t",    "rgba=32t depth=24t",
+        "rgba=4x8t depth=24t",  "rgba=4x16t depth=24t stencil=t",
+        "rgba=4x32t depth=24t", "rgba=8t depth=32t stencil=t",
+        "rgba=8 depth=24",      "rgba=2x32 depth=24 stencil",
+        "rgb=16 depth=16",      "rgba=8t depth=24 stencil",
+        "rgb=8 depth=32",
+    };
+    std::vector<LayoutCase> cases;
+    for (const char* suffix : {"", " target=2d", " samples=4"}) {
+        for (const char* mode : modes) {
+            cases.push_back({mode + std::string(suffix)});
+        }
+    }
+    return cases;
+}
+
+class EveryLayout : public OpenGLESTest, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(EveryLayout, BuildsAsESAllowsAndReadsBackWhatWasDrawn) {
+    const std::unique_ptr<FramebufferObject> object = build(GetParam().mode);
+    ASSERT_TRUE(object->isComplete());
+    // A string without "target" means 2D textures here.
+    EXPECT_EQ(object->textureTarget, static_cast<GLenum>(GL_TEXTURE_2D));
+    EXPECT_EQ(object->isMultisampled(), GetParam().mode.find("samples=4") != std::string::npos);
+
+    // What the GL made: sized formats, those the members name. ES 3.0 cannot say a texture's
+    // format (glGetTexLevelParameteriv is 3.1), only a renderbuffer's.
+    const bool texturesTell = esVersion() >= 31;
+    for (int index = 0; object->hasColor && index < object->colorAttachmentCount; ++index) {
+        if (texturesTell || !object->colorIsTexture) {
+            EXPECT_EQ(internalFormatOf(object->colorAttachmentIds[index], object->colorIsTexture),
+                      static_cast<GLint>(object->colorInternalFormat));
+        }
+    }
+    if (object->hasDepth && (texturesTell || !object->depthIsTexture)) {
+        EXPECT_EQ(internalFormatOf(object->depthStencilId, object->depthIsTexture),
+                  static_cast<GLint>(object->depthInternalFormat));
+    }
+    EXPECT_GL_CLEAN("the queries");
+
+    paintScene(*object, solid);
+    EXPECT_GL_CLEAN("rendering");
+
+    // 8-bit color reads back within a step of what was drawn.
+    const float tolerance = isFloat(*object) ? 0.01f : 1.5f / 255.0f;
+    for (int index = 0; object->hasColor && index < object->colorAttachmentCount; ++index) {
+        const std::vector<Rgba> pixels = readColor(*object, index);
+        EXPECT_GL_CLEAN("readColorAttachment");
+        const std::string attachment = "color " + std::to_string(index);
+        expectNear(pixelAt(pixels, insideX, insideY), expected(*object, triangleColor), tolerance,
+                   attachment + " in the triangle");
+        expectNear(pixelAt(pixels, outsideX, outsideY), expected(*object, clearColor), tolerance,
+                   attachment + " outside it");
+    }
+    if (object->hasDepth) {
+        const std::vector<float> depth = readDepth(*object);
+        EXPECT_GL_CLEAN("readDepthAttachment");
+        EXPECT_NEAR(depth[insideY * width + insideX], triangleDepth, 0.01f);
+        EXPECT_NEAR(depth[outsideY * width + outsideX], 1.0f, 0.01f);
+    }
+}
+
+TEST_P(EveryLayout, TeardownFreesEveryName) {
+    std::unique_ptr<FramebufferObject> object = build(GetParam().mode);
+    std::vector<GLuint> textures;
+    std::vector<GLuint> renderbuffers;
+    for (int index = 0; object->hasColor && index < object->colorAttachmentCount; ++index) {
+        (object->colorIsTexture ? textures : renderbuffers)
+            .push_back(object->colorAttachmentIds[index]);
+        if (object->isMultisampled()) {
+            renderbuffers.push_back(object->multisampleColorIds[index]);
+        }
+    }
+    if (object->hasDepth) {
+        (object->depthIsTexture ? textures : renderbuffers).push_back(object->depthStencilId);
+    }
+    if (object->isMultisampled() && object->hasDepth) {
+        renderbuffers.push_back(object->multisampleDepthStencilId);
+    }
+    const GLuint framebuffers[] = {object->framebufferId, object->multisampleFramebufferId};
+    const auto alive = [&] {
+        int count = 0;
+        for (GLuint name : textures) {
+            count += glIsTexture(name);
+        }
+        for (GLuint name : renderbuffers) {
+            count += glIsRenderbuffer(name);
+        }
+        for (GLuint name : framebuffers) {
+            count += name != 0 ? glIsFramebuffer(name) : 0;
+        }
+        return count;
+    };
+    const int total =
+        static_cast<int>(textures.size() + renderbuffers.size()) + (framebuffers[1] != 0 ? 2 : 1);
+    EXPECT_EQ(alive(), total);
+    object.reset();
+    EXPECT_GL_CLEAN("the destructor");
+    EXPECT_EQ(alive(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayout, testing::ValuesIn(layoutCases()));
+
+// ---------------------------------------------------------------------------------------------
+// Sampling the attachments
+
+class Sampling : public OpenGLESTest, public testing::WithParamInterface<LayoutCase> {};
+
+// The attachment is bound with bindColorTexture (or bindDepthTexture) and copied by a shader
+// into a float probe.
+TEST_P(Sampling, BoundAttachmentsSampleAtTheirCoordinates) {
+    const std::unique_ptr<FramebufferObject> object = build(GetParam().mode);
+    paintScene(*object, solid);
+    const Program copy{shapeVertexShader, sampleFragmentShader};
+    const std::unique_ptr<FramebufferObject> probe = build("rgba=32t");
+
+    const auto sampleInto = [&](const std::function<void()>& bind) {
+        probe->beginRendering(true);
+        glActiveTexture(GL_TEXTURE0);
+        bind();
+        copy.use();
+        glUniform1i(copy.uniform("source"), 0);
+        glUniform2f(copy.uniform("targetSize"), width, height);
+        glUniform1f(copy.uniform("depth"), 0.0f);
+        glDrawArrays(GL_TRIANGLES, 3, 3);
+        glUseProgram(0);
+        probe->endRendering(true);
+        EXPECT_GL_CLEAN("sampling");
+        return readColor(*probe, 0);
+    };
+
+    const std::vector<Rgba> color = sampleInto([&] { object->bindColorTexture(0); });
+    EXPECT_GL_CLEAN("bindColorTexture");
+    expectNear(pixelAt(color, insideX, insideY), expected(*object, triangleColor), 0.02f,
+               "triangle");
+    expectNear(pixelAt(color, outsideX, outsideY), expected(*object, clearColor), 0.02f, "clear");
+
+    // ES filters no depth texture (one with a linear filter is incomplete): the object samples
+    // it at the nearest texel. Llvmpipe would sample it either way; the fake-GL suite checks
+    // the filter.
+    const std::vector<Rgba> depth = sampleInto([&] { object->bindDepthTexture(); });
+    EXPECT_GL_CLEAN("bindDepthTexture");
+    EXPECT_NEAR(pixelAt(depth, insideX, insideY)[0], triangleDepth, 0.01f);
+    EXPECT_NEAR(pixelAt(depth, outsideX, outsideY)[0], 1.0f, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Sampling,
+                         testing::Values(LayoutCase{"rgba=32t depth=24t"},
+                                         LayoutCase{"rgb=8t depth=32t samples=4"},
+                                         LayoutCase{"rgba=4x16t depth=24t stencil=t"},
+                                         LayoutCase{"rgba=8t depth=16t target=2d"}));
+
+// ---------------------------------------------------------------------------------------------
+// Stencil
+
+class Stencil : public OpenGLESTest, public testing::WithParamInterface<LayoutCase> {};
+
+// The triangle marks the stencil only; a full-target draw through the stencil test then colors
+// exactly the marked pixels.
+TEST_P(Stencil, MarkedPixelsAloneAreDrawn) {
+    const std::unique_ptr<FramebufferObject> object = build(GetParam().mode);
+    constexpr Rgba marked = {0.0f, 1.0f, 0.0f, 1.0f};
+    object->beginRendering(true);
+    glDrawBuffers(1, drawBuffers);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    drawShape(solid, 0, triangleColor, 0.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    drawShape(solid, 3, marked, 0.0f);
+    glDisable(GL_STENCIL_TEST);
+    glUseProgram(0);
+    object->endRendering(true);
+    EXPECT_GL_CLEAN("rendering");
+
+    const std::vector<Rgba> pixels = readColor(*object, 0);
+    expectNear(pixelAt(pixels, insideX, insideY), marked, 0.01f, "marked");
+    expectNear(pixelAt(pixels, outsideX, outsideY), expected(*object, clearColor), 0.01f,
+               "unmarked");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Stencil,
+                         testing::Values(LayoutCase{"rgba=4x8t depth=24t stencil=t"},
+                                         LayoutCase{"rgba=8 depth=24 stencil"},
+                                         LayoutCase{"rgba=8t depth=24t stencil=t samples=4"}));
+
+// ---------------------------------------------------------------------------------------------
+// What ES cannot do: refused with one line, no GL error
+
+TEST_F(OpenGLESTest, RectangleTargetIsRefused) {
+    FramebufferObject object("rgba=8t depth=24t target=rect");
+    quorlith::StdoutCapture capture;
+    EXPECT_FALSE(object.initialize(width, height));
+    EXPECT_EQ(capture.finish(),
+              "ERROR: FramebufferObject - target=rect: OpenGL ES has no rectangle textures, "
+              "nothing built (target=2d builds 2D textures)\n");
+    EXPECT_FALSE(object.initialized);
+    EXPECT_EQ(object.framebufferId, 0u);
+}
+
+TEST_F(OpenGLESTest, ReadsInPairsESRefusesReadNothing) {
+    const std::unique_ptr<FramebufferObject> bytes = build("rgb=8t depth=24t");
+    const std::unique_ptr<FramebufferObject> floats = build("rgba=16t depth=32t");
+    paintScene(*bytes, solid);
+    paintScene(*floats, solid);
+    std::vector<float> pixels(4 * width * height, -7.0f);
+    struct Refused {
+        const FramebufferObject* object;
+        GLenum format;
+        GLenum type;
+    };
+    for (const Refused& read :
+         {Refused{bytes.get(), GL_RGBA, GL_FLOAT}, Refused{floats.get(), GL_RGBA, GL_UNSIGNED_BYTE},
+          Refused{floats.get(), GL_RGB, GL_FLOAT}}) {
+        quorlith::StdoutCapture capture;
+        EXPECT_FALSE(read.object->readColorAttachment(0, read.format, read.type, pixels.data()));
+        const std::string printed = capture.finish();
+        EXPECT_EQ(printed.rfind("ERROR: FramebufferObject::readColorAttachment - OpenGL ES reads "
+                                "this attachment as ",
+                                0),
+                  0u)
+            << printed;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
+    }
+    quorlith::StdoutCapture capture;
+    EXPECT_FALSE(bytes->readDepthAttachment(GL_FLOAT, pixels.data()));
+    EXPECT_EQ(capture.finish(), "ERROR: FramebufferObject::readDepthAttachment - OpenGL ES reads "
+                                "this attachment as type 0x1405, not 0x1406\n");
+    EXPECT_GL_CLEAN("the refused reads");
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](float v) { return v == -7.0f; }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The caller's state
+
+TEST_F(OpenGLESTest, BuildLeavesTheCallersTextureBindingAlone) {
+    GLuint own = 0;
+    glGenTextures(1, &own);
+    glBindTexture(GL_TEXTURE_2D, own);
+    const std::unique_ptr<FramebufferObject> object = build("rgba=2x8t depth=24t stencil=t");
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), own);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &own);
+}
+
+TEST_F(OpenGLESTest, ReadLeavesTheCallersPackStateAndBindingsAlone) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=8t depth=24t samples=4");
+    const std::unique_ptr<FramebufferObject> other = build("rgba=8t");
+    paintScene(*object, solid);
+    struct Parameter {
+        GLenum name;
+        GLint value;
+    };
+    const Parameter callers[] = {{GL_PACK_ALIGNMENT, 8},
+                                 {GL_PACK_ROW_LENGTH, 100},
+                                 {GL_PACK_SKIP_ROWS, 3},
+                                 {GL_PACK_SKIP_PIXELS, 2}};
+    for (const Parameter& parameter : callers) {
+        glPixelStorei(parameter.name, parameter.value);
+    }
+    GLuint packBuffer = 0;
+    glGenBuffers(1, &packBuffer);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, other->framebufferId);
+    const GLenum callersDrawBuffer = GL_NONE;
+    glDrawBuffers(1, &callersDrawBuffer);
+
+    // A read that did not pack tightly, or wrote into the pack buffer, would run past the end or
+    // leave the bytes as they were.
+    std::vector<unsigned char> pixels(4 * width * height + 64, 0xA5);
+    ASSERT_TRUE(object->readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
+    std::vector<GLuint> depth(width * height);
+    ASSERT_TRUE(object->readDepthAttachment(GL_UNSIGNED_INT, depth.data()));
+    EXPECT_GL_CLEAN("the reads");
+    EXPECT_EQ(pixels[4 * width * height], 0xA5);
+    EXPECT_EQ(pixels[0], 255); // the triangle's red, clamped
+
+    for (const Parameter& parameter : callers) {
+        GLint value = -1;
+        glGetIntegerv(parameter.name, &value);
+        EXPECT_EQ(value, parameter.value) << std::hex << parameter.name;
+        glPixelStorei(parameter.name, parameter.name == GL_PACK_ALIGNMENT ? 4 : 0);
+    }
+    GLint binding = -1;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &binding);
+    EXPECT_EQ(static_cast<GLuint>(binding), packBuffer);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &binding);
+    EXPECT_EQ(static_cast<GLuint>(binding), other->framebufferId);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &binding);
+    EXPECT_EQ(static_cast<GLuint>(binding), other->framebufferId);
+    glGetIntegerv(GL_DRAW_BUFFER0, &binding);
+    EXPECT_EQ(static_cast<GLenum>(binding), callersDrawBuffer);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glDeleteBuffers(1, &packBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// A resolve selects each attachment of the layout's framebuffer alone (draw buffer i may only
+// name attachment i in ES) and puts back the draw buffers the caller gave it.
+TEST_F(OpenGLESTest, ResolveKeepsTheLayoutsDrawBuffers) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=4x8t depth=24t samples=4");
+    glBindFramebuffer(GL_FRAMEBUFFER, object->framebufferId);
+    const GLenum callers[] = {GL_NONE, GL_COLOR_ATTACHMENT1, GL_NONE, GL_COLOR_ATTACHMENT3};
+    glDrawBuffers(4, callers);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    paintScene(*object, solid);
+    object->resolveMultisample();
+    EXPECT_GL_CLEAN("the resolve");
+    glBindFramebuffer(GL_FRAMEBUFFER, object->framebufferId);
+    for (GLenum index = 0; index < 4; ++index) {
+        GLint buffer = -1;
+        glGetIntegerv(GL_DRAW_BUFFER0 + index, &buffer);
+        EXPECT_EQ(static_cast<GLenum>(buffer), callers[index]) << index;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const std::vector<Rgba> last = readColor(*object, 3);
+    expectNear(pixelAt(last, insideX, insideY), expected(*object, triangleColor), 1.5f / 255,
+               "attachment 3");
+}
+
+TEST_F(OpenGLESTest, RenderingBracketTouchesOnlyViewportAndFramebuffer) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=16t depth=24t");
+    EXPECT_FALSE(object->passThroughProgramCreated);
+    glViewport(1, 2, 30, 20);
+    solid.use();
+    object->beginRendering(true);
+    GLint value[4] = {};
+    glGetIntegerv(GL_VIEWPORT, value);
+    EXPECT_EQ(value[2], width);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, value);
+    EXPECT_EQ(static_cast<GLuint>(value[0]), object->framebufferId);
+    object->endRendering(true);
+    EXPECT_GL_CLEAN("beginRendering and endRendering");
+    glGetIntegerv(GL_CURRENT_PROGRAM, value);
+    EXPECT_NE(value[0], 0);
+    glGetIntegerv(GL_VIEWPORT, value);
+    EXPECT_EQ((std::array<GLint, 4>{value[0], value[1], value[2], value[3]}),
+              (std::array<GLint, 4>{1, 2, 30, 20}));
+    glUseProgram(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ownership: an object touches GL only in the ES context it was built in.
+
+TEST_F(OpenGLESTest, CallsInAnotherContextDoNothingAndSaySoOnce) {
+    std::unique_ptr<FramebufferObject> object = build("rgba=8t depth=24t");
+    const GLuint framebuffer = object->framebufferId;
+    ASSERT_EQ(testgl::makeEsContextCurrent(1), "");
+    EXPECT_GL_CLEAN("switching");
+    quorlith::StdoutCapture capture;
+    object->beginRendering(false);
+    object->endRendering(false);
+    std::vector<unsigned char> pixels(4 * width * height);
+    EXPECT_FALSE(object->readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
+    EXPECT_EQ(capture.finish(),
+              "ERROR: FramebufferObject::beginRendering - called outside the OpenGL context the "
+              "object was built in; such calls do nothing\n");
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_GL_CLEAN("the refused calls");
+    ASSERT_EQ(testgl::makeEsContextCurrent(0), "");
+    EXPECT_TRUE(glIsFramebuffer(framebuffer));
+    object.reset();
+    EXPECT_FALSE(glIsFramebuffer(framebuffer));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clears, reads that do not wait, resizing: the same in ES
+
+// Attachment 2 alone is cleared (ES selects it on draw buffer slot 2), the others keep what was
+// drawn, and the draw buffers the caller set are back.
+TEST_F(OpenGLESTest, ClearsOneAttachmentOfMany) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=4x16t depth=24t");
+    paintScene(*object, solid);
+    constexpr GLfloat cleared[4] = {0.0f, 3.0f, 0.0f, 1.0f};
+    ASSERT_TRUE(object->clearColorAttachment(2, cleared));
+    EXPECT_GL_CLEAN("clearColorAttachment");
+    for (int index = 0; index < 4; ++index) {
+        const std::vector<Rgba> pixels = readColor(*object, index);
+        expectNear(pixelAt(pixels, insideX, insideY),
+                   index == 2 ? Rgba{0.0f, 3.0f, 0.0f, 1.0f} : triangleColor, 0.01f,
+                   "attachment " + std::to_string(index));
+    }
+    EXPECT_GL_CLEAN("the reads");
+}
+
+TEST_F(OpenGLESTest, ReadsThatDoNotWaitReadWhatWasDrawnThen) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=32t depth=32t samples=4");
+    paintScene(*object, solid);
+    FramebufferObject::PendingRead color =
+        object->startReadColorAttachment(0, 0, 0, width, height, GL_RGBA, GL_FLOAT);
+    FramebufferObject::PendingRead depth =
+        object->startReadDepthAttachment(0, 0, width, height, GL_FLOAT);
+    ASSERT_TRUE(color.holdsRead());
+    ASSERT_TRUE(depth.holdsRead());
+    // Drawn over afterwards: the reads keep the moment of their start.
+    constexpr GLfloat cleared[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    object->clearColorAttachment(0, cleared);
+    std::vector<Rgba> pixels(width * height);
+    std::vector<float> depths(width * height);
+    constexpr std::uint64_t second = 1000000000;
+    EXPECT_EQ(object->finishRead(color, pixels.data(), second), FramebufferObject::ReadState::done);
+    EXPECT_EQ(object->finishRead(depth, depths.data(), second), FramebufferObject::ReadState::done);
+    EXPECT_GL_CLEAN("the reads");
+    expectNear(pixelAt(pixels, insideX, insideY), triangleColor, 0.01f, "triangle");
+    EXPECT_NEAR(depths[insideY * width + insideX], triangleDepth, 0.01f);
+}
+
+TEST_F(OpenGLESTest, ResizeKeepsTheNamesAndDrawsAtTheNewSize) {
+    const std::unique_ptr<FramebufferObject> object = build("rgba=2x8t depth=32t stencil=t");
+    const GLuint color = object->colorAttachmentIds[0];
+    ASSERT_TRUE(object->resize(width / 2, height / 2));
+    EXPECT_GL_CLEAN("resize");
+    EXPECT_EQ(object->colorAttachmentIds[0], color);
+    EXPECT_EQ(object->width(), static_cast<std::uint32_t>(width / 2));
+    object->beginRendering(false);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    object->endRendering(false);
+    std::vector<unsigned char> pixels(4 * (width / 2) * (height / 2));
+    ASSERT_TRUE(object->readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
+    EXPECT_EQ(pixels[pixels.size() - 4], 255);
+    EXPECT_EQ(pixels[pixels.size() - 3], 0);
+    EXPECT_GL_CLEAN("drawing at the new size");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Integer color: multisampled only from ES 3.1, read in ES's integer pair
+
+TEST_F(OpenGLESTest, IntegerColorIsMultisampledFromES31On) {
+    const std::string mode = "colors=rgba8t,rgba32uit depth=24t samples=4";
+    FramebufferObject object(mode.c_str());
+    quorlith::StdoutCapture capture;
+    ASSERT_TRUE(object.initialize(width, height));
+    const bool es31 = esVersion() >= 31;
+    EXPECT_EQ(capture.finish(),
+              es31 ? ""
+                   : "WARNING: FramebufferObject::initialize - this machine only supports up to "
+                     "0 samples for integer color. Reset number of samples!\n");
+    EXPECT_GL_CLEAN("initialize");
+    ASSERT_TRUE(object.isComplete());
+    EXPECT_EQ(object.isMultisampled(), es31);
+
+    constexpr GLfloat color[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    constexpr GLuint id[4] = {7, 70000, 0, 4000000000u};
+    ASSERT_TRUE(object.clearColorAttachment(0, color));
+    ASSERT_TRUE(object.clearColorAttachment(1, id));
+    std::vector<GLuint> ids(4 * width * height);
+    ASSERT_TRUE(object.readColorAttachment(1, GL_RGBA_INTEGER, GL_UNSIGNED_INT, ids.data()));
+    EXPECT_GL_CLEAN("clears and the integer read");
+    EXPECT_EQ(std::vector<GLuint>(ids.begin(), ids.begin() + 4), std::vector<GLuint>(id, id + 4));
+    const std::vector<Rgba> colors = readColor(object, 0);
+    expectNear(pixelAt(colors, outsideX, outsideY), Rgba{1.0f, 0.5f, 0.0f, 1.0f}, 1.5f / 255,
+               "attachment 0");
+    // Floats from an integer attachment are refused with ES's own line.
+    quorlith::StdoutCapture refused;
+    std::vector<float> floats(4 * width * height);
+    EXPECT_FALSE(object.readColorAttachment(1, GL_RGBA, GL_FLOAT, floats.data()));
+    EXPECT_NE(refused.finish(), "");
+    EXPECT_GL_CLEAN("the refused read");
+}
+
+// sRGB color is encoded in ES whatever the caller set: no GL_FRAMEBUFFER_SRGB to switch (ES 3.0
+// has none without EXT_sRGB_write_control, which the emulated 3.0 lacks).
+TEST_F(OpenGLESTest, SrgbColorIsEncodedWithoutASwitch) {
+    for (const char* mode : {"colors=srgba8t", "colors=srgba8t samples=4"}) {
+        const std::unique_ptr<FramebufferObject> object = build(mode);
+        object->beginRendering(false);
+        solid.use();
+        glUniform4f(solid.uniform("color"), 0.5f, 0.5f, 0.5f, 1.0f);
+        glUniform1f(solid.uniform("depth"), 0.0f);
+        glDrawArrays(GL_TRIANGLES, 3, 3);
+        glUseProgram(0);
+        object->endRendering(false);
+        std::vector<unsigned char> pixels(4 * width * height);
+        ASSERT_TRUE(object->readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
+        EXPECT_GL_CLEAN(mode);
+        // 0.5 linear is 188 encoded (128 unencoded); alpha is never encoded.
+        EXPECT_NEAR(pixels[0], 188, 2) << mode;
+        EXPECT_EQ(pixels[3], 255) << mode;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (as CMake's discovery does) makes no context.
+    if (testing::GTEST_FLAG(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    const std::string option = "--context=";
+    const std::string context = argc == 2 ? argv[1] : "";
+    int major = 0;
+    int minor = 0;
+    if (context.rfind(option, 0) != 0 ||
+        std::sscanf(context.c_str() + option.size(), "es-%d.%d", &major, &minor) != 2) {
+        std::fprintf(stderr, "usage: %s --context=es-3.2|es-3.0\n", argv[0]);
+        return 2;
+    }
+    const std::string failure = testgl::openEsContext(major, minor);
+    if (!failure.empty()) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], failure.c_str());
+        return 1;
+    }
+    if (esVersion() != major * 10 + minor) {
+        std::fprintf(stderr, "%s: the context is %s\n", argv[1], glGetString(GL_VERSION));
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}
