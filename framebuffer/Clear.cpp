@@ -98,6 +98,11 @@ template <typename Value> bool FramebufferObject::clearColor(int index, const Va
     glGetIntegerv(separateDrawBinding ? GL_DRAW_FRAMEBUFFER_BINDING_EXT
                                       : GL_FRAMEBUFFER_BINDING_EXT,
                   &savedFramebuffer);
+    // The selected layer and level are what is cleared (directly, or through the resolve).
+    if (selectedLayer != attachedLayer || selectedLevel != attachedLevel) {
+        gl().bindFramebuffer(target, built.framebuffer);
+        attachSelection(target);
+    }
     gl().bindFramebuffer(target, framebuffer);
     const int drawBufferCount = std::clamp(maxDrawBuffers, 1, maxColorAttachments);
     GLenum savedDrawBuffers[maxColorAttachments] = {};
