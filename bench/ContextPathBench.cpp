@@ -2,6 +2,10 @@
 // by hand in core GL calls, on EGL's surfaceless platform (no window, no X server):
 //   profile/P/rebuild/L     one reinitialize of layout L at 1024 x 768, glFinish inside
 //   profile/P/readback/L    one readColorAttachment of attachment 0 (RGBA float), glFinish inside
+//   profile/P/resizeAgainstRebuild/L  one resize between 1024 x 768 and half of it, beside a
+//                           reinitialize between the same sizes
+//   profile/P/cubeFaces     the six faces of a 512 x 512 color and depth cube attached and cleared
+//   profile/P/mipChain      generateMipmaps of a 1024 x 1024 2D texture (eleven levels)
 // P is "compatibility" (the default profile of an EGL context) or "core" (a 3.3 core profile).
 // Each iteration times the class and the hand-written calls one after the other, alternating
 // which goes first; the benchmark's time is the class's, and the counters rawGl (ms) and
@@ -281,6 +285,159 @@ void readback(benchmark::State& state, Profile profile, const Layout& layout) {
     state.SetLabel(layout.modeString);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Cube faces, mip chains and resizing
+
+constexpr int cubeSize = 512;
+
+// What went wrong in the GL work of a benchmark without a RawFramebuffer, or empty.
+std::string faultOf(const FramebufferObject& object, Profile profile,
+                    const std::vector<std::string>& lines) {
+    if (!lines.empty()) {
+        return "console: " + lines.front();
+    }
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        return "GL error " + std::to_string(error);
+    }
+    if (!object.isComplete()) {
+        return "framebuffer incomplete";
+    }
+    return object.usesCoreProfile() == (profile == Profile::core) ? ""
+                                                                  : "the class took the other path";
+}
+
+void reportFault(benchmark::State& state, const std::string& fault) {
+    if (!fault.empty()) {
+        state.SkipWithError(fault.c_str());
+        anyFault = true;
+    }
+}
+
+// A color cube with a depth cube, each face attached and cleared in turn: through the class
+// (setRenderLayer, beginRendering, clear, endRendering) and by hand, with the same calls a
+// careful engineer makes: the face attached, the viewport set and put back.
+void cubeFaces(benchmark::State& state, Profile profile) {
+    if (!useContext(profile)) {
+        state.SkipWithError("no EGL context of that profile");
+        anyFault = true;
+        return;
+    }
+    quorlith::StdoutCapture capture;
+    FramebufferObject object("rgba=8t depth=24t target=cube");
+    object.initialize(cubeSize, cubeSize);
+
+    GLuint textures[2] = {};
+    glGenTextures(2, textures);
+    const GLenum formats[2][3] = {{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE},
+                                  {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT}};
+    for (int t = 0; t < 2; ++t) {
+        glBindTexture(GL_TEXTURE_CUBE_MAP, textures[t]);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        for (GLenum face = 0; face < 6; ++face) {
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0,
+                         static_cast<GLint>(formats[t][0]), cubeSize, cubeSize, 0, formats[t][1],
+                         formats[t][2], nullptr);
+        }
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+
+    timeBesideRaw(
+        state,
+        [&] {
+            for (int face = 0; face < 6; ++face) {
+                object.setRenderLayer(face);
+                object.beginRendering(false);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                object.endRendering(false);
+            }
+        },
+        [&] {
+            for (GLenum face = 0; face < 6; ++face) {
+                GLint viewport[4] = {};
+                glGetIntegerv(GL_VIEWPORT, viewport);
+                glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                       GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, textures[0], 0);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                       GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, textures[1], 0);
+                glViewport(0, 0, cubeSize, cubeSize);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            }
+        });
+    std::string fault = faultOf(object, profile, capture.finishLines());
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (fault.empty() && glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        fault = "the raw cube framebuffer is incomplete";
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(2, textures);
+    reportFault(state, fault);
+}
+
+// A whole mip chain from a 1024 x 1024 level 0: generateMipmaps, and by hand glGenerateMipmap
+// with the texture binding saved and put back.
+void mipChain(benchmark::State& state, Profile profile) {
+    if (!useContext(profile)) {
+        state.SkipWithError("no EGL context of that profile");
+        anyFault = true;
+        return;
+    }
+    quorlith::StdoutCapture capture;
+    FramebufferObject object("rgba=8t target=2d levels=all");
+    object.initialize(1024, 1024);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 10);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    timeBesideRaw(
+        state, [&] { object.generateMipmaps(); },
+        [&] {
+            GLint saved = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &saved);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(saved));
+        });
+    glDeleteTextures(1, &texture);
+    reportFault(state, faultOf(object, profile, capture.finishLines()));
+}
+
+// Resizing between two sizes in place, against rebuilding at them: here the reference is the
+// class's own reinitialize, which is what a resize replaces.
+void resizeAgainstRebuild(benchmark::State& state, Profile profile, const Layout& layout) {
+    if (!useContext(profile)) {
+        state.SkipWithError("no EGL context of that profile");
+        anyFault = true;
+        return;
+    }
+    quorlith::StdoutCapture capture;
+    FramebufferObject resized(layout.modeString);
+    resized.initialize(width, height);
+    FramebufferObject rebuilt(layout.modeString);
+    rebuilt.initialize(width, height);
+    bool large = true;
+    bool rebuiltLarge = true;
+    timeBesideRaw(
+        state,
+        [&] {
+            large = !large;
+            resized.resize(large ? width : width / 2, large ? height : height / 2);
+        },
+        [&] {
+            rebuiltLarge = !rebuiltLarge;
+            rebuilt.reinitialize(rebuiltLarge ? width : width / 2,
+                                 rebuiltLarge ? height : height / 2, layout.modeString);
+        });
+    reportFault(state, faultOf(resized, profile, capture.finishLines()));
+}
+
 void registerBenchmarks() {
     for (const Profile profile : {Profile::compatibility, Profile::core}) {
         const std::string prefix = std::string("profile/") + nameOf(profile) + "/";
@@ -293,7 +450,18 @@ void registerBenchmarks() {
                                          readback, profile, layout)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                (prefix + "resizeAgainstRebuild/" + layout.modeString).c_str(),
+                resizeAgainstRebuild, profile, layout)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark((prefix + "cubeFaces").c_str(), cubeFaces, profile)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((prefix + "mipChain").c_str(), mipChain, profile)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
 }
 

@@ -163,7 +163,8 @@ install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT tool
 # The examples as sources a user copies, with the CMake file that builds them on their own.
 install(FILES examples/CMakeLists.txt examples/glut-window.cpp examples/egl-headless.cpp
               examples/core-profile.cpp examples/capture.cpp examples/deferred-shading.cpp
-              examples/picking.cpp examples/opengl-es.cpp
+              examples/picking.cpp examples/opengl-es.cpp examples/point-light-shadow.cpp
+              examples/environment-map.cpp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT tool)
 
 # ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "ContextPath.h"
 #include "Internal.h"
+#include "Loader.h"
 #include "PixelTransfer.h"
 
 #include <algorithm>
@@ -47,11 +48,6 @@ void clearBuffer(GLint drawBuffer, const GLuint* value) {
     glClearBufferuiv(GL_COLOR, drawBuffer, value);
 }
 
-bool hasClearBuffer() {
-    return glClearBufferfv != nullptr && glClearBufferiv != nullptr &&
-           glClearBufferuiv != nullptr && glDrawBuffers != nullptr;
-}
-
 } // namespace
 
 bool FramebufferObject::clearColorAttachment(int index, const GLfloat* value) {
@@ -81,7 +77,7 @@ template <typename Value> bool FramebufferObject::clearColor(int index, const Va
         printMessage(Message::clearOfAnotherKind, index, kindName(kind), clearValueName(valueKind));
         return false;
     }
-    if (!hasClearBuffer()) {
+    if (!hasClearBufferEntryPoints()) {
         printMessage(Message::clearWithoutClearBuffer);
         return false;
     }
@@ -98,6 +94,11 @@ template <typename Value> bool FramebufferObject::clearColor(int index, const Va
     glGetIntegerv(separateDrawBinding ? GL_DRAW_FRAMEBUFFER_BINDING_EXT
                                       : GL_FRAMEBUFFER_BINDING_EXT,
                   &savedFramebuffer);
+    // The selected layer and level are what is cleared (directly, or through the resolve).
+    if (selectedLayer != attachedLayer || selectedLevel != attachedLevel) {
+        gl().bindFramebuffer(target, built.framebuffer);
+        attachSelection(target);
+    }
     gl().bindFramebuffer(target, framebuffer);
     const int drawBufferCount = std::clamp(maxDrawBuffers, 1, maxColorAttachments);
     GLenum savedDrawBuffers[maxColorAttachments] = {};

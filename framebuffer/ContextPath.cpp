@@ -76,7 +76,20 @@ constexpr PackParameter esPackParameters[] = {
 };
 
 GLenum textureBindingOf(GLenum textureTarget) {
-    return textureTarget == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_RECTANGLE;
+    switch (textureTarget) {
+    case GL_TEXTURE_2D:
+        return GL_TEXTURE_BINDING_2D;
+    case GL_TEXTURE_CUBE_MAP:
+        return GL_TEXTURE_BINDING_CUBE_MAP;
+    case GL_TEXTURE_2D_ARRAY:
+        return GL_TEXTURE_BINDING_2D_ARRAY;
+    case GL_TEXTURE_3D:
+        return GL_TEXTURE_BINDING_3D;
+    case GL_TEXTURE_CUBE_MAP_ARRAY:
+        return GL_TEXTURE_BINDING_CUBE_MAP_ARRAY;
+    default:
+        return GL_TEXTURE_BINDING_RECTANGLE;
+    }
 }
 
 // Copies the primary color to the output. Enabled while rendering float color, where the
@@ -219,7 +232,11 @@ const ContextPath compatibilityPath = {
     [](GLuint name) { glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, name); },
     [](SavedState&) { glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT); },
     [](const SavedState&) { glPopClientAttrib(); },
-    [](GLenum textureTarget) { glEnable(textureTarget); },
+    [](GLenum textureTarget) {
+        if (hasFixedFunctionEnable(textureTarget)) {
+            glEnable(textureTarget);
+        }
+    },
     [] { glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLfloat>(GL_REPLACE)); },
 
     [](GLuint* name) {
@@ -236,6 +253,24 @@ const ContextPath compatibilityPath = {
     },
     [] { glDisable(GL_FRAGMENT_PROGRAM_ARB); },
     [](const GLuint* name) { glDeleteProgramsARB(1, name); },
+
+    // The entry points of OpenGL 3.0 and 3.2 where the context has them, else those of the
+    // extensions that brought them (EXT_texture_array, EXT_geometry_shader4).
+    [](GLenum target, GLenum attachmentPoint, GLuint texture, GLint level, GLint layer) {
+        if (glFramebufferTextureLayer != nullptr) {
+            glFramebufferTextureLayer(target, attachmentPoint, texture, level, layer);
+        } else {
+            glFramebufferTextureLayerEXT(target, attachmentPoint, texture, level, layer);
+        }
+    },
+    [](GLenum target, GLenum attachmentPoint, GLuint texture, GLint level) {
+        if (glFramebufferTexture != nullptr) {
+            glFramebufferTexture(target, attachmentPoint, texture, level);
+        } else {
+            glFramebufferTextureEXT(target, attachmentPoint, texture, level);
+        }
+    },
+    [](GLenum textureTarget) { glGenerateMipmapEXT(textureTarget); },
 
     // ARB_sync's entry points have no suffix; the buffers are ARB_vertex_buffer_object's.
     [] {
@@ -336,6 +371,14 @@ const ContextPath corePath = {
     [] {},
     [](const GLuint*) {},
 
+    [](GLenum target, GLenum attachmentPoint, GLuint texture, GLint level, GLint layer) {
+        glFramebufferTextureLayer(target, attachmentPoint, texture, level, layer);
+    },
+    [](GLenum target, GLenum attachmentPoint, GLuint texture, GLint level) {
+        glFramebufferTexture(target, attachmentPoint, texture, level);
+    },
+    [](GLenum textureTarget) { glGenerateMipmap(textureTarget); },
+
     // Buffers are core from 1.5 and fences from 3.2; a forward-compatible 3.0 or 3.1 context
     // has fences only as ARB_sync.
     [] {
@@ -366,6 +409,10 @@ const ContextPath corePath = {
     selectNoDesktopDrawBuffer,
     queryMaxIntegerSamples,
 };
+
+bool hasFixedFunctionEnable(GLenum textureTarget) {
+    return textureTarget != GL_TEXTURE_2D_ARRAY && textureTarget != GL_TEXTURE_CUBE_MAP_ARRAY;
+}
 
 // ---------------------------------------------------------------------------------------------
 // OpenGL ES 3

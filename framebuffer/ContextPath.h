@@ -117,6 +117,16 @@ struct ContextPath {
     void (*disablePassThroughProgram)();
     void (*deletePassThroughProgram)(const GLuint* name);
 
+    /// Attaches one layer of an array, 3D or cube-array texture (a cube array's layer is
+    /// 6 * cube + face).
+    void (*framebufferTextureLayer)(GLenum target, GLenum attachmentPoint, GLuint texture,
+                                    GLint level, GLint layer);
+    /// Attaches every layer of a texture at once, for a geometry shader choosing with gl_Layer.
+    void (*framebufferTextureLayered)(GLenum target, GLenum attachmentPoint, GLuint texture,
+                                      GLint level);
+    /// Builds the mip chain of the texture bound to `textureTarget` from its base level.
+    void (*generateMipmap)(GLenum textureTarget);
+
     /// Whether reads can go into pixel-pack buffers behind a fence (pixel buffer objects and
     /// sync objects), so that starting one does not wait for the GL.
     bool (*hasAsyncReads)();
@@ -167,6 +177,10 @@ struct ContextPath {
     /// integer multisampling; ES 3.1 and desktop GL say how many in GL_MAX_INTEGER_SAMPLES).
     GLint (*maxIntegerSamples)(const ContextFeatures& features);
 };
+
+/// Whether fixed-function texturing can be enabled for `textureTarget` (1D, 2D, rectangle,
+/// cube and 3D textures have an enable; array textures are for shaders only).
+bool hasFixedFunctionEnable(GLenum textureTarget);
 
 /// The path of a compatibility-profile context (and of every GL before 3.0).
 extern const ContextPath compatibilityPath;

@@ -92,6 +92,26 @@ constexpr MessageLine messageLines[] = {
     {Message::integerSampleLimit,
      "WARNING: FramebufferObject::initialize - this machine only supports up to %d samples for "
      "integer color. Reset number of samples!\n"},
+    {Message::cubeNeedsSquareSize, "ERROR: FramebufferObject::initialize - a cube map layout "
+                                   "needs a square size, not %d x %d; nothing built\n"},
+    {Message::layersWithoutLayers, "WARNING: FramebufferObject::initialize - layers=%d needs "
+                                   "target=2darray, 3d or cubearray; one layer made\n"},
+    {Message::layerLimit, "WARNING: FramebufferObject::initialize - this machine only supports "
+                          "up to %d layers. Reset number of layers!\n"},
+    {Message::rectangleLevels, "WARNING: FramebufferObject::initialize - rectangle textures have "
+                               "one level; levels ignored\n"},
+    {Message::levelLimit, "WARNING: FramebufferObject::initialize - %d x %d has %d mip levels. "
+                          "Reset number of levels!\n"},
+    {Message::allLayersRefused, "ERROR: FramebufferObject::setRenderLayer - all layers refused: "
+                                "%s; nothing changed\n"},
+    {Message::layerRefused, "ERROR: FramebufferObject::setRenderLayer - layer %d refused: the "
+                            "layout has %d at this level; nothing changed\n"},
+    {Message::levelRefused, "ERROR: FramebufferObject::setRenderLevel - level %d refused: the "
+                            "layout has %d levels; nothing changed\n"},
+    {Message::resizeNotSquare, "ERROR: FramebufferObject::resize - %d x %d is not square, as a "
+                               "cube map layout needs; nothing changed\n"},
+    {Message::missingTextureArray,
+     "ERROR: FramebufferObject - GL_EXT_texture_array not supported!\n"},
     // OpenGL ES
     {Message::missingOpenGLES3, "ERROR: FramebufferObject - OpenGL ES 3.0 not supported!\n"},
     {Message::missingColorBufferFloat,

@@ -132,6 +132,10 @@ struct TargetName {
 constexpr TargetName targetNames[] = {
     {"rect", GL_TEXTURE_RECTANGLE_ARB},
     {"2d", GL_TEXTURE_2D},
+    {"cube", GL_TEXTURE_CUBE_MAP},
+    {"2darray", GL_TEXTURE_2D_ARRAY},
+    {"3d", GL_TEXTURE_3D},
+    {"cubearray", GL_TEXTURE_CUBE_MAP_ARRAY},
 };
 
 bool contains(const std::string& value, const char* text) {
@@ -327,6 +331,25 @@ bool applyCompare(Layout& layout, const std::string& value) {
     return false;
 }
 
+// A whole decimal number from 1 ("layers=", "levels="): false for 0, a sign, another character
+// or nothing, which skip the token. Too large a number is clamped: the build lowers it to the
+// GL's limit anyway.
+bool parseCount(const std::string& value, std::int32_t& count) {
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    std::int32_t parsed = 0;
+    for (const char digit : value) {
+        const std::int32_t next = digit - '0';
+        parsed = parsed > (0x7FFFFFFF - next) / 10 ? 0x7FFFFFFF : parsed * 10 + next;
+    }
+    if (parsed < 1) {
+        return false;
+    }
+    count = parsed;
+    return true;
+}
+
 // Reads one token into the layout: what it did, and which fields it wrote.
 TokenEffect applyToken(Layout& layout, const std::string& key, const std::string& value,
                        std::uint32_t& fields) {
@@ -379,13 +402,30 @@ TokenEffect applyToken(Layout& layout, const std::string& key, const std::string
         fields = layoutCompare;
         return TokenEffect::compare;
     }
+    if (key == "layers") {
+        if (!parseCount(value, layout.layerCount)) {
+            return TokenEffect::unknownValue;
+        }
+        fields = layoutLayers;
+        return TokenEffect::layers;
+    }
+    if (key == "levels") {
+        if (value == "all") {
+            layout.levelCount = allLevels;
+        } else if (!parseCount(value, layout.levelCount)) {
+            return TokenEffect::unknownValue;
+        }
+        fields = layoutLevels;
+        return TokenEffect::levels;
+    }
     return TokenEffect::unknownKey;
 }
 
 } // namespace
 
-const char* const layoutKeys[] = {"rgba",   "rgb",    "depth",        "stencil", "samples",
-                                  "target", "colors", "depthstencil", "compare"};
+const char* const layoutKeys[] = {"rgba",    "rgb",    "depth",  "stencil",
+                                  "samples", "target", "colors", "depthstencil",
+                                  "compare", "layers", "levels"};
 const std::size_t layoutKeyCount = std::size(layoutKeys);
 
 bool LayoutToken::operator==(const LayoutToken& other) const {
@@ -601,6 +641,13 @@ std::string Layout::describeRequest() const {
             append(std::string("compare=") + entry.name);
         }
     }
+    if (layerCount != 1) {
+        append("layers=" + std::to_string(layerCount));
+    }
+    if (levelCount != 1) {
+        append(levelCount == allLevels ? std::string("levels=all")
+                                       : "levels=" + std::to_string(levelCount));
+    }
     return tokens;
 }
 
@@ -608,6 +655,7 @@ bool Layout::operator==(const Layout& other) const {
     if (hasColor != other.hasColor || hasDepth != other.hasDepth ||
         hasStencil != other.hasStencil || sampleCount != other.sampleCount ||
         textureTarget != other.textureTarget || compareFunction != other.compareFunction ||
+        layerCount != other.layerCount || levelCount != other.levelCount ||
         needsPassThroughProgram != other.needsPassThroughProgram) {
         return false;
     }

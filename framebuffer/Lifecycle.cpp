@@ -99,6 +99,8 @@ void FramebufferObject::restoreConstructorValues() {
     depthCompareFunction = GL_NONE;
     allDrawBuffers = false;
     callersFramebufferSrgb = false;
+    layerCount = defaults.layerCount;
+    levelCount = defaults.levelCount;
 
     framebufferStatus = 0;
     unresolvedColorAttachments = 0;
@@ -112,6 +114,10 @@ void FramebufferObject::restoreConstructorValues() {
     callersRenderbufferSaved = false;
     renderingInProgress = false;
     nestedBeginReported = false;
+    selectedLayer = 0;
+    selectedLevel = 0;
+    attachedLayer = 0;
+    attachedLevel = 0;
 }
 
 FramebufferObject::~FramebufferObject() {
@@ -201,12 +207,25 @@ bool FramebufferObject::initialize(int width, int height) {
         }
         textureTarget = GL_TEXTURE_2D;
     }
+    if (!settleTargetsLayersAndLevels(width, height)) {
+        return false;
+    }
+    selectedLayer = 0;
+    selectedLevel = 0;
+    attachedLayer = 0;
+    attachedLevel = 0;
     createPassThroughProgram();
     limitColorAttachmentCount();
 
     // Backup: the texture bindings and enables that creating texture attachments changes.
     SavedState savedTextureState;
     gl().saveTextureState(textureTarget, savedTextureState);
+    // A 3D layout's depth texture is a 2D array, bound to a target of its own.
+    const GLenum depthTarget = depthTextureTarget(textureTarget);
+    SavedState savedDepthTextureState;
+    if (depthTarget != textureTarget) {
+        gl().saveTextureState(depthTarget, savedDepthTextureState);
+    }
 
     gl().genFramebuffers(1, &framebufferId);
     gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, framebufferId);
@@ -235,6 +254,9 @@ bool FramebufferObject::initialize(int width, int height) {
 
     // Restore: drawing goes back to the window, texture state as the caller had it.
     gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    if (depthTarget != textureTarget) {
+        gl().restoreTextureState(depthTarget, savedDepthTextureState);
+    }
     gl().restoreTextureState(textureTarget, savedTextureState);
 
     if (sampleCount != 0) {
@@ -301,10 +323,10 @@ void FramebufferObject::createColorTextures() {
 void FramebufferObject::attachColorTexture(int index) {
     glBindTexture(textureTarget, colorAttachmentIds[index]);
     applyTextureParameters();
-    glTexImage2D(textureTarget, 0, static_cast<GLint>(colorInternalFormat), attachmentWidth,
-                 attachmentHeight, 0, colorFormat, colorType, nullptr);
-    gl().framebufferTexture2D(GL_FRAMEBUFFER_EXT, colorAttachmentEnum(index), textureTarget,
-                              colorAttachmentIds[index], 0);
+    specifyTexture(textureTarget, {colorInternalFormat, colorFormat, colorType}, attachmentWidth,
+                   attachmentHeight, layerCount, levelCount);
+    attachTexture(GL_FRAMEBUFFER_EXT, colorAttachmentEnum(index), textureTarget,
+                  colorAttachmentIds[index], 0, 0);
 }
 
 void FramebufferObject::createColorRenderbuffers() {
@@ -364,10 +386,10 @@ void FramebufferObject::specifyColorAttachment(int index, const quorlith::ColorF
             glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(textureTarget, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         }
-        glTexImage2D(textureTarget, 0, static_cast<GLint>(format.internalFormat), attachmentWidth,
-                     attachmentHeight, 0, format.format, format.type, nullptr);
-        gl().framebufferTexture2D(GL_FRAMEBUFFER_EXT, colorAttachmentEnum(index), textureTarget,
-                                  colorAttachmentIds[index], 0);
+        specifyTexture(textureTarget, {format.internalFormat, format.format, format.type},
+                       attachmentWidth, attachmentHeight, layerCount, levelCount);
+        attachTexture(GL_FRAMEBUFFER_EXT, colorAttachmentEnum(index), textureTarget,
+                      colorAttachmentIds[index], 0, 0);
     } else {
         bindOwnRenderbuffer(colorAttachmentIds[index]);
         gl().renderbufferStorage(GL_RENDERBUFFER_EXT, format.internalFormat, attachmentWidth,
@@ -444,23 +466,23 @@ void FramebufferObject::attachDepthStencilObject(GLenum attachmentPoint) {
     // The image is specified again for the stencil point: it is the same object as the depth
     // attachment, so this only repeats the depth step's storage.
     if (depthIsTexture) {
-        glBindTexture(textureTarget, depthStencilId);
-        applyTextureParameters();
+        const GLenum depthTarget = depthTextureTarget(textureTarget);
+        glBindTexture(depthTarget, depthStencilId);
+        applyTextureParameters(depthTarget);
         if (depthCompareFunction != GL_NONE) {
             // A shadow map: the texture compares with the reference depth, filtered linearly.
-            glTexParameteri(textureTarget, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-            glTexParameteri(textureTarget, GL_TEXTURE_COMPARE_FUNC,
+            glTexParameteri(depthTarget, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(depthTarget, GL_TEXTURE_COMPARE_FUNC,
                             static_cast<GLint>(depthCompareFunction));
-            glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(textureTarget, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(depthTarget, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(depthTarget, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         } else if (!gl().filtersDepthTextures) {
-            glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(textureTarget, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(depthTarget, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(depthTarget, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         }
-        glTexImage2D(textureTarget, 0, static_cast<GLint>(depthInternalFormat), attachmentWidth,
-                     attachmentHeight, 0, depthFormat, depthType, nullptr);
-        gl().framebufferTexture2D(GL_FRAMEBUFFER_EXT, attachmentPoint, textureTarget,
-                                  depthStencilId, 0);
+        specifyTexture(depthTarget, {depthInternalFormat, depthFormat, depthType}, attachmentWidth,
+                       attachmentHeight, layerCount, levelCount);
+        attachTexture(GL_FRAMEBUFFER_EXT, attachmentPoint, depthTarget, depthStencilId, 0, 0);
     } else {
         bindOwnRenderbuffer(depthStencilId);
         gl().renderbufferStorage(GL_RENDERBUFFER_EXT, depthInternalFormat, attachmentWidth,

@@ -21,6 +21,11 @@ bool hasCoreSync() {
     return epoxy_gl_version() >= 32 || epoxy_has_gl_extension("GL_ARB_sync");
 }
 
+// epoxy_gl_version counts ES versions alike: ES 3.0 is 30.
+bool hasClearBufferEntryPoints() {
+    return epoxy_gl_version() >= 30;
+}
+
 const char* errorText(GLenum error) {
     struct Text {
         GLenum error;
@@ -65,6 +70,11 @@ bool hasRectangleTexturesInCore() {
 
 bool hasCoreSync() {
     return GLEW_VERSION_3_2 || GLEW_ARB_sync;
+}
+
+bool hasClearBufferEntryPoints() {
+    return glClearBufferfv != nullptr && glClearBufferiv != nullptr &&
+           glClearBufferuiv != nullptr && glDrawBuffers != nullptr;
 }
 
 const char* errorText(GLenum error) {

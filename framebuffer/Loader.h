@@ -28,6 +28,9 @@ bool hasRectangleTexturesInCore();
 /// Whether the current desktop context has fences: OpenGL 3.2 or ARB_sync.
 bool hasCoreSync();
 
+/// Whether the current context has glClearBuffer and glDrawBuffers (OpenGL 3.0, OpenGL ES 3.0).
+bool hasClearBufferEntryPoints();
+
 /// The text of an OpenGL error code as GLU's gluErrorString gives it ("invalid enumerant").
 /// Through epoxy, which programs for OpenGL ES use and where there is no GLU, the same texts
 /// come from a table of the class's own.

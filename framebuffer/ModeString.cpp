@@ -24,6 +24,8 @@ void FramebufferObject::applyLayout(const quorlith::Layout& layout) {
         rectangleTargetNamed = (layout.fields & quorlith::layoutTarget) != 0 &&
                                layout.textureTarget == GL_TEXTURE_RECTANGLE_ARB;
         depthCompareFunction = layout.compareFunction;
+        layerCount = layout.layerCount;
+        levelCount = layout.levelCount;
     }
     if ((layout.fields & quorlith::layoutColor) != 0) {
         const quorlith::ColorFormat& first = layout.firstColor();
@@ -77,6 +79,8 @@ quorlith::Layout FramebufferObject::layout() const {
     layout.stencilIsTexture = stencilIsTexture;
     layout.sampleCount = sampleCount;
     layout.textureTarget = textureTarget;
+    layout.layerCount = layerCount;
+    layout.levelCount = levelCount;
     return layout;
 }
 

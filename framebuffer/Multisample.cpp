@@ -211,21 +211,24 @@ void FramebufferObject::resolveMarked(std::uint32_t colorAttachments, bool depth
         glDisable(GL_FRAMEBUFFER_SRGB);
     }
 
+    // What was drawn is the attached level's size.
+    const int width = levelWidth(attachedLevel);
+    const int height = levelHeight(attachedLevel);
+
     // A color blit writes every draw buffer: each attachment is resolved on its own, read and
     // draw buffer naming the same attachment point.
     for (int index = 0; index < built.multisampleColorCount; ++index) {
         if ((colorAttachments & colorBit(index)) != 0) {
             glReadBuffer(colorAttachmentEnum(index));
             gl().selectDrawBuffer(index);
-            gl().blitFramebuffer(0, 0, attachmentWidth, attachmentHeight, 0, 0, attachmentWidth,
-                                 attachmentHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            gl().blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                                 GL_NEAREST);
         }
     }
     if (depthStencil) {
         const GLbitfield mask =
             GL_DEPTH_BUFFER_BIT | (built.multisampleStencil ? GL_STENCIL_BUFFER_BIT : 0);
-        gl().blitFramebuffer(0, 0, attachmentWidth, attachmentHeight, 0, 0, attachmentWidth,
-                             attachmentHeight, mask, GL_NEAREST);
+        gl().blitFramebuffer(0, 0, width, height, 0, 0, width, height, mask, GL_NEAREST);
     }
 
     // Restore.

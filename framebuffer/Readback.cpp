@@ -15,12 +15,14 @@ using quorlith::Message;
 
 bool FramebufferObject::readColorAttachment(int index, GLenum format, GLenum type,
                                             void* pixels) const {
-    return readColorAttachment(index, 0, 0, attachmentWidth, attachmentHeight, format, type,
-                               pixels);
+    // The whole of the selected level.
+    return readColorAttachment(index, 0, 0, levelWidth(selectedLevel), levelHeight(selectedLevel),
+                               format, type, pixels);
 }
 
 bool FramebufferObject::readDepthAttachment(GLenum type, void* pixels) const {
-    return readDepthAttachment(0, 0, attachmentWidth, attachmentHeight, type, pixels);
+    return readDepthAttachment(0, 0, levelWidth(selectedLevel), levelHeight(selectedLevel), type,
+                               pixels);
 }
 
 bool FramebufferObject::readColorAttachment(int index, int x, int y, int width, int height,
@@ -54,10 +56,12 @@ bool FramebufferObject::readIsLegal(const char* operation, int index, int x, int
     // In 64 bits, so that no sum of two ints wraps round into the attachment.
     const auto right = static_cast<std::int64_t>(x) + width;
     const auto top = static_cast<std::int64_t>(y) + height;
-    if (x < 0 || y < 0 || width <= 0 || height <= 0 || right > attachmentWidth ||
-        top > attachmentHeight) {
-        printMessage(Message::readOutsideAttachment, operation, width, height, x, y,
-                     attachmentWidth, attachmentHeight);
+    // What is read is the selected level, which is the attachment itself at level 0.
+    const int levelW = levelWidth(selectedLevel);
+    const int levelH = levelHeight(selectedLevel);
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || right > levelW || top > levelH) {
+        printMessage(Message::readOutsideAttachment, operation, width, height, x, y, levelW,
+                     levelH);
         return false;
     }
     const AttachmentKind kind =
@@ -105,6 +109,7 @@ bool FramebufferObject::readRegion(GLenum readBuffer, int x, int y, int width, i
     // Set up: this object's framebuffer, one attachment, client memory (or the read's own
     // buffer), rows packed with no padding, skip or byte swap.
     gl().bindFramebuffer(target, framebufferId);
+    attachSelection(target);
     glReadBuffer(readBuffer);
     if (hasPackBuffers) {
         gl().bindPackBuffer(packBuffer);

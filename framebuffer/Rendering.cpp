@@ -28,9 +28,14 @@ void FramebufferObject::beginRendering(bool usePassThroughProgram) {
     // Backup: the caller's viewport, restored by endRendering.
     glGetIntegerv(GL_VIEWPORT, savedViewport);
 
-    // Set up: draw at the attachments' size into the object.
-    glViewport(0, 0, attachmentWidth, attachmentHeight);
+    // Set up: draw at the selected level's size into the object, its selected layer and level
+    // attached.
+    glViewport(0, 0, levelWidth(selectedLevel), levelHeight(selectedLevel));
     if (initialized) {
+        if (selectedLayer != attachedLayer || selectedLevel != attachedLevel) {
+            gl().bindFramebuffer(GL_FRAMEBUFFER_EXT, framebufferId);
+            attachSelection(GL_FRAMEBUFFER_EXT);
+        }
         // Draw buffers the caller selects now belong to the bound framebuffer, and the resolve
         // never changes those of the multisample one: they stay as the caller set them.
         gl().bindFramebuffer(GL_FRAMEBUFFER_EXT,
@@ -85,7 +90,7 @@ void FramebufferObject::bindColorTexture(int index) {
     }
     // Integer textures sample only unfiltered.
     const bool integer = isTexture && built.layout.colors[index].isInteger();
-    bindAttachmentTexture(isTexture ? built.colors[index] : 0,
+    bindAttachmentTexture(isTexture ? built.colors[index] : 0, textureTarget,
                           integer ? GLenum{GL_NEAREST} : GLenum{GL_NONE});
 }
 
@@ -102,17 +107,17 @@ void FramebufferObject::bindDepthTexture() {
     // nearest texel.
     const bool compared = isTexture && built.layout.compareFunction != GL_NONE;
     const GLenum unfiltered = gl().filtersDepthTextures ? GLenum{GL_NONE} : GLenum{GL_NEAREST};
-    bindAttachmentTexture(isTexture ? built.depthStencil : 0,
+    bindAttachmentTexture(isTexture ? built.depthStencil : 0, depthTextureTarget(textureTarget),
                           compared ? GLenum{GL_LINEAR} : unfiltered);
 }
 
-void FramebufferObject::bindAttachmentTexture(GLuint name, GLenum filter) {
-    gl().enableTexturing(textureTarget);
-    glBindTexture(textureTarget, name);
-    applyTextureParameters();
+void FramebufferObject::bindAttachmentTexture(GLuint name, GLenum target, GLenum filter) {
+    gl().enableTexturing(target);
+    glBindTexture(target, name);
+    applyTextureParameters(target);
     if (filter != GL_NONE) {
-        glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
-        glTexParameteri(textureTarget, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
     }
 }
 
@@ -141,10 +146,14 @@ void FramebufferObject::applyTextureParameters() {
     if (!inOwnContext("applyTextureParameters")) {
         return;
     }
-    glTexParameteri(textureTarget, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapS));
-    glTexParameteri(textureTarget, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapT));
-    glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-    glTexParameteri(textureTarget, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));
+    applyTextureParameters(textureTarget);
+}
+
+void FramebufferObject::applyTextureParameters(GLenum target) {
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapS));
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapT));
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));
     gl().setReplaceEnvironment();
 }
 

@@ -22,6 +22,11 @@ bool FramebufferObject::resize(int width, int height) {
     if (width == attachmentWidth && height == attachmentHeight) {
         return true;
     }
+    const GLenum target = built.textureTarget();
+    if ((target == GL_TEXTURE_CUBE_MAP || target == GL_TEXTURE_CUBE_MAP_ARRAY) && width != height) {
+        printMessage(Message::resizeNotSquare, width, height);
+        return false;
+    }
     const GLint largest = largestSize();
     if (width > largest || height > largest) {
         printMessage(Message::resizeBeyondLimit, width, height, largest, largest);
@@ -30,9 +35,19 @@ bool FramebufferObject::resize(int width, int height) {
     // Reads started before are of images about to be specified again: they end here, and
     // their handles finish as failed.
     endPendingReads("resize");
+    // The chain follows the size: the full one for "levels=all", else what was asked as far as
+    // the new size has levels. The selection keeps its level where that still exists.
+    const int full = fullChainLevels(target, width, height, built.layerCount());
+    built.layout.levelCount =
+        built.levelsAsked == allLevels ? full : std::min(std::max(built.levelsAsked, 1), full);
+    levelCount = built.levelCount();
     specifyImages(width, height);
     attachmentWidth = width;
     attachmentHeight = height;
+    selectedLevel = std::min(selectedLevel, built.levelCount() - 1);
+    if (selectedLayer != allLayers) {
+        selectedLayer = std::min(selectedLayer, layersAt(selectedLevel) - 1);
+    }
     // The multisample images are undefined now, like the others: nothing is left to resolve.
     unresolvedColorAttachments = 0;
     depthStencilUnresolved = false;
@@ -52,7 +67,9 @@ GLint FramebufferObject::largestSize() const {
         GLint limit = 0;
         glGetIntegerv(built.textureTarget() == GL_TEXTURE_RECTANGLE_ARB
                           ? GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB
-                          : GL_MAX_TEXTURE_SIZE,
+                      : built.textureTarget() == GL_TEXTURE_CUBE_MAP ? GL_MAX_CUBE_MAP_TEXTURE_SIZE
+                      : built.textureTarget() == GL_TEXTURE_3D       ? GL_MAX_3D_TEXTURE_SIZE
+                                                                     : GL_MAX_TEXTURE_SIZE,
                       &limit);
         largest = std::min(largest, limit);
     }
@@ -67,16 +84,16 @@ GLint FramebufferObject::largestSize() const {
 void FramebufferObject::specifyImages(int width, int height) {
     // Backup: the texture binding (and, in a compatibility context, the rest of the texture
     // state) and the renderbuffer binding, both of which specifying an image needs.
+    const GLenum depthTarget = depthTextureTarget(built.textureTarget());
     SavedState savedTextureState;
     gl().saveTextureState(built.textureTarget(), savedTextureState);
+    SavedState savedDepthTextureState;
+    if (depthTarget != built.textureTarget()) {
+        gl().saveTextureState(depthTarget, savedDepthTextureState);
+    }
     GLint savedRenderbuffer = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &savedRenderbuffer);
 
-    const auto specifyTexture = [&](GLuint name, const ImageFormat& image) {
-        glBindTexture(built.textureTarget(), name);
-        glTexImage2D(built.textureTarget(), 0, static_cast<GLint>(image.internalFormat), width,
-                     height, 0, image.format, image.type, nullptr);
-    };
     const auto specifyRenderbuffer = [&](GLuint name, GLenum internalFormat, GLsizei samples) {
         gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, name);
         if (samples == 0) {
@@ -89,14 +106,18 @@ void FramebufferObject::specifyImages(int width, int height) {
 
     for (int index = 0; index < built.colorCount(); ++index) {
         if (built.colorIsTexture(index)) {
-            specifyTexture(built.colors[index], built.colorFormat(index));
+            glBindTexture(built.textureTarget(), built.colors[index]);
+            specifyTexture(built.textureTarget(), built.colorFormat(index), width, height,
+                           built.layerCount(), built.levelCount());
         } else {
             specifyRenderbuffer(built.colors[index], built.colorFormat(index).internalFormat, 0);
         }
     }
     if (built.depthStencil != 0) {
         if (built.depthIsTexture()) {
-            specifyTexture(built.depthStencil, built.depthStencilFormat());
+            glBindTexture(depthTarget, built.depthStencil);
+            specifyTexture(depthTarget, built.depthStencilFormat(), width, height,
+                           built.layerCount(), built.levelCount());
         } else {
             specifyRenderbuffer(built.depthStencil, built.depthStencilFormat().internalFormat, 0);
         }
@@ -114,6 +135,9 @@ void FramebufferObject::specifyImages(int width, int height) {
 
     // Restore.
     gl().bindRenderbuffer(GL_RENDERBUFFER_EXT, static_cast<GLuint>(savedRenderbuffer));
+    if (depthTarget != built.textureTarget()) {
+        gl().restoreTextureState(depthTarget, savedDepthTextureState);
+    }
     gl().restoreTextureState(built.textureTarget(), savedTextureState);
 }
 

@@ -41,7 +41,27 @@ struct LayoutWords {
     std::string samples;
     std::string target;
     std::string compare;
+    std::string layers;
+    std::string levels;
 };
+
+// The texture targets in words, by the values of the "target" key.
+const char* wordsOfTarget(GLenum target) {
+    const struct {
+        GLenum target;
+        const char* words;
+    } targets[] = {{GL_TEXTURE_2D, "2D textures"},
+                   {GL_TEXTURE_CUBE_MAP, "cube maps"},
+                   {GL_TEXTURE_2D_ARRAY, "2D array textures"},
+                   {GL_TEXTURE_3D, "3D textures"},
+                   {GL_TEXTURE_CUBE_MAP_ARRAY, "cube-map arrays"}};
+    for (const auto& entry : targets) {
+        if (entry.target == target) {
+            return entry.words;
+        }
+    }
+    return "rectangle textures";
+}
 
 std::string kindWord(bool texture, int count) {
     return std::string(texture ? "texture" : "renderbuffer") + (count > 1 ? "s" : "");
@@ -92,8 +112,11 @@ LayoutWords wordsOf(const Layout& requested) {
                       "none",
                       "none",
                       "none",
-                      layout.textureTarget == GL_TEXTURE_2D ? "2D textures" : "rectangle textures",
-                      compareName(layout.compareFunction)};
+                      wordsOfTarget(layout.textureTarget),
+                      compareName(layout.compareFunction),
+                      std::to_string(layout.layerCount),
+                      layout.levelCount == quorlith::allLevels ? std::string("the full chain")
+                                                               : std::to_string(layout.levelCount)};
     if (layout.hasColor && layout.colorsListed) {
         words.color = listedColors(layout);
     } else if (layout.hasColor) {
@@ -274,6 +297,8 @@ void readChanges(const LayoutWords& before, const LayoutWords& after,
         {"samples", {&before.samples, &after.samples}},
         {"texture target", {&before.target, &after.target}},
         {"depth compare", {&before.compare, &after.compare}},
+        {"layers", {&before.layers, &after.layers}},
+        {"mip levels", {&before.levels, &after.levels}},
     };
     for (const auto& [what, values] : parts) {
         if (*values.first != *values.second) {
@@ -329,9 +354,15 @@ Explanation explainTokens(const std::string& modeString) {
             } else if (token.key == "samples" && wordsAfter.samples == "none") {
                 reading.notes.push_back(
                     "fewer than 2 samples, or no leading digits: no multisampling");
-            } else if (token.key == "target" && value != "rect" && value != "2d") {
-                reading.notes.push_back("target takes rect or 2d, lower case and whole: the value "
-                                        "is skipped");
+            } else if (token.key == "target" &&
+                       token.effect == quorlith::TokenEffect::unknownValue) {
+                reading.notes.push_back("target takes rect, 2d, cube, 2darray, 3d or cubearray, "
+                                        "lower case and whole: the value is skipped");
+            } else if ((token.key == "layers" || token.key == "levels") &&
+                       token.effect == quorlith::TokenEffect::unknownValue) {
+                reading.notes.push_back(token.key + " takes a whole number from 1" +
+                                        (token.key == "levels" ? " or all" : "") +
+                                        ", digits only: the value is skipped");
             }
         }
         explanation.tokens.push_back(reading);

@@ -430,9 +430,19 @@ void applyOptions(const ToolOptions& options) {
         if (!unshown.empty() && !options.report && options.probeDirectory == nullptr) {
             std::fprintf(stderr, "%s\n", unshown.c_str());
         }
+        // A cube map's faces are square: such a layout is built at the height of the usual size.
+        const bool cube = framebuffer.textureTarget == GL_TEXTURE_CUBE_MAP ||
+                          framebuffer.textureTarget == GL_TEXTURE_CUBE_MAP_ARRAY;
+        if (cube) {
+            framebufferWidth = framebufferHeight;
+        }
         // Standard output keeps the start-up text as it always was.
-        std::fprintf(stderr, "quorlith: --mode \"%s\" builds %s\n", printable(options.mode).c_str(),
-                     framebuffer.describe().c_str());
+        std::fprintf(stderr, "quorlith: --mode \"%s\" builds %s%s\n",
+                     printable(options.mode).c_str(), framebuffer.describe().c_str(),
+                     cube ? (" at " + std::to_string(framebufferWidth) + " x " +
+                             std::to_string(framebufferHeight) + ", square for a cube map")
+                                .c_str()
+                          : "");
     }
     // The report, the probe and the tour end by themselves, when everything is saved.
     const bool endsByItself =

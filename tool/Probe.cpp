@@ -465,6 +465,108 @@ std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint color
     return checks;
 }
 
+// The layers setRenderLayer addresses at `level` of a layered layout.
+int layersAt(const FramebufferObject& object, int level) {
+    switch (object.textureTarget) {
+    case GL_TEXTURE_CUBE_MAP:
+        return 6;
+    case GL_TEXTURE_2D_ARRAY:
+        return object.layerCount;
+    case GL_TEXTURE_CUBE_MAP_ARRAY:
+        return 6 * object.layerCount;
+    case GL_TEXTURE_3D:
+        return std::max(1, object.layerCount >> level);
+    default:
+        return 1;
+    }
+}
+
+bool isLayeredTarget(GLenum target) {
+    return target == GL_TEXTURE_CUBE_MAP || target == GL_TEXTURE_2D_ARRAY ||
+           target == GL_TEXTURE_3D || target == GL_TEXTURE_CUBE_MAP_ARRAY;
+}
+
+// A red for each layer of each level, distinct in 8 bits and below 1; the depth is the same.
+double layerLevelValue(int layer, int level) {
+    return (1.0 + layer + 16.0 * level) / 64.0;
+}
+
+// The worst pixel of a w x h read against `expected`, as compare() reports it.
+ReadbackCheck compareAll(const std::string& attachment, const std::vector<float>& pixels,
+                         int channels, const std::vector<double>& expected, double tolerance) {
+    ReadbackCheck check;
+    check.attachment = attachment;
+    check.expected = expected;
+    double worst = -1.0;
+    for (std::size_t at = 0; at + static_cast<std::size_t>(channels) <= pixels.size();
+         at += static_cast<std::size_t>(channels)) {
+        double distance = 0.0;
+        for (int c = 0; c < channels; ++c) {
+            const double difference = std::abs(pixels[at + c] - expected[c]);
+            distance = std::isnan(difference) ? INFINITY : std::max(distance, difference);
+        }
+        if (distance > worst) {
+            worst = distance;
+            check.read.assign(pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                              pixels.begin() + static_cast<std::ptrdiff_t>(at + channels));
+        }
+    }
+    check.matches = worst <= tolerance;
+    return check;
+}
+
+// Every layer of every level of a layered layout drawn on its own (a clear to its value), then
+// each read back on its own: a layer drawn into another's place, a neighbour cleared with it, a
+// face out of order or a level of the wrong size shows as a wrong value. The depth is checked
+// where it is a texture; a depth renderbuffer is one image that every layer shares.
+std::vector<ReadbackCheck> layersAndLevelsReadBack(FramebufferObject& object) {
+    // Layer 0 exists at every level: chosen first, the level is never refused for a 3D slice
+    // that its level does not have.
+    for (int level = 0; level < object.levelCount; ++level) {
+        object.setRenderLayer(0);
+        object.setRenderLevel(level);
+        for (int layer = 0; layer < layersAt(object, level); ++layer) {
+            object.setRenderLayer(layer);
+            object.beginRendering(false);
+            glDisable(GL_SCISSOR_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_TRUE);
+            const auto value = static_cast<GLfloat>(layerLevelValue(layer, level));
+            glClearColor(value, 0.0f, 0.0f, 1.0f);
+            glClearDepth(value);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            object.endRendering(false);
+        }
+    }
+    std::vector<ReadbackCheck> checks;
+    for (int level = 0; level < object.levelCount; ++level) {
+        object.setRenderLayer(0);
+        object.setRenderLevel(level);
+        const std::size_t pixelCount =
+            static_cast<std::size_t>(object.levelWidth(level)) * object.levelHeight(level);
+        for (int layer = 0; layer < layersAt(object, level); ++layer) {
+            object.setRenderLayer(layer);
+            const std::string where =
+                " layer " + std::to_string(layer) + " level " + std::to_string(level);
+            const double value = layerLevelValue(layer, level);
+            std::vector<float> pixels(pixelCount * 4, NAN);
+            object.readColorAttachment(0, GL_RGBA, GL_FLOAT, pixels.data());
+            planted("color 0" + where, pixels);
+            checks.push_back(
+                compareAll("color 0" + where, pixels, 4, {value, 0.0, 0.0, 1.0}, colorTolerance));
+            if (object.hasDepth && object.depthIsTexture) {
+                std::vector<float> depth(pixelCount, NAN);
+                object.readDepthAttachment(GL_FLOAT, depth.data());
+                planted("depth" + where, depth);
+                checks.push_back(compareAll("depth" + where, depth, 1, {value}, depthTolerance));
+            }
+        }
+    }
+    object.setRenderLayer(0);
+    object.setRenderLevel(0);
+    return checks;
+}
+
 bool lineStarts(const std::string& line, const char* start) {
     return line.rfind(start, 0) == 0;
 }
@@ -615,7 +717,9 @@ ProbeRecord probeLayout(const PlannedLayout& layout, bool core) {
             return missingExtensionOf(message) != nullptr;
         });
     if (object->initialized && object->isComplete()) {
-        record.readback = useAndReadBack(*object, record.made.colorInternalFormat, core);
+        record.readback = isLayeredTarget(object->textureTarget)
+                              ? layersAndLevelsReadBack(*object)
+                              : useAndReadBack(*object, record.made.colorInternalFormat, core);
     }
     record.verdict = verdictOf(record);
     // Nothing the probe did may show up as the next layout's GL error.
@@ -633,6 +737,7 @@ Probe runProbePlan(const char* windowSystem) {
     limits.maxDrawBuffers = limitOf(probe.gl, "GL_MAX_DRAW_BUFFERS");
     limits.maxSamples = limitOf(probe.gl, "GL_MAX_SAMPLES_EXT");
     limits.hasTargetKey = modeStringHasTargetKey();
+    limits.hasLayeredTargets = modeStringHasLayeredTargets();
     const std::vector<PlannedLayout> plan = probePlan(limits);
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t index = 0; index < plan.size(); ++index) {

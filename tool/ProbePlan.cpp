@@ -96,6 +96,8 @@ const char* probeGroupTitle(ProbeGroup group) {
         return "samples x depth-stencil, beside rgba=8t";
     case ProbeGroup::target:
         return "texture target";
+    case ProbeGroup::layeredTarget:
+        return "layered target x attachments x levels";
     case ProbeGroup::colorsFormat:
         return "colors= format x kind";
     case ProbeGroup::compare:
@@ -166,6 +168,10 @@ bool modeStringHasTargetKey() {
     return quorlith::parseLayout("rgba=8t target=2d").textureTarget == GL_TEXTURE_2D;
 }
 
+bool modeStringHasLayeredTargets() {
+    return quorlith::parseLayout("rgba=8t target=cube").textureTarget == GL_TEXTURE_CUBE_MAP;
+}
+
 std::vector<PlannedLayout> probePlan(const ProbeLimits& limits) {
     PlanBuilder plan;
     const std::vector<int> sampleCounts = probeSampleCounts(limits);
@@ -233,6 +239,29 @@ std::vector<PlannedLayout> probePlan(const ProbeLimits& limits) {
             for (const char* target : {"rect", "2d"}) {
                 plan.add(canonical(joined(layout, std::string("target=") + target)),
                          ProbeGroup::target, canonical(layout), target);
+            }
+        }
+    }
+    if (limits.hasLayeredTargets) {
+        const char* const targets[] = {"target=cube", "target=2darray layers=3",
+                                       "target=3d layers=4", "target=cubearray layers=2"};
+        const struct {
+            const char* name;
+            const char* tokens;
+        } attachments[] = {{"color", ""},
+                           {"color + depth", "depth=24t"},
+                           {"color + depth-stencil", "depth=24t stencil=t"},
+                           {"color + depth renderbuffer", "depth=24"}};
+        for (const char* target : targets) {
+            for (const auto& attachment : attachments) {
+                for (const char* levels : {"1", "3"}) {
+                    const std::string tokens =
+                        joined(joined(joined(companionColor, attachment.tokens), target),
+                               std::string("levels=") + levels);
+                    plan.add(canonical(tokens), ProbeGroup::layeredTarget, target,
+                             std::string(attachment.name) + ", " + levels +
+                                 (std::string(levels) == "1" ? " level" : " levels"));
+                }
             }
         }
     }

@@ -17,6 +17,12 @@
 //                                  depth sizes, the packed depth-stencil) and a multisampled one
 //                                  as rectangle and as 2D textures, where the mode string has a
 //                                  target key
+//   layered target x attachments x levels
+//                                  cube maps, 2D arrays, 3D textures and cube-map arrays with an
+//                                  8-bit color texture alone, beside a depth texture, a packed
+//                                  depth-stencil texture or a depth renderbuffer, at one level
+//                                  and at three, where the mode string has those targets; every
+//                                  layer of every level is drawn and read back on its own
 //   colors= format x kind          every format a "colors" entry names, one attachment, as
 //                                  texture and as renderbuffer, without samples and with 4
 //   compare= x depth               every compare function with a 24-bit depth texture, a
@@ -43,12 +49,13 @@ enum class ProbeGroup {
     depthStencilAlone,
     samplesDepthStencil,
     target,
+    layeredTarget,
     colorsFormat,
     compare,
     depthStencilFormat,
     colorsMixed,
 };
-constexpr int probeGroupCount = 10;
+constexpr int probeGroupCount = 11;
 
 /// The title of a matrix, as the probe prints it ("color format x count").
 const char* probeGroupTitle(ProbeGroup group);
@@ -58,6 +65,7 @@ struct ProbeLimits {
     int maxDrawBuffers = 0; ///< GL_MAX_DRAW_BUFFERS; 0 when the GL has no such limit
     int maxSamples = 0;     ///< GL_MAX_SAMPLES; 0 when the GL has no multisampling
     bool hasTargetKey = false;
+    bool hasLayeredTargets = false; ///< the mode string reads target=cube and its kin
 };
 
 /// One cell of a matrix that a layout fills, with the places of its row and column in the
@@ -98,6 +106,9 @@ constexpr int probeColorsSamples = 4;
 /// Whether the mode string reads a `target` key: a parse of "target=2d" asks for 2D textures.
 /// Makes no GL call.
 bool modeStringHasTargetKey();
+/// Whether the mode string reads the layered targets: a parse of "target=cube" asks for cube
+/// maps. Makes no GL call.
+bool modeStringHasLayeredTargets();
 
 /// Every layout the probe builds, in the order it builds them.
 std::vector<PlannedLayout> probePlan(const ProbeLimits& limits);

@@ -40,6 +40,8 @@ struct Configuration {
     bool needsPassThroughProgram = false;
     long long samples = 0;
     GLenum textureTarget = GL_TEXTURE_RECTANGLE_ARB;
+    int layers = 1;
+    int levels = 1; ///< 0 for "all"
     bool colorsListed = false;
     GLenum compare = GL_NONE;
 };
@@ -94,6 +96,22 @@ const EntryFormat entryFormats[] = {
     {"rgba16i", GL_RGBA16I, GL_RGBA_INTEGER, GL_SHORT, 4, 16, integer},
     {"rgba32i", GL_RGBA32I, GL_RGBA_INTEGER, GL_INT, 4, 32, integer},
 };
+
+// A whole decimal number from 1, saturating at the largest 32-bit count; 0 when the value is
+// not one (so the token is skipped).
+long long wholeCount(const std::string& value) {
+    if (value.empty()) {
+        return 0;
+    }
+    long long count = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        count = std::min<long long>(count * 10 + (c - '0'), 0x7FFFFFFF);
+    }
+    return count;
+}
 
 bool has(const std::string& value, const char* text) {
     return value.find(text) != std::string::npos;
@@ -257,12 +275,27 @@ void applyToken(Configuration& model, const std::string& token) {
             model.compare = value == name ? function : model.compare;
         }
     } else if (key == "target") {
-        // Two whole values; any other is skipped.
-        if (value == "rect") {
-            model.textureTarget = GL_TEXTURE_RECTANGLE_ARB;
-        } else if (value == "2d") {
-            model.textureTarget = GL_TEXTURE_2D;
+        // Whole values; any other is skipped.
+        const struct {
+            const char* name;
+            GLenum target;
+        } targets[] = {{"rect", GL_TEXTURE_RECTANGLE_ARB},
+                       {"2d", GL_TEXTURE_2D},
+                       {"cube", GL_TEXTURE_CUBE_MAP},
+                       {"2darray", GL_TEXTURE_2D_ARRAY},
+                       {"3d", GL_TEXTURE_3D},
+                       {"cubearray", GL_TEXTURE_CUBE_MAP_ARRAY}};
+        for (const auto& target : targets) {
+            if (value == target.name) {
+                model.textureTarget = target.target;
+            }
         }
+    } else if (key == "layers") {
+        const long long count = wholeCount(value);
+        model.layers = count >= 1 ? static_cast<int>(count) : model.layers;
+    } else if (key == "levels") {
+        const long long count = value == "all" ? 0 : wholeCount(value);
+        model.levels = value == "all" || count >= 1 ? static_cast<int>(count) : model.levels;
     }
 }
 
@@ -275,6 +308,8 @@ void applyModeString(Configuration& model, const char* modeString) {
     model.needsPassThroughProgram = false;
     model.samples = 0;
     model.textureTarget = GL_TEXTURE_RECTANGLE_ARB;
+    model.layers = 1;
+    model.levels = 1;
     model.compare = GL_NONE;
     std::string token;
     for (const char* c = modeString;; ++c) {
@@ -313,7 +348,8 @@ bool sameConfiguration(const FramebufferObject& a, const FramebufferObject& b) {
            a.attachmentWidth == b.attachmentWidth && a.attachmentHeight == b.attachmentHeight &&
            a.colorAttachmentCount == b.colorAttachmentCount &&
            a.needsPassThroughProgram == b.needsPassThroughProgram &&
-           a.sampleCount == b.sampleCount && a.colorsListed == b.colorsListed &&
+           a.sampleCount == b.sampleCount && a.layerCount == b.layerCount &&
+           a.levelCount == b.levelCount && a.colorsListed == b.colorsListed &&
            a.depthCompareFunction == b.depthCompareFunction &&
            a.passThroughProgramCreated == b.passThroughProgramCreated;
 }
@@ -333,7 +369,8 @@ bool matchesModel(const FramebufferObject& object, const Configuration& model) {
            object.depthType == model.depthType && object.colorAttachmentCount == model.count &&
            object.needsPassThroughProgram == model.needsPassThroughProgram &&
            object.sampleCount == model.samples && !object.initialized &&
-           object.textureTarget == model.textureTarget && object.wrapS == GL_CLAMP_TO_EDGE &&
+           object.textureTarget == model.textureTarget && object.layerCount == model.layers &&
+           object.levelCount == model.levels && object.wrapS == GL_CLAMP_TO_EDGE &&
            object.wrapT == GL_CLAMP_TO_EDGE && object.attachmentWidth == 512 &&
            object.attachmentHeight == 512 && !object.passThroughProgramCreated &&
            object.colorsListed == model.colorsListed &&
@@ -380,7 +417,8 @@ bool sameBuiltLayout(const FramebufferObject& a, const FramebufferObject& b) {
         a.hasDepth == b.hasDepth &&
         (!a.hasDepth || (aDepth == bDepth && a.depthIsTexture == b.depthIsTexture));
     return sameColor && sameDepth && aStencil == bStencil && a.sampleCount == b.sampleCount &&
-           a.textureTarget == b.textureTarget;
+           a.textureTarget == b.textureTarget && a.layerCount == b.layerCount &&
+           a.levelCount == b.levelCount;
 }
 
 } // namespace

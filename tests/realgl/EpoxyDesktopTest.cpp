@@ -101,6 +101,23 @@ TEST_P(EpoxyDesktop, BuildsClearsAndReadsWithoutGlew) {
     EXPECT_EQ(debugMessages(), std::vector<std::string>{});
 }
 
+// In a GL before 3.0 (MESA_GL_VERSION_OVERRIDE=2.1, its own ctest entry) epoxy has no
+// glClearBuffer to call: calling it would abort the program. The clear is refused with its line.
+TEST(EpoxyBefore30, ClearIsRefusedWithItsLine) {
+    void* context = contextFor(false);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(quorlith::makeSurfacelessContextCurrent(context));
+    ASSERT_LT(epoxy_gl_version(), 30) << "run with MESA_GL_VERSION_OVERRIDE=2.1";
+    FramebufferObject object("rgba=8t");
+    quorlith::StdoutCapture capture;
+    ASSERT_TRUE(object.initialize(width, height));
+    constexpr GLfloat value[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    EXPECT_FALSE(object.clearColorAttachment(0, value));
+    EXPECT_EQ(capture.finish(),
+              quorlith::messageFormat(quorlith::Message::clearWithoutClearBuffer));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, EpoxyDesktop,
                          testing::Values(DesktopCase{false, "rgba=8t depth=24t stencil=t"},
                                          DesktopCase{false, "rgb=16t depth=24t"},

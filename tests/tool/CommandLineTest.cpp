@@ -313,6 +313,26 @@ TEST(CommandLineTest, ModeReplacesTheStartLayoutAsIfConstructedFromIt) {
     viewertest::restoreInitialInputState();
 }
 
+TEST(CommandLineTest, CubeMapLayoutsAreBuiltSquare) {
+    for (const char* mode :
+         {"rgba=8t depth=24t target=cube", "rgba=8t target=cubearray layers=2"}) {
+        ToolOptions options;
+        options.mode = mode;
+        applyOptions(options);
+        EXPECT_EQ(framebufferWidth, 768) << mode;
+        EXPECT_EQ(framebufferHeight, 768) << mode;
+        framebufferWidth = 1024;
+    }
+    // Other targets keep the usual size.
+    ToolOptions options;
+    options.mode = "rgba=8t target=2darray layers=2";
+    applyOptions(options);
+    EXPECT_EQ(framebufferWidth, 1024);
+    EXPECT_EQ(framebufferHeight, 768);
+    viewertest::restoreInitialFramebuffer();
+    viewertest::restoreInitialInputState();
+}
+
 TEST(CommandLineTest, ReportAndTourAreNotCutShortByFrames) {
     for (const bool report : {true, false}) {
         ToolOptions options;

@@ -56,11 +56,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "canonical: rgba=4x32t depth=16t\n"}},
         ExplainCase{"depth=16t32", {"depth: none -> 32-bit texture", "the largest found decides"}},
         ExplainCase{"rgba=1x8t", {"\"1x\" is no count the parse knows", "count stays 1"}},
-        ExplainCase{"rgba=8t target=2d target=3d",
+        ExplainCase{"rgba=8t target=2d target=3D",
                     {"token 2  target=2d", "key \"target\", value \"2d\"",
                      "texture target: rectangle textures -> 2D textures", "token 3",
-                     "changes nothing", "target takes rect or 2d",
+                     "changes nothing", "target takes rect, 2d, cube, 2darray, 3d or cubearray",
                      "canonical: rgba=8t target=2d\n"}},
+        // Cube maps, arrays, 3D textures and mip levels.
+        ExplainCase{"depth=24t target=cube levels=all layers=2",
+                    {"texture target: rectangle textures -> cube maps",
+                     "mip levels: 1 -> the full chain", "token 4  layers=2", "layers: 1 -> 2",
+                     "canonical: depth=24t target=cube layers=2 levels=all\n"}},
+        ExplainCase{"rgba=8t target=3d layers=0 levels=+2",
+                    {"texture target: rectangle textures -> 3D textures",
+                     "layers takes a whole number from 1, digits only",
+                     "levels takes a whole number from 1 or all, digits only",
+                     "canonical: rgba=8t target=3d\n"}},
         ExplainCase{"traget=2d", {"did you mean \"target\"?"}},
         // Up to two edits away a key is suggested; three are too many.
         ExplainCase{"trgt=2d", {"skipped: \"trgt\" is no key; did you mean \"target\"?"}},
@@ -69,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExplainCase{"colour=8t", {"skipped: \"colour\" is no key; did you mean \"colors\"?"}},
         ExplainCase{"hue=8t",
                     {"skipped: \"hue\" is no key (the keys: rgba, rgb, depth, stencil, "
-                     "samples, target, colors, depthstencil, compare)"}},
+                     "samples, target, colors, depthstencil, compare, layers, levels)"}},
         // What the build makes: the stencil shares the depth object, 24 bits of its kind, and
         // is made only beside one.
         ExplainCase{"depth=16t stencil=t",

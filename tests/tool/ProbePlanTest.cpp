@@ -224,6 +224,50 @@ TEST_P(ProbePlanTest, EveryTextureLayoutAsRectangleAndAs2dWhereTheKeyExists) {
 
 TEST(ProbePlanTargetKeyTest, TheParseReadsTheTargetKey) {
     EXPECT_TRUE(modeStringHasTargetKey());
+    EXPECT_TRUE(modeStringHasLayeredTargets());
+}
+
+// Each layered target with each attachment kind at one level and at three, where the parse has
+// those targets; none where it has not.
+TEST_P(ProbePlanTest, EveryLayeredTargetWithEachAttachmentAtOneAndThreeLevels) {
+    struct Layered {
+        GLenum target;
+        int layers;
+        bool depth;
+        bool depthTexture;
+        bool stencil;
+        int levels;
+    };
+    std::vector<Layered> planned;
+    for (const std::string& mode : modes) {
+        const FramebufferObject layout(mode.c_str());
+        if (layout.textureTarget != GL_TEXTURE_RECTANGLE_ARB &&
+            layout.textureTarget != GL_TEXTURE_2D) {
+            planned.push_back({layout.textureTarget, layout.layerCount, layout.hasDepth,
+                               layout.depthIsTexture, layout.hasStencil, layout.levelCount});
+        }
+    }
+    if (!GetParam().limits.hasLayeredTargets) {
+        EXPECT_TRUE(planned.empty());
+        return;
+    }
+    EXPECT_EQ(planned.size(), 4u * 4u * 2u);
+    for (const GLenum target :
+         {GL_TEXTURE_CUBE_MAP, GL_TEXTURE_2D_ARRAY, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP_ARRAY}) {
+        for (const int levels : {1, 3}) {
+            const auto has = [&](bool depth, bool depthTexture, bool stencil) {
+                return std::any_of(planned.begin(), planned.end(), [&](const Layered& l) {
+                    return l.target == target && l.levels == levels && l.depth == depth &&
+                           (!depth || l.depthTexture == depthTexture) && l.stencil == stencil &&
+                           (target == GL_TEXTURE_CUBE_MAP || l.layers > 1);
+                });
+            };
+            EXPECT_TRUE(has(false, false, false)) << std::hex << target << " " << levels;
+            EXPECT_TRUE(has(true, true, false)) << std::hex << target << " " << levels;
+            EXPECT_TRUE(has(true, true, true)) << std::hex << target << " " << levels;
+            EXPECT_TRUE(has(true, false, false)) << std::hex << target << " " << levels;
+        }
+    }
 }
 
 TEST_P(ProbePlanTest, EachMatrixCellHoldsOneLayout) {
@@ -378,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, ProbePlanTest,
     testing::Values(
         // llvmpipe.
-        LimitsCase{{8, 4, true}, {1, 2, 4, 8, 9}, {2, 4, 5}},
+        LimitsCase{{8, 4, true, true}, {1, 2, 4, 8, 9}, {2, 4, 5}},
         // A parse without the target key.
         LimitsCase{{8, 4, false}, {1, 2, 4, 8, 9}, {2, 4, 5}},
         // A limit below the fixed counts, many samples.

@@ -70,6 +70,33 @@ const Probe& wholeProbe() {
     return probe;
 }
 
+// The checks of a layered layout: one a layer of every level for the color, and as many for
+// a depth texture (a depth renderbuffer, shared by the layers, is not read per layer).
+std::size_t layeredChecks(const FramebufferObject& asked) {
+    std::size_t layers = 0;
+    for (int level = 0; level < asked.levelCount; ++level) {
+        switch (asked.textureTarget) {
+        case GL_TEXTURE_CUBE_MAP:
+            layers += 6;
+            break;
+        case GL_TEXTURE_CUBE_MAP_ARRAY:
+            layers += static_cast<std::size_t>(6 * asked.layerCount);
+            break;
+        case GL_TEXTURE_3D:
+            layers += static_cast<std::size_t>(std::max(1, asked.layerCount >> level));
+            break;
+        default:
+            layers += static_cast<std::size_t>(asked.layerCount);
+        }
+    }
+    return layers * (asked.hasDepth && asked.depthIsTexture ? 2 : 1);
+}
+
+bool isLayered(GLenum target) {
+    return target == GL_TEXTURE_CUBE_MAP || target == GL_TEXTURE_2D_ARRAY ||
+           target == GL_TEXTURE_3D || target == GL_TEXTURE_CUBE_MAP_ARRAY;
+}
+
 void expectModelVerdicts(Hidden hidden) {
     const Probe& probe = wholeProbe();
     ASSERT_GT(probe.layouts.size(), 100u);
@@ -81,8 +108,10 @@ void expectModelVerdicts(Hidden hidden) {
             // Read back: each color attachment made, the depth, both halves of the stencil.
             const FramebufferObject asked(record.made.mode.c_str());
             const std::size_t expectedChecks =
-                static_cast<std::size_t>(asked.hasColor ? record.made.colorAttachments : 0) +
-                (asked.hasDepth ? 1 : 0) + (asked.hasDepth && asked.hasStencil ? 2 : 0);
+                isLayered(asked.textureTarget)
+                    ? layeredChecks(asked)
+                    : static_cast<std::size_t>(asked.hasColor ? record.made.colorAttachments : 0) +
+                          (asked.hasDepth ? 1 : 0) + (asked.hasDepth && asked.hasStencil ? 2 : 0);
             EXPECT_EQ(record.readback.size(), expectedChecks);
             for (const ReadbackCheck& check : record.readback) {
                 EXPECT_TRUE(check.matches) << check.attachment;

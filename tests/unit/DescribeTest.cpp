@@ -20,7 +20,7 @@ auto builtLayoutOf(const FramebufferObject& fbo) {
         fbo.hasColor, fbo.hasColor ? fbo.colorFormatClass : -1, fbo.hasColor && fbo.colorIsTexture,
         fbo.hasColor ? fbo.colorAttachmentCount : 0, fbo.hasDepth, fbo.hasDepth ? depthFormat : 0u,
         fbo.hasDepth && fbo.depthIsTexture, stencil, stencil && fbo.depthIsTexture, fbo.sampleCount,
-        fbo.textureTarget);
+        fbo.textureTarget, fbo.layerCount, fbo.levelCount);
 }
 
 struct DescribeCase {
@@ -84,7 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"rgba=8t target=rect", "rgba=8t"},
         DescribeCase{"rgba=8t target=2d target=rect", "rgba=8t"},
         DescribeCase{"rgba=8t target=2D", "rgba=8t"}, DescribeCase{"target=2d", "target=2d"},
-        DescribeCase{"", ""}));
+        // Cube maps, arrays, 3D textures and mip levels, layers and levels after the target.
+        DescribeCase{"levels=all depth=24t target=cube rgba=8t",
+                     "rgba=8t depth=24t target=cube levels=all"},
+        DescribeCase{"layers=4 target=2darray rgba=8t layers=6", "rgba=8t target=2darray layers=6"},
+        DescribeCase{"rgba=8t target=3d layers=08 levels=3", "rgba=8t target=3d layers=8 levels=3"},
+        DescribeCase{"rgba=8t target=cubearray layers=2", "rgba=8t target=cubearray layers=2"},
+        DescribeCase{"rgba=8t levels=0 layers=-1", "rgba=8t"}, DescribeCase{"", ""}));
 
 // What initialize leaves in the members is described too: a packed depth-stencil object is 24
 // bits, a lowered count is the count built.

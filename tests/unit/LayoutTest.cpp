@@ -198,6 +198,41 @@ auto tied(const frozen::Configuration& c) {
         c.colorAttachmentCount, c.needsPassThroughProgram, c.sampleCount);
 }
 
+// The target of the last target token of `string` when it is one of the whole values that
+// arrived with cube maps, arrays and 3D textures, which the frozen parse skips; 0 otherwise.
+// Strings of today's keys with "rect", "2d" or no target keep every member; these others differ
+// from the frozen parse in their target alone (and in layers and levels, which it has not).
+GLenum newTargetOf(const std::string& string) {
+    GLenum target = 0;
+    for (const quorlith::LayoutToken& token : quorlith::parseLayout(string).tokens) {
+        if (token.effect == quorlith::TokenEffect::target) {
+            const bool isNew = token.value != "rect" && token.value != "2d";
+            target = isNew ? quorlith::parseLayout(token.key + "=" + token.value).textureTarget : 0;
+        }
+    }
+    return target;
+}
+
+// Whether `string` has a token of the keys or target values the frozen parse does not know.
+bool usesNewGrammar(const std::string& string) {
+    for (const quorlith::LayoutToken& token : quorlith::parseLayout(string).tokens) {
+        if (token.key == "layers" || token.key == "levels") {
+            return true;
+        }
+    }
+    return newTargetOf(string) != 0;
+}
+
+// The frozen parse of `string` on top of `c`, with a new target where the string names one.
+void parseWithNewTargets(frozen::Configuration& c, const char* string) {
+    frozen::parseModeString(c, string);
+    if (string != nullptr) {
+        if (const GLenum target = newTargetOf(string); target != 0) {
+            c.textureTarget = target;
+        }
+    }
+}
+
 bool hasStencilToken(const std::string& string) {
     for (const quorlith::LayoutToken& token : quorlith::parseLayout(string).tokens) {
         if (token.key == "stencil") {
@@ -242,7 +277,7 @@ TEST_F(OldAndNewParse, KnowsEnoughStringsToMeanSomething) {
 TEST_F(OldAndNewParse, WriteTheSameMembersIntoANewObject) {
     for (const std::string& string : *strings) {
         frozen::Configuration expected;
-        frozen::parseModeString(expected, string.c_str());
+        parseWithNewTargets(expected, string.c_str());
         const FramebufferObject fbo(string.c_str());
         EXPECT_EQ(tied(configurationOf(fbo)), tied(expected)) << '"' << string << '"';
     }
@@ -258,12 +293,12 @@ TEST_F(OldAndNewParse, WriteTheSameMembersOnTopOfAnotherStringAndOfABuild) {
         const std::string& second = (*strings)[i];
         for (const bool built : {false, true}) {
             frozen::Configuration expected;
-            frozen::parseModeString(expected, first.c_str());
+            parseWithNewTargets(expected, first.c_str());
             FramebufferObject fbo(first.c_str());
             if (built) {
                 buildInto(expected, fbo);
             }
-            frozen::parseModeString(expected, second.c_str());
+            parseWithNewTargets(expected, second.c_str());
             fbo.parseModeString(second.c_str());
             EXPECT_EQ(tied(configurationOf(fbo)), tied(expected))
                 << '"' << first << "\" then \"" << second << '"' << (built ? ", built" : "");
@@ -277,6 +312,11 @@ TEST_F(OldAndNewParse, DescribeAlikeWithoutStencilAndWhatTheBuildMakesWithIt) {
         frozen::Configuration parsed;
         frozen::parseModeString(parsed, string.c_str());
         const FramebufferObject fbo(string.c_str());
+        // The frozen describe() has no words for the new targets, layers and levels.
+        if (usesNewGrammar(string)) {
+            EXPECT_EQ(quorlith::parseLayout(string).describe(), fbo.describe()) << string;
+            continue;
+        }
         if (hasStencilToken(string)) {
             ++stencilStrings;
             EXPECT_EQ(fbo.describe(), frozen::describe(asBuilt(parsed))) << '"' << string << '"';
@@ -308,7 +348,7 @@ TEST(LayoutTest, KeepsEveryTokenWithItsSpanAndWhatItDid) {
     const Expected expected[] = {
         {"rgba", "4x16t", TokenEffect::color, quorlith::layoutColor | quorlith::layoutColorCount},
         {"detph", "24t", TokenEffect::unknownKey, 0},
-        {"target", "cube", TokenEffect::unknownValue, 0},
+        {"target", "cube", TokenEffect::target, quorlith::layoutTarget},
         {"depth", "32", TokenEffect::depth, quorlith::layoutDepth},
         {"stencil", "", TokenEffect::stencil, quorlith::layoutStencil},
         {"samples", "4", TokenEffect::samples, quorlith::layoutSamples},
@@ -332,7 +372,8 @@ TEST(LayoutTest, KeepsEveryTokenWithItsSpanAndWhatItDid) {
     EXPECT_EQ(layout.tokens[0].offset, 2u);
     EXPECT_EQ(layout.fields, quorlith::layoutStarted | quorlith::layoutColor |
                                  quorlith::layoutColorCount | quorlith::layoutDepth |
-                                 quorlith::layoutStencil | quorlith::layoutSamples);
+                                 quorlith::layoutStencil | quorlith::layoutSamples |
+                                 quorlith::layoutTarget);
 }
 
 TEST(LayoutTest, SetsNothingForANullOrEmptyStringAndStartsOverForSpaces) {
@@ -362,17 +403,64 @@ TEST(LayoutTest, FoldsTokensOneByOneAsTheParseDoes) {
     }
 }
 
+TEST(LayoutTest, ReadsTargetsLayersAndLevelsWithTheirTokens) {
+    const quorlith::Layout layout =
+        parseLayout("target=3d layers=6 levels=all layers=x levels=0 layers=+1 target=cubes");
+    struct Expected {
+        const char* key;
+        TokenEffect effect;
+        std::uint32_t fields;
+    };
+    const Expected expected[] = {
+        {"target", TokenEffect::target, quorlith::layoutTarget},
+        {"layers", TokenEffect::layers, quorlith::layoutLayers},
+        {"levels", TokenEffect::levels, quorlith::layoutLevels},
+        // A value that is no whole number from 1 skips its token.
+        {"layers", TokenEffect::unknownValue, 0},
+        {"levels", TokenEffect::unknownValue, 0},
+        {"layers", TokenEffect::unknownValue, 0},
+        {"target", TokenEffect::unknownValue, 0},
+    };
+    ASSERT_EQ(layout.tokens.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(layout.tokens[i].key, expected[i].key) << i;
+        EXPECT_EQ(layout.tokens[i].effect, expected[i].effect) << i;
+        EXPECT_EQ(layout.tokens[i].fields, expected[i].fields) << i;
+    }
+    EXPECT_EQ(layout.textureTarget, static_cast<GLenum>(GL_TEXTURE_3D));
+    EXPECT_EQ(layout.layerCount, 6);
+    EXPECT_EQ(layout.levelCount, quorlith::allLevels);
+    EXPECT_EQ(layout.describe(), "target=3d layers=6 levels=all");
+    // Every string starts over at one layer and one level, as it starts over at rectangles.
+    FramebufferObject object("target=2darray layers=4 levels=3");
+    object.applyLayout(parseLayout("rgba=8t"));
+    EXPECT_EQ(object.layerCount, 1);
+    EXPECT_EQ(object.levelCount, 1);
+    EXPECT_EQ(object.textureTarget, static_cast<GLenum>(GL_TEXTURE_RECTANGLE_ARB));
+    EXPECT_EQ(object.layout().layerCount, 1);
+}
+
 TEST(LayoutTest, ComparesTheAttachmentsAskedForOnly) {
     // The same layout written twice, tokens in another order, skipped tokens beside.
     EXPECT_EQ(parseLayout("rgba=4x8t depth=24t"), parseLayout("depth=24t  rgba=4x8t foo=1"));
     // What an absent attachment would have been does not count.
     EXPECT_EQ(parseLayout("rgba=32t depth=24t depth=16"), parseLayout("depth=16 rgba=32t"));
-    const char* const different[] = {"rgba=8t",           "rgba=8",
-                                     "rgba=2x8t",         "rgb=8t",
-                                     "rgba=16t",          "rgba=8t depth=24",
-                                     "rgba=8t depth=24t", "rgba=8t depth=16t",
-                                     "rgba=8t samples=2", "rgba=8t target=2d",
-                                     "rgba=16t rgba=8t"};
+    const char* const different[] = {"rgba=8t",
+                                     "rgba=8",
+                                     "rgba=2x8t",
+                                     "rgb=8t",
+                                     "rgba=16t",
+                                     "rgba=8t depth=24",
+                                     "rgba=8t depth=24t",
+                                     "rgba=8t depth=16t",
+                                     "rgba=8t samples=2",
+                                     "rgba=8t target=2d",
+                                     "rgba=16t rgba=8t",
+                                     "rgba=8t target=cube",
+                                     "rgba=8t target=2darray layers=2",
+                                     "rgba=8t target=2darray layers=3",
+                                     "rgba=8t target=2d levels=2",
+                                     "rgba=8t target=2d levels=all"};
     for (const char* a : different) {
         for (const char* b : different) {
             EXPECT_EQ(parseLayout(a) == parseLayout(b), std::string(a) == b) << a << " / " << b;

@@ -373,7 +373,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"target=2d target=rect", constructed()},
                     ParseCase{"target=rect target=2d", constructed().target(GL_TEXTURE_2D)},
                     // Unknown values, and values that only contain a known one, are skipped.
-                    ParseCase{"target=2D", constructed()}, ParseCase{"target=3d", constructed()},
+                    ParseCase{"target=cube", constructed().target(GL_TEXTURE_CUBE_MAP)},
+                    ParseCase{"target=2darray", constructed().target(GL_TEXTURE_2D_ARRAY)},
+                    ParseCase{"target=3d", constructed().target(GL_TEXTURE_3D)},
+                    ParseCase{"target=cubearray", constructed().target(GL_TEXTURE_CUBE_MAP_ARRAY)},
+                    ParseCase{"target=2D", constructed()}, ParseCase{"target=4d", constructed()},
+                    ParseCase{"target=cubes", constructed()}, ParseCase{"target=3D", constructed()},
                     ParseCase{"target=2d ", constructed().target(GL_TEXTURE_2D)},
                     ParseCase{"target=2dt", constructed()},
                     ParseCase{"target=rectangle", constructed()},
@@ -533,6 +538,43 @@ TEST(Parse, LeavesTheCallersStringAsItWas) {
     EXPECT_STREQ(modeString, "rgba=4x8t depth=24t stencil=t");
     EXPECT_EQ(fbo.colorAttachmentCount, 4);
 }
+
+// Layers and levels: whole decimal numbers from 1, "levels=all", the later token winning, and
+// every parse starting both at 1 (so a string of today's keys keeps its one layer and level).
+struct CountCase {
+    const char* modeString;
+    std::int32_t layers;
+    std::int32_t levels;
+};
+
+std::ostream& operator<<(std::ostream& out, const CountCase& c) {
+    return out << '"' << c.modeString << '"';
+}
+
+class LayersAndLevels : public testing::TestWithParam<CountCase> {};
+
+TEST_P(LayersAndLevels, AreReadAsWholeNumbers) {
+    const CountCase& c = GetParam();
+    FramebufferObject fbo("target=2darray layers=9 levels=5");
+    fbo.parseModeString(c.modeString);
+    EXPECT_EQ(fbo.layerCount, c.layers);
+    EXPECT_EQ(fbo.levelCount, c.levels);
+}
+
+constexpr std::int32_t all = FramebufferObject::allLevels;
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LayersAndLevels,
+    testing::Values(
+        CountCase{"rgba=8t", 1, 1}, CountCase{"layers=6", 6, 1}, CountCase{"levels=7", 1, 7},
+        CountCase{"levels=all", 1, all}, CountCase{"layers=3 levels=2 layers=4", 4, 2},
+        CountCase{"levels=all levels=3", 1, 3}, CountCase{"levels=3 levels=all", 1, all},
+        CountCase{"layers=007", 7, 1}, CountCase{"layers=99999999999999", 0x7FFFFFFF, 1},
+        // Skipped: 0, a sign, other characters, no value, another case.
+        CountCase{"layers=0", 1, 1}, CountCase{"levels=0", 1, 1}, CountCase{"layers=-2", 1, 1},
+        CountCase{"layers=+2", 1, 1}, CountCase{"layers=2x", 1, 1}, CountCase{"layers= 2", 1, 1},
+        CountCase{"levels=All", 1, 1}, CountCase{"levels=", 1, 1}, CountCase{"levels", 1, 1},
+        CountCase{"Levels=3", 1, 1}, CountCase{"levels=3.5", 1, 1}));
 
 // This binary never builds an object, so no status check has run: the shared status is still 0
 // and names no status.

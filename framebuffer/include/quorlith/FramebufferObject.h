@@ -95,6 +95,16 @@ enum class Message {
     finishWaitFailed,        ///< "ERROR: ...::finishRead - waiting for the read failed"
     compareWithoutDepthTexture, ///< "WARNING: ... the compare function needs a depth texture ..."
     integerSampleLimit,         ///< "WARNING: ... up to %d samples for integer color ..."
+    cubeNeedsSquareSize,        ///< "ERROR: ...::initialize - a cube map layout needs a square ..."
+    layersWithoutLayers, ///< "WARNING: ...::initialize - layers=%d needs target=2darray, ..."
+    layerLimit,          ///< "WARNING: ... only supports up to %d layers. ..."
+    rectangleLevels,     ///< "WARNING: ...::initialize - rectangle textures have one level..."
+    levelLimit,          ///< "WARNING: ...::initialize - %d x %d has %d mip levels. ..."
+    allLayersRefused,    ///< "ERROR: ...::setRenderLayer - all layers refused: %s; ..."
+    layerRefused,        ///< "ERROR: ...::setRenderLayer - layer %d refused: ..."
+    levelRefused,        ///< "ERROR: ...::setRenderLevel - level %d refused: ..."
+    resizeNotSquare,     ///< "ERROR: ...::resize - %d x %d is not square, as a cube map ..."
+    missingTextureArray, ///< "ERROR: FramebufferObject - GL_EXT_texture_array not supported!"
     // OpenGL ES (see docs/framebuffer.md)
     missingOpenGLES3,            ///< "ERROR: FramebufferObject - OpenGL ES 3.0 not supported!"
     missingColorBufferFloat,     ///< "... GL_EXT_color_buffer_float not supported!"
@@ -182,10 +192,13 @@ class QUORLITH_EXPORT FramebufferObject {
     /// parameters and GL_REPLACE (in a core context: binds it and sets the parameters only). An
     /// index that names no color texture of the latest build (past its count, or a
     /// renderbuffer) binds texture 0. Resolves the attachment first when it is
-    /// marked.
+    /// marked. The texture is bound whole on its own target (a cube map, an array, a 3D
+    /// texture); in a compatibility context array targets have no fixed-function enable, so
+    /// they are only bound, for a shader to sample.
     void bindColorTexture(int index);
     /// Enables `textureTarget` and binds the depth attachment, like `bindColorTexture`: texture
-    /// 0 when the latest build made no depth texture.
+    /// 0 when the latest build made no depth texture. A 3D layout's depth is a 2D array
+    /// texture, bound to GL_TEXTURE_2D_ARRAY.
     void bindDepthTexture();
     /// Attachment width in pixels; a rectangle texture's far s coordinate (a 2D one's is 1.0).
     std::uint32_t width() const { return static_cast<std::uint32_t>(attachmentWidth); }
@@ -242,15 +255,16 @@ class QUORLITH_EXPORT FramebufferObject {
     bool isComplete() const { return framebufferStatus == GL_FRAMEBUFFER_COMPLETE_EXT; }
 
     /// Reads all of color attachment `index` (texture or renderbuffer) into `pixels`: `width()`
-    /// x `height()` pixels of `format` and `type`, bottom row first, rows tightly packed (pack
-    /// alignment 1), into client memory even while a pixel-pack buffer is bound. Leaves the
-    /// caller's framebuffer bindings, read buffer, pack buffer, pixel-pack state and texture
-    /// bindings as they were. Returns false and writes nothing when `pixels` is null, the object
-    /// is not initialized, `index` names no attachment or the framebuffer is not complete, and,
-    /// with one line and before any GL call, when the attachment's kind cannot be read as
-    /// `format` and `type` (see "Reading regions" below). Resolves the attachment first when it
-    /// is marked. Uses EXT_framebuffer_blit's read binding and ARB_pixel_buffer_object when
-    /// present, to leave more of the caller's state alone.
+    /// x `height()` pixels of `format` and `type` (of a texture, the layer and level that
+    /// `setRenderLayer` and `setRenderLevel` selected, at that level's size), bottom row first,
+    /// rows tightly packed (pack alignment 1), into client memory even while a pixel-pack buffer
+    /// is bound. Leaves the caller's framebuffer bindings, read buffer, pack buffer, pixel-pack
+    /// state and texture bindings as they were. Returns false and writes nothing when `pixels`
+    /// is null, the object is not initialized, `index` names no attachment or the framebuffer is
+    /// not complete, and, with one line and before any GL call, when the attachment's kind
+    /// cannot be read as `format` and `type` (see "Reading regions" below). Resolves the
+    /// attachment first when it is marked. Uses EXT_framebuffer_blit's read binding and
+    /// ARB_pixel_buffer_object when present, to leave more of the caller's state alone.
     bool readColorAttachment(int index, GLenum format, GLenum type, void* pixels) const;
     /// Reads the depth attachment as GL_DEPTH_COMPONENT of `type`, like `readColorAttachment`;
     /// false when there is no depth attachment.
@@ -349,6 +363,58 @@ class QUORLITH_EXPORT FramebufferObject {
     /// false: `initialize` takes the size then. (`initialize` on a built object is not a
     /// resize: it rebuilds the object as "rgb=16t depth=24t".)
     bool resize(int width, int height);
+
+    // -----------------------------------------------------------------------------------------
+    // Cube maps, arrays, 3D textures and mip levels
+    //
+    // "target=cube" makes every texture attachment a cube map (a square size is needed: another
+    // is refused at build with one line, and nothing is built), "target=2darray" a 2D array
+    // texture, "target=3d" a 3D texture and "target=cubearray" a cube-map array; "layers=N"
+    // gives the array layers, 3D slices or cubes, "levels=N" or "levels=all" the mip levels of
+    // every texture attachment. Depth and stencil textures take the same target, except with
+    // "target=3d", where the depth is a 2D array texture of one layer per slice (GL has no 3D
+    // depth textures). A depth renderbuffer is one image that each layer rendered shares in
+    // turn. Rendering goes to one layer and level at a time, level 0 of layer 0 after a build,
+    // or, with `allLayers`, to every layer of a level at once; a multisampled object renders
+    // one layer at a time and resolves into the layer and level selected when it drew.
+
+    /// `setRenderLayer(allLayers)` attaches every layer at once, for a geometry shader that
+    /// picks one per primitive with gl_Layer.
+    static constexpr int allLayers = -1;
+    /// `levelCount` for the full mip chain of the attachment size ("levels=all").
+    static constexpr std::int32_t allLevels = quorlith::allLevels;
+
+    /// "layers": array layers ("target=2darray"), 3D slices ("target=3d") or cubes
+    /// ("target=cubearray"); 1 for the other targets. Every parse starts it at 1; a build
+    /// lowers it to the GL's limit.
+    std::int32_t layerCount = 1;
+    /// "levels": mip levels of every texture attachment, or `allLevels`. Every parse starts it
+    /// at 1; a build lowers it to the full chain (1 for rectangle textures) and leaves what it
+    /// made.
+    std::int32_t levelCount = 1;
+
+    /// Chooses the layer the next `beginRendering` attaches of every texture attachment (and
+    /// the reads read): a cube face 0..5 in the order +X, -X, +Y, -Y, +Z, -Z, an array layer, a
+    /// 3D slice (of the selected level), `6 * cube + face` in a cube array, or `allLayers`.
+    /// Refuses, with one line and no change, a layer out of range (any but 0 on a one-layer
+    /// layout), and `allLayers` with a depth renderbuffer or with samples (layered multisampling
+    /// would need multisample array textures, which are not offered). Makes no GL call.
+    void setRenderLayer(int layer);
+    /// Chooses the mip level the next `beginRendering` attaches (and the reads read); the
+    /// viewport it sets is that level's size. Refuses a level out of range with one line.
+    void setRenderLevel(int level);
+    /// The selection `setRenderLayer` and `setRenderLevel` made (0 and 0 after a build).
+    int renderLayer() const { return selectedLayer; }
+    int renderLevel() const { return selectedLevel; }
+    /// Width and height of mip level `level`: max(1, width() >> level), max(1, height() >> level).
+    int levelWidth(int level) const;
+    int levelHeight(int level) const;
+
+    /// Resolves what is marked, then builds the mip chain of every color texture from level 0
+    /// (glGenerateMipmap) and sets its base and max level to the levels made, so it is
+    /// completely sampleable with a mipmap filter. Leaves the caller's texture bindings alone.
+    /// Nothing is generated for renderbuffers, rectangle textures or a one-level layout.
+    void generateMipmaps();
 
     // Reading regions, and clearing one attachment
     //
@@ -557,6 +623,12 @@ class QUORLITH_EXPORT FramebufferObject {
         ImageFormat depthStencilFormat() const {
             return {layout.depthInternalFormat, layout.depthFormat, layout.depthType};
         }
+        /// The depth object is attached as the stencil too.
+        bool stencil() const { return layout.hasDepth && layout.hasStencil; }
+        /// Layers and levels as built (lowered to what the target and the GL allow).
+        std::int32_t layerCount() const { return layout.layerCount; }
+        std::int32_t levelCount() const { return layout.levelCount; }
+        std::int32_t levelsAsked = 1; ///< what the parse asked, allLevels included
     };
 
     /// The OpenGL calls for the kind of context the object was last built in (the
@@ -586,9 +658,9 @@ class QUORLITH_EXPORT FramebufferObject {
     void recordLayoutObjects();
     void deleteAttachments();
     void deleteFramebuffer();
-    /// Binds `name` with the sampling parameters; `filter` other than GL_NONE replaces both
-    /// filters (an integer attachment, a compared depth texture).
-    void bindAttachmentTexture(GLuint name, GLenum filter);
+    /// Binds `name` to `target` with the sampling parameters; `filter` other than GL_NONE
+    /// replaces both filters (an integer attachment, a compared depth texture).
+    void bindAttachmentTexture(GLuint name, GLenum target, GLenum filter);
     bool checkFramebufferStatus();
     /// Reads a region of the attachment `readBuffer` names into `pixels`, or into pixel-pack
     /// buffer `packBuffer` at offset 0 when it is not 0.
@@ -619,6 +691,16 @@ class QUORLITH_EXPORT FramebufferObject {
     void bindOwnRenderbuffer(GLuint name);
     void restoreCallersRenderbuffer();
 
+    bool settleTargetsLayersAndLevels(int width, int height);
+    static int fullChainLevels(GLenum target, int width, int height, int layers);
+    GLenum depthTextureTarget(GLenum target) const;
+    int layersAt(int level) const;
+    void specifyTexture(GLenum target, const ImageFormat& image, int width, int height, int layers,
+                        int levels);
+    void attachTexture(GLenum framebufferTarget, GLenum attachmentPoint, GLenum target, GLuint name,
+                       int layer, int level) const;
+    void attachSelection(GLenum framebufferTarget) const;
+    void applyTextureParameters(GLenum target);
     GLint largestSize() const;
     void specifyImages(int width, int height);
     void checkResizedStatus();
@@ -643,6 +725,12 @@ class QUORLITH_EXPORT FramebufferObject {
     bool allDrawBuffers;
     /// The caller's GL_FRAMEBUFFER_SRGB, saved by a beginRendering that enabled it.
     bool callersFramebufferSrgb;
+    int selectedLayer = 0; ///< see setRenderLayer
+    int selectedLevel = 0;
+    /// The layer and level the attachments have now; mutable because the const reads attach
+    /// the selection before they read, like their resolve.
+    mutable int attachedLayer = 0;
+    mutable int attachedLevel = 0;
     /// The caller's GL_RENDERBUFFER_BINDING, saved by a build before it binds its first
     /// renderbuffer and bound again before the build returns.
     GLint callersRenderbuffer = 0;

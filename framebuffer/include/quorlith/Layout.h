@@ -9,8 +9,9 @@
 // The grammar in brief (docs/framebuffer.md has it whole): space-separated tokens; a token is a
 // key, optionally "=" and a value. Keys "rgba"/"rgb" (color: "4x" a count, "16"/"32" half/full
 // float, searched for anywhere in the value), "depth" ("16", "24", "32" bits), "stencil"
-// (packed with depth), "samples" (leading digits) and "target" ("rect", "2d"). A "t" in a value
-// asks for a texture, its absence for a renderbuffer. Other keys are skipped.
+// (packed with depth), "samples" (leading digits), "target" ("rect", "2d", "cube", "2darray",
+// "3d", "cubearray"), "layers" and "levels" (whole numbers from 1; "levels=all"). A "t" in a
+// value asks for a texture, its absence for a renderbuffer. Other keys are skipped.
 // Keys with whole values, read as a whole or skipped as a whole:
 // - "colors=E[,E...]", E = [Nx]NAME[t]: one format per color attachment (at most sixteen; "Nx"
 //   repeats an entry, 2 to 16 times). NAME: r8 rg8 rgb8 rgba8 r16 rg16 rgba16 rgb10a2 srgba8
@@ -40,14 +41,16 @@ namespace quorlith {
 constexpr int maxColorAttachments = 16;
 /// Fewest samples that make a multisample framebuffer; a smaller count means none.
 constexpr std::int32_t minSampleCount = 2;
+/// The level count of "levels=all": the full mip chain of the size the layout is built at.
+constexpr std::int32_t allLevels = 0;
 /// Largest sample count the parse keeps: larger values are clamped to it, never wrapped.
 constexpr std::int32_t maxParsedSampleCount = 0x7FFFFFFF;
 
 /// The parts of a configuration a mode string can set; a layout records which it set, so that
 /// reading it "on top of" a configuration writes exactly those.
 enum LayoutField : std::uint32_t {
-    /// The string has a token or a space: presence flags, pass-through, samples and target start
-    /// over from none, none, false, 0 and rectangle textures.
+    /// The string has a token or a space: presence flags, pass-through, samples, target, layers
+    /// and levels start over from none, none, false, 0, rectangle textures, 1 and 1.
     layoutStarted = 1u << 0,
     layoutColor = 1u << 1,      ///< every color format member and the color kind
     layoutColorCount = 1u << 2, ///< the number of color attachments
@@ -56,6 +59,8 @@ enum LayoutField : std::uint32_t {
     layoutSamples = 1u << 5,    ///< samples per pixel
     layoutTarget = 1u << 6,     ///< the texture target
     layoutCompare = 1u << 7,    ///< the depth texture's compare function
+    layoutLayers = 1u << 8,     ///< the layers of an array, 3D or cube-array target
+    layoutLevels = 1u << 9,     ///< the mip levels of every texture attachment
 };
 
 /// What one token did to the layout, or why it did nothing.
@@ -68,6 +73,8 @@ enum class TokenEffect {
     colors,       ///< "colors": one format per color attachment
     depthStencil, ///< "depthstencil": depth and stencil formats together
     compare,      ///< "compare": the depth texture's compare function
+    layers,       ///< "layers": array layers, 3D slices or cubes of a cube array
+    levels,       ///< "levels": mip levels of every texture attachment
     unknownKey,   ///< skipped: no key the parse knows
     unknownValue, ///< skipped: a key the parse knows with a value it does not take
 };
@@ -141,6 +148,12 @@ struct QUORLITH_EXPORT Layout {
     GLenum textureTarget = GL_TEXTURE_RECTANGLE_ARB;
     /// The depth texture's compare function ("compare"), GL_NONE for none.
     GLenum compareFunction = GL_NONE;
+    /// Array layers ("target=2darray"), 3D slices ("target=3d") or cubes ("target=cubearray");
+    /// 1 for the other targets. Started at 1 with the target.
+    std::int32_t layerCount = 1;
+    /// Mip levels of every texture attachment, or allLevels ("levels=all") for the full chain.
+    /// Started at 1 with the target.
+    std::int32_t levelCount = 1;
 
     /// The LayoutField bits the string set (0 for a null or empty string, which changes nothing).
     std::uint32_t fields = 0;

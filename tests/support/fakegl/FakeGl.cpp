@@ -599,6 +599,14 @@ PFNGLBLITFRAMEBUFFERPROC __glewBlitFramebuffer = nullptr;
 PFNGLDELETERENDERBUFFERSPROC __glewDeleteRenderbuffers = nullptr;
 PFNGLBINDBUFFERPROC __glewBindBuffer = nullptr;
 PFNGLBINDBUFFERARBPROC __glewBindBufferARB = fakegl::bindBuffer<fakegl::extNames>;
+// Layered targets, mip levels: not scripted here, the real-GL tests cover them.
+PFNGLTEXIMAGE3DPROC __glewTexImage3D = nullptr;
+PFNGLFRAMEBUFFERTEXTURELAYERPROC __glewFramebufferTextureLayer = nullptr;
+PFNGLFRAMEBUFFERTEXTURELAYEREXTPROC __glewFramebufferTextureLayerEXT = nullptr;
+PFNGLFRAMEBUFFERTEXTUREPROC __glewFramebufferTexture = nullptr;
+PFNGLFRAMEBUFFERTEXTUREEXTPROC __glewFramebufferTextureEXT = nullptr;
+PFNGLGENERATEMIPMAPPROC __glewGenerateMipmap = nullptr;
+PFNGLGENERATEMIPMAPEXTPROC __glewGenerateMipmapEXT = nullptr;
 // Buffer objects and fences; the core buffer entry points come and go with the framebuffer ones.
 PFNGLGENBUFFERSARBPROC __glewGenBuffersARB = fakegl::genBuffers<0>;
 PFNGLDELETEBUFFERSARBPROC __glewDeleteBuffersARB = fakegl::deleteBuffers<0>;
