@@ -11,6 +11,7 @@
 // reference's after a frame) fails the program.
 #include <quorlith/FramebufferObject.h>
 
+#include "Pairing.h"
 #include "ProfileContext.h"
 #include "StdoutCapture.h"
 
@@ -121,37 +122,6 @@ GLuint makeProgram() {
     }
     glLinkProgram(program);
     return program;
-}
-
-double secondsOf(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Times `classWork` and `rawWork` in turns, alternating which goes first.
-void timeBesideRaw(benchmark::State& state, const std::function<void()>& classWork,
-                   const std::function<void()>& rawWork) {
-    double classSeconds = 0.0;
-    double rawSeconds = 0.0;
-    bool classFirst = true;
-    for (auto _ : state) {
-        double seconds = 0.0;
-        if (classFirst) {
-            seconds = secondsOf(classWork);
-            rawSeconds += secondsOf(rawWork);
-        } else {
-            rawSeconds += secondsOf(rawWork);
-            seconds = secondsOf(classWork);
-        }
-        classSeconds += seconds;
-        state.SetIterationTime(seconds);
-        classFirst = !classFirst;
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["rawGl"] = rawSeconds / iterations * 1e3;
-    state.counters["classOverRawGl"] = rawSeconds > 0.0 ? classSeconds / rawSeconds : 0.0;
 }
 
 void fail(benchmark::State& state, const std::string& fault) {

@@ -10,6 +10,7 @@
 // values) reports an error, and the program fails.
 #include <quorlith/FramebufferObject.h>
 
+#include "Pairing.h"
 #include "StdoutCapture.h"
 #include "SurfacelessContext.h"
 
@@ -173,13 +174,6 @@ class RawFramebuffer {
 // ---------------------------------------------------------------------------------------------
 // Timing
 
-double secondsOf(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // What went wrong in the benchmark's GL work, or empty.
 std::string faultOf(const FramebufferObject& object, const RawFramebuffer& raw,
                     const std::vector<std::string>& lines) {
@@ -198,29 +192,8 @@ std::string faultOf(const FramebufferObject& object, const RawFramebuffer& raw,
     return "";
 }
 
-// Times `classWork` and `rawWork` in turns; the benchmark's time is the class's.
-void timeBesideRaw(benchmark::State& state, const std::function<void()>& classWork,
-                   const std::function<void()>& rawWork) {
-    double classSeconds = 0.0;
-    double rawSeconds = 0.0;
-    bool classFirst = true;
-    for (auto _ : state) {
-        double seconds = 0.0;
-        if (classFirst) {
-            seconds = secondsOf(classWork);
-            rawSeconds += secondsOf(rawWork);
-        } else {
-            rawSeconds += secondsOf(rawWork);
-            seconds = secondsOf(classWork);
-        }
-        classSeconds += seconds;
-        state.SetIterationTime(seconds);
-        classFirst = !classFirst;
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["rawGl"] = rawSeconds / iterations * 1e3;
-    state.counters["classOverRawGl"] = rawSeconds > 0.0 ? classSeconds / rawSeconds : 0.0;
-}
+using bench::secondsOf;
+using bench::timeBesideRaw;
 
 void rebuild(benchmark::State& state, const Layout& layout) {
     quorlith::StdoutCapture capture;

@@ -6,6 +6,7 @@
 // type error, undefined or deprecated behaviour fails the test, and so does a GL error after any
 // public call: a call that core does not have cannot slip through.
 #include "CoreContext.h"
+#include "GlslProgram.h"
 #include "StdoutCapture.h"
 #include "Viewer.h"
 #include <quorlith/FramebufferObject.h>
@@ -37,70 +38,13 @@ constexpr float triangleDepth = 0.75f;
 
 // The GL's own words for whatever went wrong since the last look, or empty.
 std::string glTrouble() {
-    std::string trouble;
-    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%04X", error);
-        trouble += "glGetError " + std::string(code) + "\n";
-    }
-    for (const std::string& message : testgl::takeDebugMessages()) {
-        trouble += message + "\n";
-    }
-    return trouble;
+    return testgl::glTrouble(testgl::takeDebugMessages);
 }
 
 #define EXPECT_GL_CLEAN(after) EXPECT_EQ(glTrouble(), "") << "after " << (after)
 
-GLuint compile(GLenum type, const char* source) {
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        ADD_FAILURE() << "shader: " << log;
-    }
-    return shader;
-}
-
-// A GLSL 3.30 program from a vertex and a fragment shader; the vertex shader makes its own
-// vertices from gl_VertexID, so no buffer is needed (a vertex array object still is, in core).
-class Program {
-  public:
-    Program(const char* vertex, const char* fragment) : name(glCreateProgram()) {
-        const GLuint shaders[] = {compile(GL_VERTEX_SHADER, vertex),
-                                  compile(GL_FRAGMENT_SHADER, fragment)};
-        for (GLuint shader : shaders) {
-            glAttachShader(name, shader);
-        }
-        glLinkProgram(name);
-        GLint linked = GL_FALSE;
-        glGetProgramiv(name, GL_LINK_STATUS, &linked);
-        EXPECT_EQ(linked, GL_TRUE);
-        for (GLuint shader : shaders) {
-            glDeleteShader(shader);
-        }
-        glGenVertexArrays(1, &vertexArray);
-    }
-    ~Program() {
-        glDeleteVertexArrays(1, &vertexArray);
-        glDeleteProgram(name);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    void use() const {
-        glUseProgram(name);
-        glBindVertexArray(vertexArray);
-    }
-    GLint uniform(const char* uniformName) const { return glGetUniformLocation(name, uniformName); }
-
-  private:
-    GLuint name;
-    GLuint vertexArray = 0;
-};
+using testgl::compile;
+using testgl::Program;
 
 // Vertices 0..2 the lower-left triangle, 3..5 a triangle covering the whole target.
 constexpr char shapeVertexShader[] = R"(#version 330 core

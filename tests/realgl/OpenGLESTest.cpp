@@ -7,6 +7,7 @@
 // Any debug message of type error, undefined or deprecated behaviour fails the test, and so does
 // a GL error after any public call.
 #include "EsContext.h"
+#include "GlslProgram.h"
 #include "StdoutCapture.h"
 #include <quorlith/FramebufferObject.h>
 
@@ -37,69 +38,13 @@ constexpr float triangleDepth = 0.75f;
 
 // The GL's own words for whatever went wrong since the last look, or empty.
 std::string glTrouble() {
-    std::string trouble;
-    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%04X", error);
-        trouble += "glGetError " + std::string(code) + "\n";
-    }
-    for (const std::string& message : testgl::takeEsDebugMessages()) {
-        trouble += message + "\n";
-    }
-    return trouble;
+    return testgl::glTrouble(testgl::takeEsDebugMessages);
 }
 
 #define EXPECT_GL_CLEAN(after) EXPECT_EQ(glTrouble(), "") << "after " << (after)
 
-GLuint compile(GLenum type, const char* source) {
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        ADD_FAILURE() << "shader: " << log;
-    }
-    return shader;
-}
-
-// A GLSL ES 3.00 program; the vertex shader makes its own vertices from gl_VertexID.
-class Program {
-  public:
-    Program(const char* vertex, const char* fragment) : name(glCreateProgram()) {
-        const GLuint shaders[] = {compile(GL_VERTEX_SHADER, vertex),
-                                  compile(GL_FRAGMENT_SHADER, fragment)};
-        for (GLuint shader : shaders) {
-            glAttachShader(name, shader);
-        }
-        glLinkProgram(name);
-        GLint linked = GL_FALSE;
-        glGetProgramiv(name, GL_LINK_STATUS, &linked);
-        EXPECT_EQ(linked, GL_TRUE);
-        for (GLuint shader : shaders) {
-            glDeleteShader(shader);
-        }
-        glGenVertexArrays(1, &vertexArray);
-    }
-    ~Program() {
-        glDeleteVertexArrays(1, &vertexArray);
-        glDeleteProgram(name);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    void use() const {
-        glUseProgram(name);
-        glBindVertexArray(vertexArray);
-    }
-    GLint uniform(const char* uniformName) const { return glGetUniformLocation(name, uniformName); }
-
-  private:
-    GLuint name;
-    GLuint vertexArray = 0;
-};
+using testgl::compile;
+using testgl::Program;
 
 // Vertices 0..2 the lower-left triangle, 3..5 a triangle covering the whole target.
 constexpr char shapeVertexShader[] = R"(#version 300 es

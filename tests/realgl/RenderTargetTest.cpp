@@ -7,6 +7,7 @@
 // reads back what was drawn; the caller's state the class must keep is checked around it.
 #include "CoreContext.h"
 #include "EglContext.h"
+#include "GlslProgram.h"
 #include "StdoutCapture.h"
 #include <quorlith/FramebufferObject.h>
 
@@ -26,19 +27,7 @@ namespace {
 constexpr int size = 32;
 bool coreContext = false;
 
-GLuint compile(GLenum type, const char* source) {
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        ADD_FAILURE() << "shader: " << log;
-    }
-    return shader;
-}
+using testgl::compile;
 
 // A GLSL 3.30 program whose vertex shader makes its own vertices: 0..2 the lower-left triangle,
 // 3..5 a triangle over the whole target, at the depth of the uniform "depth" (window depth).

@@ -8,6 +8,9 @@
 #include "StdoutCapture.h"
 #include <quorlith/FramebufferObject.h>
 
+// After the GL header that RealGlQueries.h brings.
+#include "GlslProgram.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -335,15 +338,7 @@ TEST_F(Levels, GenerateMipmapsAveragesFromLevelZero) {
 // ---------------------------------------------------------------------------------------------
 // Every layer in one pass: a geometry shader sends one triangle to each layer with gl_Layer.
 
-GLuint compile(GLenum type, const char* source) {
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    EXPECT_EQ(compiled, GL_TRUE);
-    return shader;
-}
+using testgl::compile;
 
 constexpr char fullScreenVertexShader[] = R"(#version 330 core
 const vec2 corners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));

@@ -1,32 +1,14 @@
 // Core-profile contexts for tests (see CoreContext.h).
 #include "CoreContext.h"
 
+#include "DebugMessageLog.h"
+
 #include "SurfacelessContext.h"
 
 #include <GL/freeglut.h>
 
-#include <cstdio>
-
 namespace testgl {
 namespace {
-
-std::vector<std::string>& debugMessages() {
-    static std::vector<std::string> messages;
-    return messages;
-}
-
-void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei,
-                               const GLchar* message, const void*) {
-    // Performance hints and notifications are not faults of the caller.
-    if (type != GL_DEBUG_TYPE_ERROR && type != GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR &&
-        type != GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR) {
-        return;
-    }
-    char prefix[96];
-    std::snprintf(prefix, sizeof prefix, "source 0x%x type 0x%x id %u severity 0x%x: ", source,
-                  type, id, severity);
-    debugMessages().push_back(prefix + std::string(message));
-}
 
 std::string openEglContext(int major, int minor) {
     quorlith::SurfacelessContextRequest request;
@@ -106,9 +88,7 @@ std::string openCoreContext(CoreContextKind kind) {
 }
 
 std::vector<std::string> takeDebugMessages() {
-    std::vector<std::string> messages;
-    messages.swap(debugMessages());
-    return messages;
+    return takeLoggedDebugMessages();
 }
 
 } // namespace testgl

@@ -1,30 +1,12 @@
 // OpenGL ES contexts for tests (see EsContext.h).
 #include "EsContext.h"
 
-#include "SurfacelessContext.h"
+#include "DebugMessageLog.h"
 
-#include <cstdio>
+#include "SurfacelessContext.h"
 
 namespace testgl {
 namespace {
-
-std::vector<std::string>& debugMessages() {
-    static std::vector<std::string> messages;
-    return messages;
-}
-
-void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei,
-                               const GLchar* message, const void*) {
-    // Performance hints and notifications are not faults of the caller.
-    if (type != GL_DEBUG_TYPE_ERROR && type != GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR &&
-        type != GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR) {
-        return;
-    }
-    char prefix[96];
-    std::snprintf(prefix, sizeof prefix, "source 0x%x type 0x%x id %u severity 0x%x: ", source,
-                  type, id, severity);
-    debugMessages().push_back(prefix + std::string(message));
-}
 
 struct Contexts {
     int major = 0;
@@ -76,9 +58,7 @@ std::string makeEsContextCurrent(int which) {
 }
 
 std::vector<std::string> takeEsDebugMessages() {
-    std::vector<std::string> messages;
-    messages.swap(debugMessages());
-    return messages;
+    return takeLoggedDebugMessages();
 }
 
 } // namespace testgl
