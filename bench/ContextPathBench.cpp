@@ -441,6 +441,7 @@ void registerBenchmarks() {
 } // namespace
 
 int main(int argc, char** argv) {
+    bench::keepFreedMemoryInProcess();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

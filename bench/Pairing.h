@@ -6,10 +6,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <functional>
 
 namespace bench {
+
+/// Call first in main. Every pair frees and allocates megabytes of image memory (llvmpipe backs
+/// each texture and renderbuffer with the heap). With glibc's defaults a free can hand the top of
+/// the heap, or a whole mapping, back to the kernel, and the next allocation takes fresh pages
+/// that fault in one by one: whichever half of a pair happens to grow the heap pays for them, so
+/// under load one half can cost several times the other for a reason neither half's GL calls
+/// hold. Keeping freed memory in the process lets both halves reuse the same pages (32 MiB is
+/// glibc's largest mapping threshold; every image here is smaller).
+inline void keepFreedMemoryInProcess() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
 
 /// How long `work` takes, the GL's share finished.
 inline double secondsOf(const std::function<void()>& work) {

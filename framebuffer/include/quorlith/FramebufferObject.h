@@ -5,9 +5,9 @@
 // framebuffer, up to sixteen color attachments, a depth attachment and a stencil packed with it
 // (textures or renderbuffers), falling back through float formats until it is complete, and a
 // multisample twin resolved on use; redirects drawing into itself; binds its attachments.
-// Does not: throw, return error codes, own or make a context, choose draw buffers for layouts
-// of today's keys (an "rgba=4x..." layout draws only into attachment 0 unless the caller sets
-// glDrawBuffers). Problems are printed to standard output, one flushed line each (the table of
+// Does not: throw, return error codes, own or make a context, choose draw buffers for rgba=/rgb=
+// layouts (an "rgba=4x..." layout draws only into attachment 0 unless the caller sets
+// glDrawBuffers), keep attachments added by hand across a rebuild. Problems are printed to standard output, one flushed line each (the table of
 // quorlith::Message), and the caller goes on.
 // The caller's contract: a context current on the calling thread, the one the object was first
 // built in, for every call that touches GL (calls from another context do nothing and say so
