@@ -137,10 +137,9 @@ void appendMarkdownTable(std::ostringstream& out, const std::vector<ModeRecord>&
     }
 }
 
-// What the layered section says above its table.
+// What the layered section says of its layouts, above its table.
 constexpr char layeredLegend[] =
-    "layered targets (each built fresh; every face, layer or level drawn, read back and laid\n"
-    "out in its picture)";
+    "built fresh; each face, layer or level drawn and read back into its picture";
 
 // "128 x 128".
 std::string sizeText(int size) {
@@ -196,7 +195,7 @@ std::string reportTable(const Report& report) {
         appendTable(out, report.multisampleModes, true);
     }
     if (!report.layeredTargets.empty()) {
-        out << "\n" << layeredLegend << "\n";
+        out << "\nlayered targets (" << layeredLegend << ")\n";
         appendLayeredTable(out, report.layeredTargets);
     }
     return out.str();
@@ -241,7 +240,7 @@ std::string reportMarkdown(const Report& report) {
         appendMarkdownTable(out, report.multisampleModes, true);
     }
     if (!report.layeredTargets.empty()) {
-        out << "\n## Layered targets\n\n" << layeredLegend << ".\n\n";
+        out << "\n## Layered targets\n\nLayouts " << layeredLegend << ".\n\n";
         appendLayeredMarkdown(out, report.layeredTargets);
     }
     return out.str();

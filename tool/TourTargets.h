@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Builds.h"
+#include "LayeredColors.h"
 #include "Png.h"
 
 #include <optional>
@@ -30,18 +31,6 @@ struct LayeredTourLayout {
 
 /// The section's layouts, in the order the tour shows them; picture N is layered-N.png.
 extern const LayeredTourLayout layeredTourLayouts[3];
-
-/// Face colors of the cube, in the order setRenderLayer numbers the faces (+X, -X, +Y, -Y, +Z,
-/// -Z): a positive axis in its primary, the negative one in its complement.
-inline constexpr std::uint8_t cubeFaceColors[6][3] = {{255, 0, 0},   {0, 255, 255}, {0, 255, 0},
-                                                      {255, 0, 255}, {0, 0, 255},   {255, 255, 0}};
-/// The array's layer colors; layer i also has a black mark on the i-th quarter of its bottom
-/// edge (a quarter of the layer's size high), so the strip shows the layers' order.
-inline constexpr std::uint8_t arrayLayerColors[4][3] = {
-    {255, 128, 0}, {0, 160, 96}, {96, 64, 224}, {255, 128, 192}};
-/// Level 0 of the mip chain: its left half, and its right half.
-inline constexpr std::uint8_t mipLeftColor[3] = {255, 0, 0};
-inline constexpr std::uint8_t mipRightColor[3] = {0, 0, 255};
 
 /// What the tour made of one layout of the section, as its report shows it.
 struct LayeredRecord {

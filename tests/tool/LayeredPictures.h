@@ -1,12 +1,13 @@
-// The checks of the tour's layered pictures (tool/TourTargets.h), shared by the test that draws
-// them in-process and the one that reads the tour's files: the cube's six face colors in their
-// places of the cross, the array's layers in order with their marks, and the mip chain's levels
-// at their sizes with the colors generateMipmaps averages. Pieces are found by their colors, not
-// at computed places, so a face in the wrong place or a level of the wrong size is seen as such.
+// The checks of the tour's layered pictures (tool/TourTargets.h, in the colors of
+// tool/LayeredColors.h), shared by the test that draws them in-process and the one that reads
+// the tour's files: the cube's six face colors in their places of the cross, the array's layers in
+// order with their marks, and the mip chain's levels at their sizes with the colors generateMipmaps
+// averages. Pieces are found by their colors, not at computed places, so a face in the wrong place
+// or a level of the wrong size is seen as such.
 #pragma once
 
+#include "LayeredColors.h"
 #include "Pictures.h"
-#include "TourTargets.h"
 
 #include <gtest/gtest.h>
 
