@@ -52,7 +52,28 @@ FramebufferQueries framebufferQueries() {
 
 // The binding query of a texture target the class attaches.
 GLenum textureBinding(GLenum target) {
-    return target == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_RECTANGLE_ARB;
+    switch (target) {
+    case GL_TEXTURE_2D:
+        return GL_TEXTURE_BINDING_2D;
+    case GL_TEXTURE_CUBE_MAP:
+        return GL_TEXTURE_BINDING_CUBE_MAP;
+    case GL_TEXTURE_2D_ARRAY:
+        return GL_TEXTURE_BINDING_2D_ARRAY;
+    case GL_TEXTURE_3D:
+        return GL_TEXTURE_BINDING_3D;
+    case GL_TEXTURE_CUBE_MAP_ARRAY:
+        return GL_TEXTURE_BINDING_CUBE_MAP_ARRAY;
+    default:
+        return GL_TEXTURE_BINDING_RECTANGLE_ARB;
+    }
+}
+
+// The target the texture at `attachmentPoint` of a layout of `target` is bound to: the depth of
+// a 3D layout is a 2D array texture, since GL has no 3D depth textures.
+GLenum attachedTextureTarget(GLenum target, GLenum attachmentPoint) {
+    const bool depth =
+        attachmentPoint == GL_DEPTH_ATTACHMENT_EXT || attachmentPoint == GL_STENCIL_ATTACHMENT_EXT;
+    return depth && target == GL_TEXTURE_3D ? GL_TEXTURE_2D_ARRAY : target;
 }
 
 } // namespace
@@ -61,7 +82,7 @@ GLenum textureBinding(GLenum target) {
 // (0 when nothing is). Bindings are put back as they were.
 GLint attachedInternalFormat(const FramebufferObject& object, GLenum attachmentPoint) {
     const FramebufferQueries gl = framebufferQueries();
-    const GLenum target = object.textureTarget;
+    const GLenum target = attachedTextureTarget(object.textureTarget, attachmentPoint);
     // Backup: the framebuffer, texture and renderbuffer bindings this changes.
     GLint savedFramebuffer = 0;
     GLint savedTexture = 0;
@@ -80,7 +101,10 @@ GLint attachedInternalFormat(const FramebufferObject& object, GLenum attachmentP
     GLint format = 0;
     if (type == GL_TEXTURE) {
         glBindTexture(target, static_cast<GLuint>(name));
-        glGetTexLevelParameteriv(target, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        // A cube map's levels are asked of one face; every face has the same format.
+        const GLenum levelTarget =
+            target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : target;
+        glGetTexLevelParameteriv(levelTarget, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
     } else if (type == GL_RENDERBUFFER_EXT) {
         gl.bindRenderbuffer(GL_RENDERBUFFER_EXT, static_cast<GLuint>(name));
         gl.renderbufferParameter(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_INTERNAL_FORMAT_EXT, &format);

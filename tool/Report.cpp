@@ -109,6 +109,15 @@ void appendJsonModes(std::ostringstream& out, const std::vector<ModeRecord>& mod
     out << "\n  ]";
 }
 
+// The Markdown cell of the lines a build printed.
+std::string printedCell(const ModeRecord& mode) {
+    std::string printed;
+    for (const std::string& line : mode.lines) {
+        printed += (printed.empty() ? "`" : "<br>`") + markdownCell(line) + "`";
+    }
+    return printed;
+}
+
 // One Markdown table of builds; `withSamples` as for appendTable.
 void appendMarkdownTable(std::ostringstream& out, const std::vector<ModeRecord>& modes,
                          bool withSamples) {
@@ -117,10 +126,6 @@ void appendMarkdownTable(std::ostringstream& out, const std::vector<ModeRecord>&
         << "build ms | printed |\n|---|---|---|---|---|---|---|---|---|"
         << (withSamples ? "---|---|" : "") << "\n";
     for (const ModeRecord& mode : modes) {
-        std::string printed;
-        for (const std::string& line : mode.lines) {
-            printed += (printed.empty() ? "`" : "<br>`") + markdownCell(line) + "`";
-        }
         out << "| " << (mode.given ? "-" : std::to_string(mode.index)) << " | `" << mode.mode
             << "` | " << builtText(mode) << " | " << statusText(mode.status) << " | "
             << mode.colorAttachments << " | " << formatName(mode.colorInternalFormat) << " | "
@@ -128,7 +133,49 @@ void appendMarkdownTable(std::ostringstream& out, const std::vector<ModeRecord>&
         if (withSamples) {
             out << mode.colorSamples << " | " << mode.depthSamples << " | ";
         }
-        out << milliseconds(mode.buildMilliseconds) << " | " << printed << " |\n";
+        out << milliseconds(mode.buildMilliseconds) << " | " << printedCell(mode) << " |\n";
+    }
+}
+
+// What the layered section says of its layouts, above its table.
+constexpr char layeredLegend[] =
+    "built fresh; each face, layer or level drawn and read back into its picture";
+
+// "128 x 128".
+std::string sizeText(int size) {
+    return std::to_string(size) + " x " + std::to_string(size);
+}
+
+void appendLayeredTable(std::ostringstream& out, const std::vector<LayeredRecord>& targets) {
+    out << padded(" #", 4) << padded("mode", 33) << padded("built", 8) << padded("framebuffer", 13)
+        << padded("color format", 18) << padded("size", 11) << padded("layers", 7)
+        << padded("levels", 7) << padded("picture", 15) << "build ms\n";
+    for (const LayeredRecord& target : targets) {
+        const ModeRecord& build = target.build;
+        out << padded(indexText(build), 4) << padded(printable(build.mode), 33)
+            << padded(builtText(build), 8) << padded(statusText(build.status), 13)
+            << padded(formatName(build.colorInternalFormat), 18)
+            << padded(sizeText(target.size), 11) << padded(std::to_string(target.layers), 7)
+            << padded(std::to_string(target.levels), 7) << padded(target.picture, 15)
+            << milliseconds(build.buildMilliseconds) << "\n";
+        out << "    shows " << target.shows << "\n";
+        for (const std::string& line : build.lines) {
+            out << "    | " << line << "\n";
+        }
+    }
+}
+
+void appendLayeredMarkdown(std::ostringstream& out, const std::vector<LayeredRecord>& targets) {
+    out << "| # | mode | built | framebuffer | color format | size | layers | levels | picture | "
+           "shows | build ms | printed |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    for (const LayeredRecord& target : targets) {
+        const ModeRecord& build = target.build;
+        out << "| " << build.index << " | `" << build.mode << "` | " << builtText(build) << " | "
+            << statusText(build.status) << " | " << formatName(build.colorInternalFormat) << " | "
+            << sizeText(target.size) << " | " << target.layers << " | " << target.levels << " | ["
+            << target.picture << "](" << target.picture << ") | " << markdownCell(target.shows)
+            << " | " << milliseconds(build.buildMilliseconds) << " | " << printedCell(build)
+            << " |\n";
     }
 }
 
@@ -147,6 +194,10 @@ std::string reportTable(const Report& report) {
         out << "\nmultisampled layouts (samples as the GL made them)\n";
         appendTable(out, report.multisampleModes, true);
     }
+    if (!report.layeredTargets.empty()) {
+        out << "\nlayered targets (" << layeredLegend << ")\n";
+        appendLayeredTable(out, report.layeredTargets);
+    }
     return out.str();
 }
 
@@ -158,6 +209,19 @@ std::string reportJson(const Report& report) {
     appendJsonModes(out, report.modes);
     out << ",\n  \"multisampleModes\": [";
     appendJsonModes(out, report.multisampleModes);
+    if (!report.layeredTargets.empty()) {
+        out << ",\n  \"layeredTargets\": [";
+        const char* separator = "\n";
+        for (const LayeredRecord& target : report.layeredTargets) {
+            out << separator << "    {" << jsonModeFields(target.build)
+                << ", \"size\": " << target.size << ", \"layers\": " << target.layers
+                << ", \"levels\": " << target.levels
+                << ", \"picture\": " << jsonString(target.picture)
+                << ", \"shows\": " << jsonString(target.shows) << "}";
+            separator = ",\n";
+        }
+        out << "\n  ]";
+    }
     out << "\n}\n";
     return out.str();
 }
@@ -174,6 +238,10 @@ std::string reportMarkdown(const Report& report) {
     if (!report.multisampleModes.empty()) {
         out << "\n## Multisampled layouts\n\n";
         appendMarkdownTable(out, report.multisampleModes, true);
+    }
+    if (!report.layeredTargets.empty()) {
+        out << "\n## Layered targets\n\nLayouts " << layeredLegend << ".\n\n";
+        appendLayeredMarkdown(out, report.layeredTargets);
     }
     return out.str();
 }
@@ -196,15 +264,22 @@ int runReport(const char* windowSystem, const char* givenMode, const ReportOutpu
 }
 
 bool allBuildLinesKept(const Report& report) {
+    std::vector<const ModeRecord*> builds;
     for (const std::vector<ModeRecord>* modes : {&report.modes, &report.multisampleModes}) {
         for (const ModeRecord& mode : *modes) {
-            if (!mode.linesLost.empty()) {
-                std::fprintf(stderr,
-                             "quorlith: the report lacks lines the builds printed: the capture "
-                             "of standard output failed: %s\n",
-                             mode.linesLost.c_str());
-                return false;
-            }
+            builds.push_back(&mode);
+        }
+    }
+    for (const LayeredRecord& target : report.layeredTargets) {
+        builds.push_back(&target.build);
+    }
+    for (const ModeRecord* mode : builds) {
+        if (!mode->linesLost.empty()) {
+            std::fprintf(stderr,
+                         "quorlith: the report lacks lines the builds printed: the capture of "
+                         "standard output failed: %s\n",
+                         mode->linesLost.c_str());
+            return false;
         }
     }
     return true;

@@ -7,6 +7,7 @@
 
 #include "Builds.h"
 #include "GlQueries.h"
+#include "TourTargets.h"
 
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ struct Report {
     GlCapabilities gl;
     std::vector<ModeRecord> modes;
     std::vector<ModeRecord> multisampleModes; ///< a section of its own, with the samples made
+    /// The tour's cube map, array and mip chain, each with its picture; empty (and left out of
+    /// every printer) in a report without pictures.
+    std::vector<LayeredRecord> layeredTargets;
     /// What the tour's window pictures show where they would differ from run to run; "" for a
     /// report without pictures.
     std::string windowPictures;

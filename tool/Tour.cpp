@@ -1,14 +1,19 @@
 // The tour: each layout of modeList in turn, rebuilt as the space key rebuilds it and drawn for
 // at least a second so the frame-rate text has settled; then its window and every attachment
-// saved as PNG, and at the end a contact sheet of the ten windows and the report.
+// saved as PNG; then a cube map, an array and a mip chain drawn and saved as pictures; and at
+// the end a contact sheet of the ten windows and the three pictures, and the report.
 //
 //   DIR/mode-N.png               the window, N = entry 0..9
 //   DIR/mode-N/color-K.png       color attachment K, float values clamped to 0..1 as on screen
 //   DIR/mode-N/depth.png         the depth attachment as grey (layouts with one)
 //   DIR/mode-given.png, DIR/mode-given/   the same for the --mode layout, toured first
-//   DIR/contact-sheet.png        the window images at half size, each labelled with its mode
+//   DIR/layered-N.png            the layered targets, N = row 0..2 of their section: a cube
+//                                map's faces as a cross, an array's layers as a strip, a mip
+//                                chain's levels side by side (TourTargets.h)
+//   DIR/contact-sheet.png        the window images at half size, each labelled with its mode,
+//                                and a row of the layered pictures below them
 //   DIR/report.json, report.md   the report of the builds the tour made, with the multisampled
-//                                layouts as --report has them
+//                                layouts as --report has them and the layered targets
 //
 // Every file is written whole or not at all, through a directory opened without following
 // links and locked for the run (OutputFiles.h); a picture an earlier tour left that this one
@@ -17,9 +22,11 @@
 #include "Tour.h"
 
 #include "Console.h"
+#include "Pictures.h"
 #include "Report.h"
 #include "SaveFile.h"
 #include "Tables.h"
+#include "TourTargets.h"
 #include "Viewer.h"
 
 #include <quorlith/Layout.h>
@@ -48,29 +55,9 @@ constexpr int showMilliseconds = 1000;
 constexpr int sheetColumns = 5;
 constexpr int sheetGap = 4;
 constexpr int labelHeight = 20;
-constexpr std::uint8_t sheetBackground = 48;
 // The label's baseline and left edge in the strip, in pixels.
 constexpr int labelX = 4;
 constexpr int labelBaseline = 6;
-
-// Pixels read from GL, bottom row first, as a picture with rows from the top.
-RgbImage imageFromGlRows(int width, int height, const std::vector<std::uint8_t>& rows,
-                         int channels) {
-    RgbImage image;
-    image.width = width;
-    image.height = height;
-    image.rgb.resize(static_cast<std::size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-        const std::size_t source = static_cast<std::size_t>(height - 1 - y) * width * channels;
-        const std::size_t target = static_cast<std::size_t>(y) * width * 3;
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                image.rgb[target + x * 3 + c] = rows[source + x * channels + c % channels];
-            }
-        }
-    }
-    return image;
-}
 
 // The bottom `height` rows of the window's back buffer, `width` wide.
 RgbImage readBackBuffer(int width, int height) {
@@ -133,54 +120,47 @@ RgbImage renderLabel(const std::string& text, int width) {
     return label;
 }
 
-RgbImage halfSize(const RgbImage& image) {
-    RgbImage half;
-    half.width = image.width / 2;
-    half.height = image.height / 2;
-    half.rgb.resize(static_cast<std::size_t>(half.width) * half.height * 3);
-    const auto at = [&](int x, int y, int c) {
-        return image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3 + c];
-    };
-    for (int y = 0; y < half.height; ++y) {
-        for (int x = 0; x < half.width; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                const int sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) +
-                                at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c);
-                half.rgb[(static_cast<std::size_t>(y) * half.width + x) * 3 + c] =
-                    static_cast<std::uint8_t>((sum + 2) / 4);
-            }
+// One picture of the contact sheet and the text of its label strip.
+struct Tile {
+    const RgbImage* picture;
+    std::string label;
+};
+
+// The pictures at half size in a grid of sheetColumns, each above a strip with its label; each
+// section of tiles starts a row of its own. Every picture has the size of the first.
+RgbImage contactSheet(const std::vector<std::vector<Tile>>& sections) {
+    const int tileWidth = sections.front().front().picture->width / 2;
+    const int tileHeight = sections.front().front().picture->height / 2;
+    int rows = 0;
+    for (const std::vector<Tile>& section : sections) {
+        rows += (static_cast<int>(section.size()) + sheetColumns - 1) / sheetColumns;
+    }
+    RgbImage sheet = backgroundPicture(sheetColumns * (tileWidth + sheetGap) + sheetGap,
+                                       rows * (tileHeight + labelHeight + sheetGap) + sheetGap);
+    int firstRow = 0;
+    for (const std::vector<Tile>& section : sections) {
+        const int count = static_cast<int>(section.size());
+        for (int i = 0; i < count; ++i) {
+            const int left = sheetGap + (i % sheetColumns) * (tileWidth + sheetGap);
+            const int top =
+                sheetGap + (firstRow + i / sheetColumns) * (tileHeight + labelHeight + sheetGap);
+            paste(sheet, halfSize(*section[i].picture), left, top);
+            paste(sheet, renderLabel(section[i].label, tileWidth), left, top + tileHeight);
         }
-    }
-    return half;
-}
-
-void paste(RgbImage& into, const RgbImage& piece, int left, int top) {
-    for (int y = 0; y < piece.height && top + y < into.height; ++y) {
-        const int width = std::min(piece.width, into.width - left);
-        std::copy_n(&piece.rgb[static_cast<std::size_t>(y) * piece.width * 3], width * 3,
-                    &into.rgb[(static_cast<std::size_t>(top + y) * into.width + left) * 3]);
-    }
-}
-
-// The window images at half size in a grid, each above a strip with its entry and mode string.
-RgbImage contactSheet(const std::vector<RgbImage>& windows, const Report& report) {
-    const int tileWidth = windows.front().width / 2;
-    const int tileHeight = windows.front().height / 2;
-    const int count = static_cast<int>(windows.size());
-    const int rows = (count + sheetColumns - 1) / sheetColumns;
-    RgbImage sheet;
-    sheet.width = sheetColumns * (tileWidth + sheetGap) + sheetGap;
-    sheet.height = rows * (tileHeight + labelHeight + sheetGap) + sheetGap;
-    sheet.rgb.assign(static_cast<std::size_t>(sheet.width) * sheet.height * 3, sheetBackground);
-    for (int i = 0; i < count; ++i) {
-        const int left = sheetGap + (i % sheetColumns) * (tileWidth + sheetGap);
-        const int top = sheetGap + (i / sheetColumns) * (tileHeight + labelHeight + sheetGap);
-        paste(sheet, halfSize(windows[i]), left, top);
-        const ModeRecord& mode = report.modes[i];
-        const std::string number = mode.given ? "given" : std::to_string(mode.index);
-        paste(sheet, renderLabel(number + "  " + mode.mode, tileWidth), left, top + tileHeight);
+        firstRow += (count + sheetColumns - 1) / sheetColumns;
     }
     return sheet;
+}
+
+// The window pictures' tiles, each labelled with its entry and mode string.
+std::vector<Tile> windowTiles(const std::vector<RgbImage>& windows, const Report& report) {
+    std::vector<Tile> tiles;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const ModeRecord& mode = report.modes[i];
+        const std::string number = mode.given ? "given" : std::to_string(mode.index);
+        tiles.push_back({&windows[i], number + "  " + mode.mode});
+    }
+    return tiles;
 }
 
 bool savePicture(const quorlith::OutputDirectory& directory, const std::string& name,
@@ -340,8 +320,27 @@ int runTour(const char* directory, const char* givenMode) {
     }
     report.multisampleModes = recordModes(multisampleReportModes, multisampleReportModeCount);
 
+    // The layered targets: each picture the size of a window picture, so that they share the
+    // contact sheet's tiles; a blank tile stands for a picture that could not be made.
+    const std::vector<LayeredShot> shots = drawLayeredTargets(windowWidth, windowHeight);
+    const RgbImage blank = backgroundPicture(windowWidth, windowHeight);
+    std::vector<Tile> layeredTiles;
+    for (const LayeredShot& shot : shots) {
+        report.layeredTargets.push_back(shot.record);
+        layeredTiles.push_back({shot.picture ? &*shot.picture : &blank, shot.record.build.mode});
+        if (shot.picture) {
+            saved = savePicture(*root, shot.record.picture, *shot.picture) && saved;
+        } else {
+            std::fprintf(stderr, "quorlith: %s not saved: the framebuffer is not complete\n",
+                         printable(root->pathOf(shot.record.picture)).c_str());
+            removeStale(*root, shot.record.picture);
+            saved = false;
+        }
+    }
+
     // Each file is tried, whatever happened to the one before.
-    const bool sheetSaved = savePicture(*root, "contact-sheet.png", contactSheet(windows, report));
+    const bool sheetSaved = savePicture(*root, "contact-sheet.png",
+                                        contactSheet({windowTiles(windows, report), layeredTiles}));
     std::vector<std::string> reports;
     for (const auto& [name, text] :
          {std::pair<std::string, std::string>{"report.json", reportJson(report)},

@@ -3,6 +3,8 @@
 // another tour, another user's directory).
 #include "ToolRun.h"
 
+#include "LayeredPictures.h"
+
 namespace e2e {
 
 // A contact-sheet label as the tour must draw it: `text` in GLUT's 9 x 15 font, white on black,
@@ -98,6 +100,10 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
     }
     EXPECT_TRUE(contains(finished.output, "multisampled layouts")) << finished.output;
     EXPECT_TRUE(contains(readFile(directory / "report.md"), "## Multisampled layouts"));
+    // The layered targets' section, after the multisampled one.
+    EXPECT_LT(finished.output.find("multisampled layouts"),
+              finished.output.find("layered targets"));
+    EXPECT_TRUE(contains(readFile(directory / "report.md"), "## Layered targets"));
 
     std::vector<Image> windows;
     for (int index = 0; index < 10; ++index) {
@@ -193,7 +199,8 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
     const int tileWidth = viewerWidth / 2;
     const int tileHeight = viewerHeight / 2;
     EXPECT_EQ(sheet->width, 5 * (tileWidth + gap) + gap);
-    EXPECT_EQ(sheet->height, 2 * (tileHeight + labelHeight + gap) + gap);
+    // Two rows of windows, and one of the layered targets.
+    EXPECT_EQ(sheet->height, 3 * (tileHeight + labelHeight + gap) + gap);
     for (int index = 0; index < 10; ++index) {
         SCOPED_TRACE(layouts[index].mode);
         const int left = gap + (index % 5) * (tileWidth + gap);
@@ -213,6 +220,58 @@ TEST_F(TourTest, SavesEveryLayoutsWindowAndAttachmentsTheContactSheetAndTheRepor
                                     expectedLabel(text, tileWidth, labelHeight)),
                   0)
             << "the label does not read \"" << text << "\"";
+    }
+
+    // The layered targets: the report's rows, each picture as drawn, and their row of the sheet
+    // below the windows', each tile labelled with its mode string.
+    const JsonValue* layered = json->find("layeredTargets");
+    ASSERT_TRUE(layered != nullptr);
+    ASSERT_EQ(layered->array.size(), 3u);
+    const struct {
+        const char* mode;
+        int layers;
+        int levels;
+        std::function<void(const Image&, int size)> drawn;
+    } targets[] = {
+        {"rgba=8t target=cube", 6, 1, layeredtest::expectCubeCross},
+        {"rgba=8t target=2darray layers=4", 4, 1,
+         [](const Image& picture, int size) { layeredtest::expectArrayStrip(picture, size, 4); }},
+        {"rgba=8t target=2d levels=all", 1, 9, layeredtest::expectMipChain},
+    };
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(targets[index].mode);
+        const JsonValue& target = layered->array[index];
+        for (const char* key : {"mode", "complete", "colorInternalFormat", "size", "layers",
+                                "levels", "picture", "shows", "lines"}) {
+            ASSERT_TRUE(target.find(key) != nullptr) << key;
+        }
+        EXPECT_EQ(target.find("mode")->string, targets[index].mode);
+        EXPECT_TRUE(target.find("complete")->boolean);
+        EXPECT_EQ(hexFormat(target.find("colorInternalFormat")->number), "0x8058");
+        EXPECT_EQ(target.find("layers")->number, targets[index].layers);
+        EXPECT_EQ(target.find("levels")->number, targets[index].levels);
+        const std::string picture = "layered-" + std::to_string(index) + ".png";
+        EXPECT_EQ(target.find("picture")->string, picture);
+        EXPECT_TRUE(
+            contains(readFile(directory / "report.md"), "[" + picture + "](" + picture + ")"));
+
+        const std::optional<Image> image = readImage(directory / picture);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width, viewerWidth);
+        EXPECT_EQ(image->height, viewerHeight);
+        targets[index].drawn(*image, static_cast<int>(target.find("size")->number));
+
+        const int left = gap + index * (tileWidth + gap);
+        const int top = gap + 2 * (tileHeight + labelHeight + gap);
+        const Image::Color tile = sheet->meanColor(left, top, tileWidth, tileHeight);
+        const Image::Color whole = image->meanColor(0, 0, viewerWidth, viewerHeight);
+        EXPECT_NEAR(tile.r, whole.r, 0.01);
+        EXPECT_NEAR(tile.g, whole.g, 0.01);
+        EXPECT_NEAR(tile.b, whole.b, 0.01);
+        EXPECT_EQ(pixelsUnlikeLabel(*sheet, left, top + tileHeight,
+                                    expectedLabel(targets[index].mode, tileWidth, labelHeight)),
+                  0)
+            << "the label does not read \"" << targets[index].mode << "\"";
     }
 }
 
@@ -611,14 +670,15 @@ TEST_F(TourTest, ToursTheModeLayoutFirstAndTheTenAsWithoutIt) {
     EXPECT_FALSE(modes[1].find("given")->boolean);
     EXPECT_EQ(modes[1].find("colorAttachments")->number, 4);
 
-    // Eleven tiles: the given layout's first, then entry 0's.
+    // Eleven tiles of windows: the given layout's first, then entry 0's.
     const std::optional<Image> sheet = readImage(directory / "contact-sheet.png");
     ASSERT_TRUE(sheet);
     constexpr int gap = 4;
     constexpr int labelHeight = 20;
     const int tileWidth = viewerWidth / 2;
     const int tileHeight = viewerHeight / 2;
-    EXPECT_EQ(sheet->height, 3 * (tileHeight + labelHeight + gap) + gap);
+    // Three rows of windows, and one of the layered targets.
+    EXPECT_EQ(sheet->height, 4 * (tileHeight + labelHeight + gap) + gap);
     const struct {
         int tile;
         std::string label;
