@@ -563,8 +563,8 @@ void chooseEsListedColorFormats(const ContextFeatures& features, int count,
             // Half-float formats are renderable with either extension, the others (R11F_G11F_B10F
             // among them) with EXT_color_buffer_float only.
             const bool half = formats[index].type == GL_HALF_FLOAT;
-            needsHalfFloat = needsHalfFloat || (half && !features.colorBufferFloat &&
-                                                !features.colorBufferHalfFloat);
+            needsHalfFloat = needsHalfFloat ||
+                             (half && !features.colorBufferFloat && !features.colorBufferHalfFloat);
             needsFloat = needsFloat || (!half && !features.colorBufferFloat);
         }
     }

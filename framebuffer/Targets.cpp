@@ -191,12 +191,13 @@ void FramebufferObject::setRenderLayer(int layer) {
         const bool depthRenderbuffer = built.depthStencil != 0 && !built.depthIsTexture();
         // Attaching every layer at once is OpenGL 3.2's (or EXT_geometry_shader4's), and OpenGL
         // ES 3.2's: the build learnt whether its context has it.
-        const char* refusal =
-            !initialized || layersAt(selectedLevel) == 1 ? "the layout has one layer"
-            : depthRenderbuffer                          ? "a depth renderbuffer has one layer"
-            : isMultisampled()                           ? "layered multisampling is not offered"
-            : !contextFeatures.layeredAttachments        ? gl().noLayeredAttachments
-                                                         : nullptr;
+        const bool layered = contextFeatures.layeredAttachments;
+        const char* refusal = !initialized || layersAt(selectedLevel) == 1
+                                  ? "the layout has one layer"
+                              : depthRenderbuffer ? "a depth renderbuffer has one layer"
+                              : isMultisampled()  ? "layered multisampling is not offered"
+                              : !layered          ? gl().noLayeredAttachments
+                                                  : nullptr;
         if (refusal != nullptr) {
             printMessage(Message::allLayersRefused, refusal);
             return;

@@ -398,6 +398,28 @@ Script& script() {
     return state().script;
 }
 
+// The core entry points of layered targets; each image and attachment is recorded as the 2D
+// ones are.
+void GLAPIENTRY texImage3D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                           GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
+                           const void* pixels) {
+    record("glTexImage3D", target, level, internalformat, width, height, depth, border, format,
+           type, pixels != nullptr ? 1 : 0);
+    state().textureFormats[state().boundTexture] = internalformat;
+}
+void GLAPIENTRY framebufferTextureLayer(GLenum target, GLenum attachment, GLuint texture,
+                                        GLint level, GLint layer) {
+    record("glFramebufferTextureLayer", target, attachment, texture, level, layer);
+    state().attachments[state().boundFramebuffer][attachment] = {true, texture};
+}
+void GLAPIENTRY framebufferTexture(GLenum target, GLenum attachment, GLuint texture, GLint level) {
+    record("glFramebufferTexture", target, attachment, texture, level);
+    state().attachments[state().boundFramebuffer][attachment] = {true, texture};
+}
+void GLAPIENTRY generateMipmap(GLenum target) {
+    record("glGenerateMipmap", target);
+}
+
 void setExtensions(const Extensions& extensions) {
     const bool core = extensions.coreFramebufferEntryPoints;
     __glewGenFramebuffers = core ? genFramebuffers<coreNames> : nullptr;
@@ -434,6 +456,11 @@ void setExtensions(const Extensions& extensions) {
     __glewClearBufferiv = clear ? clearBufferiv : nullptr;
     __glewClearBufferuiv = clear ? clearBufferuiv : nullptr;
     __glewDrawBuffers = clear ? drawBuffers : nullptr;
+    const bool layered = extensions.layeredTargets;
+    __glewTexImage3D = layered ? texImage3D : nullptr;
+    __glewFramebufferTextureLayer = layered ? framebufferTextureLayer : nullptr;
+    __glewFramebufferTexture = layered ? framebufferTexture : nullptr;
+    __glewGenerateMipmap = layered ? generateMipmap : nullptr;
 }
 
 void reset() {
@@ -599,7 +626,8 @@ PFNGLBLITFRAMEBUFFERPROC __glewBlitFramebuffer = nullptr;
 PFNGLDELETERENDERBUFFERSPROC __glewDeleteRenderbuffers = nullptr;
 PFNGLBINDBUFFERPROC __glewBindBuffer = nullptr;
 PFNGLBINDBUFFERARBPROC __glewBindBufferARB = fakegl::bindBuffer<fakegl::extNames>;
-// Layered targets, mip levels: not scripted here, the real-GL tests cover them.
+// Layered targets and mip levels, which setExtensions() sets or clears; the EXT names are never
+// loaded.
 PFNGLTEXIMAGE3DPROC __glewTexImage3D = nullptr;
 PFNGLFRAMEBUFFERTEXTURELAYERPROC __glewFramebufferTextureLayer = nullptr;
 PFNGLFRAMEBUFFERTEXTURELAYEREXTPROC __glewFramebufferTextureLayerEXT = nullptr;
@@ -669,6 +697,12 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         *params = script.maxRectangleTextureSize;
     } else if (pname == GL_MAX_RENDERBUFFER_SIZE) {
         *params = script.maxRenderbufferSize;
+    } else if (pname == GL_MAX_ARRAY_TEXTURE_LAYERS) {
+        *params = script.maxArrayTextureLayers;
+    } else if (pname == GL_MAX_3D_TEXTURE_SIZE) {
+        *params = script.max3DTextureSize;
+    } else if (pname == GL_MAX_CUBE_MAP_TEXTURE_SIZE) {
+        *params = script.maxTextureSize;
     } else if (pname == GL_RENDERBUFFER_BINDING) {
         *params = static_cast<GLint>(state().boundRenderbuffer);
     } else if (pname == GL_FRAMEBUFFER_BINDING_EXT) {
@@ -694,7 +728,9 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         *params = script.contextFlags;
     } else if (pname == GL_CONTEXT_PROFILE_MASK) {
         *params = script.profileMask;
-    } else if (pname == GL_TEXTURE_BINDING_RECTANGLE || pname == GL_TEXTURE_BINDING_2D) {
+    } else if (pname == GL_TEXTURE_BINDING_RECTANGLE || pname == GL_TEXTURE_BINDING_2D ||
+               pname == GL_TEXTURE_BINDING_CUBE_MAP || pname == GL_TEXTURE_BINDING_2D_ARRAY ||
+               pname == GL_TEXTURE_BINDING_3D || pname == GL_TEXTURE_BINDING_CUBE_MAP_ARRAY) {
         // One binding for every target: the class binds one target at a time.
         *params = static_cast<GLint>(state().boundTexture);
     } else if (pname == GL_PACK_ALIGNMENT || pname == GL_PACK_ROW_LENGTH ||
