@@ -610,8 +610,9 @@ void setEsTightPacking() {
 }
 
 // ES reads each kind of color in one pair (RGBA with UNSIGNED_BYTE for normalized color, FLOAT
-// for float, INT or UNSIGNED_INT for integer), and in the one the implementation names for the
-// attachment; depth (NV_read_depth) in the type that holds it exactly. Any other pair is an error.
+// for float, INT or UNSIGNED_INT for integer; 16-bit normalized also with UNSIGNED_SHORT), and in
+// the one the implementation names for the attachment; depth (NV_read_depth) in the type that holds
+// it exactly. Any other pair is an error.
 bool allowsEsRead(GLenum target, GLenum attachmentPoint, GLenum format, GLenum type) {
     GLint componentType = GL_NONE;
     glGetFramebufferAttachmentParameteriv(target, attachmentPoint,
@@ -636,6 +637,15 @@ bool allowsEsRead(GLenum target, GLenum attachmentPoint, GLenum format, GLenum t
                                                                  : GL_UNSIGNED_BYTE;
     if (format == wantedFormat && type == wantedType) {
         return true;
+    }
+    // EXT_texture_norm16 reads its 16-bit normalized formats as RGBA with UNSIGNED_SHORT too.
+    if (componentType == GL_UNSIGNED_NORMALIZED && format == GL_RGBA && type == GL_UNSIGNED_SHORT) {
+        GLint redSize = 0;
+        glGetFramebufferAttachmentParameteriv(target, attachmentPoint,
+                                              GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &redSize);
+        if (redSize == 16) {
+            return true;
+        }
     }
     GLint ownFormat = GL_NONE;
     GLint ownType = GL_NONE;

@@ -283,6 +283,65 @@ TEST_F(ESContext, ReadsOnlyThePairsESAllows) {
               "as format 0x1908 type 0x1406 or 0x1907 0x8363, not 0x1907 0x1401\n");
 }
 
+// The attachments of a "colors" layout are read in their own kind's pair, a region as the whole:
+// integers as RGBA_INTEGER with INT or UNSIGNED_INT, 16-bit normalized color as bytes or (with
+// EXT_texture_norm16) UNSIGNED_SHORT, float as FLOAT; every other pair is refused with its line.
+TEST_F(ESContext, ReadsOfEachKindOfEntryTakeTheirOwnPair) {
+    useExtensions({"GL_EXT_color_buffer_float", "GL_EXT_texture_norm16"});
+    FramebufferObject fbo("colors=r32uit,rg16i,r16t,rgba16,r11g11b10ft");
+    ASSERT_EQ(printedBy([&] { fbo.initialize(16, 8); }), "");
+    struct Read {
+        int index;
+        GLenum format;
+        GLenum type;
+        bool allowed;
+    };
+    std::vector<float> pixels(16 * 8 * 4);
+    for (const Read& read :
+         {Read{0, GL_RGBA_INTEGER, GL_UNSIGNED_INT, true}, Read{0, GL_RGBA_INTEGER, GL_INT, false},
+          Read{0, GL_RGBA, GL_UNSIGNED_BYTE, false}, Read{1, GL_RGBA_INTEGER, GL_INT, true},
+          Read{1, GL_RGBA_INTEGER, GL_UNSIGNED_INT, false},
+          Read{2, GL_RGBA, GL_UNSIGNED_SHORT, true}, Read{2, GL_RGBA, GL_UNSIGNED_BYTE, true},
+          Read{3, GL_RGBA, GL_UNSIGNED_SHORT, true}, Read{2, GL_RGBA, GL_FLOAT, false},
+          Read{4, GL_RGBA, GL_FLOAT, true}, Read{4, GL_RGBA, GL_UNSIGNED_SHORT, false}}) {
+        for (const bool region : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "attachment " << read.index << std::hex << " 0x" << read.format << " 0x"
+                         << read.type << (region ? " region" : ""));
+            fakegl::clearLog();
+            bool result = !read.allowed;
+            const std::string printed = printedBy([&] {
+                result = region ? fbo.readColorAttachment(read.index, 2, 3, 4, 2, read.format,
+                                                          read.type, pixels.data())
+                                : fbo.readColorAttachment(read.index, read.format, read.type,
+                                                          pixels.data());
+            });
+            EXPECT_EQ(result, read.allowed);
+            EXPECT_EQ(fakegl::countOf("glReadPixels"), read.allowed ? 1u : 0u);
+            // A refusal is one line: the kind's own, or ES's pair.
+            EXPECT_EQ(printed.empty(), read.allowed) << printed;
+            EXPECT_EQ(printed.rfind("ERROR: FramebufferObject::readColorAttachment - ", 0) == 0,
+                      !read.allowed)
+                << printed;
+            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), read.allowed ? 0 : 1);
+        }
+    }
+    // Without the extension there are no 16-bit normalized attachments to read as such: they
+    // were made in 8 bits, which read as bytes only.
+    useExtensions({});
+    FramebufferObject eight("colors=r16t");
+    printedBy([&] { eight.initialize(16, 8); });
+    const std::string refused = printedBy([&] {
+        EXPECT_FALSE(eight.readColorAttachment(0, GL_RGBA, GL_UNSIGNED_SHORT, pixels.data()));
+    });
+    EXPECT_EQ(refused.rfind("ERROR: FramebufferObject::readColorAttachment - OpenGL ES reads this "
+                            "attachment as ",
+                            0),
+              0u)
+        << refused;
+    EXPECT_TRUE(eight.readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
+}
+
 TEST_F(ESContext, DepthReadsNeedNvReadDepthAndTheirOwnType) {
     FramebufferObject fbo("rgba=8t depth=16t");
     printedBy([&] { fbo.initialize(16, 8); });

@@ -363,9 +363,10 @@ void GLAPIENTRY programString(GLenum target, GLenum format, GLsizei len, const v
     record("glProgramStringARB", target, format, len);
     state().log.back().text.assign(static_cast<const char*>(string), static_cast<std::size_t>(len));
 }
-// The component type and depth size of the attached image, from its internal format: float
-// formats answer GL_FLOAT, every other one GL_UNSIGNED_NORMALIZED (the formats the class makes
-// are those); depth sizes 16, 32 (the float format) or 24.
+// The component type, red size and depth size of the attached image, from its internal format:
+// float formats answer GL_FLOAT, integer ones GL_INT or GL_UNSIGNED_INT, every other one
+// GL_UNSIGNED_NORMALIZED; red sizes 16 (the 16-bit normalized formats) or 8; depth sizes 16, 32
+// (the float format) or 24.
 void GLAPIENTRY getFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenum pname,
                                                     GLint* params) {
     record("glGetFramebufferAttachmentParameteriv", target, attachment, pname);
@@ -376,12 +377,27 @@ void GLAPIENTRY getFramebufferAttachmentParameteriv(GLenum target, GLenum attach
     const auto& formats = object.isTexture ? s.textureFormats : s.renderbufferFormats;
     const auto found = formats.find(object.name);
     const GLint format = found != formats.end() ? found->second : 0;
-    constexpr GLint floatFormats[] = {GL_RGB16F, GL_RGBA16F, GL_RGB32F, GL_RGBA32F,
-                                      GL_DEPTH_COMPONENT32F};
+    constexpr GLint floatFormats[] = {
+        GL_R16F,  GL_RG16F,  GL_RGB16F,  GL_RGBA16F,        GL_R32F,
+        GL_RG32F, GL_RGB32F, GL_RGBA32F, GL_R11F_G11F_B10F, GL_DEPTH_COMPONENT32F};
     const bool isFloat = std::find(std::begin(floatFormats), std::end(floatFormats), format) !=
                          std::end(floatFormats);
+    // Integer formats say their kind, as ES reads them by it.
+    constexpr GLint unsignedFormats[] = {GL_R8UI,   GL_R16UI,   GL_R32UI,    GL_RG8UI,   GL_RG16UI,
+                                         GL_RG32UI, GL_RGBA8UI, GL_RGBA16UI, GL_RGBA32UI};
+    constexpr GLint signedFormats[] = {GL_R8I,   GL_R16I,   GL_R32I,    GL_RG8I,   GL_RG16I,
+                                       GL_RG32I, GL_RGBA8I, GL_RGBA16I, GL_RGBA32I};
+    const auto among = [&](const auto& formats) {
+        return std::find(std::begin(formats), std::end(formats), format) != std::end(formats);
+    };
+    constexpr GLint sixteenBitFormats[] = {GL_R16, GL_RG16, GL_RGBA16};
     if (pname == GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE) {
-        *params = isFloat ? GL_FLOAT : GL_UNSIGNED_NORMALIZED;
+        *params = isFloat                  ? GL_FLOAT
+                  : among(unsignedFormats) ? GL_UNSIGNED_INT
+                  : among(signedFormats)   ? GL_INT
+                                           : GL_UNSIGNED_NORMALIZED;
+    } else if (pname == GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) {
+        *params = among(sixteenBitFormats) ? 16 : 8;
     } else if (pname == GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) {
         *params = format == GL_DEPTH_COMPONENT16 ? 16 : format == GL_DEPTH_COMPONENT32F ? 32 : 24;
     } else {
