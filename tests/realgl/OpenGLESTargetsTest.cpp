@@ -818,8 +818,8 @@ TEST_F(OpenGLESTargetsTest, ColorsEntriesESCannotRenderIntoAreMadeAsTheNearest) 
     if (norm16) {
         // 16 bits of it, in the pair EXT_texture_norm16 adds.
         std::array<GLushort, 4> shorts = {};
-        ASSERT_TRUE(object.readColorAttachment(2, 4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_SHORT,
-                                               shorts.data()));
+        ASSERT_TRUE(
+            object.readColorAttachment(2, 4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_SHORT, shorts.data()));
         EXPECT_NEAR(shorts[0], 32768, 2);
     }
     expectColor(floatPixel(object, 3, 4, 4), {2.5f, 3, 4, 1}, 0.0f, "the RGB16F entry");
