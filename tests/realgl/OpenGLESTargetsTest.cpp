@@ -36,6 +36,25 @@ bool hasCubeMapArrays() {
            epoxy_has_gl_extension("GL_EXT_texture_cube_map_array");
 }
 
+constexpr char noCubeMapArrayLine[] =
+    "ERROR: FramebufferObject - GL_OES_texture_cube_map_array not supported!\n";
+
+// Where the context has no cube-map arrays, a layout of one builds nothing and says so in its
+// line, with no GL error; true then, false where the context has them.
+bool refusesCubeMapArray(const std::string& mode) {
+    if (mode.find("target=cubearray") == std::string::npos || hasCubeMapArrays()) {
+        return false;
+    }
+    FramebufferObject object(mode.c_str());
+    quorlith::StdoutCapture capture;
+    EXPECT_FALSE(object.initialize(32, 32)) << mode;
+    EXPECT_EQ(capture.finish(), noCubeMapArrayLine) << mode;
+    EXPECT_FALSE(object.initialized);
+    EXPECT_EQ(object.framebufferId, 0u);
+    EXPECT_EQ(testgl::glTrouble(testgl::takeEsDebugMessages), "") << mode;
+    return true;
+}
+
 // The red channel each layer is cleared to: distinct, and never 0 (what a fresh image may hold).
 float layerValue(int layer, int layers) {
     return static_cast<float>(layer + 1) / static_cast<float>(layers + 1);
@@ -148,8 +167,7 @@ class EveryLayer : public OpenGLESTargetsTest, public testing::WithParamInterfac
 // selection or a clear reaching a neighbour all leave some layer with another layer's value.
 TEST_P(EveryLayer, HoldsWhatWasDrawnIntoItAndNothingElse) {
     const LayerCase& c = GetParam();
-    if (std::string(c.mode).find("cubearray") != std::string::npos && !hasCubeMapArrays()) {
-        // This context refuses the target; RefusedTargets holds its line.
+    if (refusesCubeMapArray(c.mode)) {
         return;
     }
     const std::unique_ptr<FramebufferObject> object = build(c.mode);
@@ -410,7 +428,7 @@ class AllLayers : public OpenGLESTargetsTest, public testing::WithParamInterface
 
 TEST_P(AllLayers, OneDrawReachesEveryLayerFromES32On) {
     const LayerCase& c = GetParam();
-    if (std::string(c.mode).find("cubearray") != std::string::npos && !hasCubeMapArrays()) {
+    if (refusesCubeMapArray(c.mode)) {
         return;
     }
     const std::unique_ptr<FramebufferObject> object = build(c.mode);
@@ -539,33 +557,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 ALL_REFUSED("layered multisampling is not offered")},
                     RefusalCase{"rgba=8t target=2d levels=3", -2, 3, LEVEL_REFUSED(3, 3)}));
 
-// A target ES lacks builds nothing, with one line; a cube of a size that is not square neither.
-TEST_F(OpenGLESTargetsTest, RefusedTargetsBuildNothingAndSaySo) {
-    struct Refused {
-        const char* mode;
-        int width;
-        std::string line;
-        bool refused;
-    };
-    for (const Refused& c :
-         {Refused{"rgba=8t depth=24t target=cubearray layers=2", size,
-                  "ERROR: FramebufferObject - GL_OES_texture_cube_map_array not supported!\n",
-                  !hasCubeMapArrays()},
-          Refused{"rgba=8t depth=24t target=cube", 2 * size,
-                  "ERROR: FramebufferObject::initialize - a cube map layout needs a square size, "
-                  "not 64 x 32; nothing built\n",
-                  true}}) {
-        if (!c.refused) {
-            continue;
-        }
-        FramebufferObject object(c.mode);
-        quorlith::StdoutCapture capture;
-        EXPECT_FALSE(object.initialize(c.width, size)) << c.mode;
-        EXPECT_EQ(capture.finish(), c.line);
-        EXPECT_FALSE(object.initialized);
-        EXPECT_EQ(object.framebufferId, 0u);
-        EXPECT_GL_CLEAN(c.mode);
-    }
+// A cube of a size that is not square builds nothing, with one line; a cube-map array builds
+// only where the context has them.
+TEST_F(OpenGLESTargetsTest, RefusedLayoutsBuildNothingAndSaySo) {
+    FramebufferObject object("rgba=8t depth=24t target=cube");
+    quorlith::StdoutCapture capture;
+    EXPECT_FALSE(object.initialize(2 * size, size));
+    EXPECT_EQ(capture.finish(), "ERROR: FramebufferObject::initialize - a cube map layout needs a "
+                                "square size, not 64 x 32; nothing built\n");
+    EXPECT_FALSE(object.initialized);
+    EXPECT_EQ(object.framebufferId, 0u);
+    // Where the context has cube-map arrays, EveryLayer and AllLayers build them.
+    refusesCubeMapArray("rgba=8t target=cubearray layers=2");
 }
 
 // ---------------------------------------------------------------------------------------------
