@@ -149,10 +149,15 @@ bool checkCoreEntryPoints(GLenum textureTarget) {
 
 // The rules every desktop context shares: formats as asked, every read allowed, one draw buffer
 // selected with glDrawBuffer.
-void learnNoFeatures(ContextFeatures& features) {
+// Cube-map arrays are built as they always were, whatever the GL says of them.
+void learnDesktopFeatures(ContextFeatures& features) {
     features = ContextFeatures{};
+    features.layerAttachments = hasLayerAttachmentEntryPoint();
+    features.layeredAttachments = hasLayeredAttachmentEntryPoint();
+    features.cubeMapArrays = true;
 }
 void keepColorFormat(const ContextFeatures&, ColorFormatChoice&) {}
+void keepListedColorFormats(const ContextFeatures&, int, quorlith::ColorFormat*) {}
 void keepDepthFormat(GLenum&, GLenum&) {}
 void setDesktopTightPacking() {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -290,8 +295,9 @@ const ContextPath compatibilityPath = {
     true,
     true,
     false,
-    learnNoFeatures,
+    learnDesktopFeatures,
     keepColorFormat,
+    keepListedColorFormats,
     keepDepthFormat,
     setDesktopTightPacking,
     allowEveryRead,
@@ -301,6 +307,7 @@ const ContextPath compatibilityPath = {
     restoreDrawBuffer,
     selectNoDesktopDrawBuffer,
     queryMaxIntegerSamples,
+    "this GL cannot attach every layer at once (OpenGL 3.2)",
 };
 
 const ContextPath corePath = {
@@ -397,8 +404,9 @@ const ContextPath corePath = {
     true,
     true,
     true,
-    learnNoFeatures,
+    learnDesktopFeatures,
     keepColorFormat,
+    keepListedColorFormats,
     keepDepthFormat,
     setDesktopTightPacking,
     allowEveryRead,
@@ -408,6 +416,7 @@ const ContextPath corePath = {
     restoreDrawBuffer,
     selectNoDesktopDrawBuffer,
     queryMaxIntegerSamples,
+    "this GL cannot attach every layer at once (OpenGL 3.2)",
 };
 
 bool hasFixedFunctionEnable(GLenum textureTarget) {
@@ -466,6 +475,13 @@ void learnEsFeatures(ContextFeatures& features) {
     features.colorBufferFloat = listNames(list, "GL_EXT_color_buffer_float");
     features.colorBufferHalfFloat = listNames(list, "GL_EXT_color_buffer_half_float");
     features.readDepth = listNames(list, "GL_NV_read_depth");
+    features.textureNorm16 = listNames(list, "GL_EXT_texture_norm16");
+    features.layerAttachments = hasLayerAttachmentEntryPoint();
+    // Layered attachments come with ES 3.2's geometry shaders.
+    features.layeredAttachments = features.esVersion >= 32 && hasLayeredAttachmentEntryPoint();
+    features.cubeMapArrays = features.esVersion >= 32 ||
+                             listNames(list, "GL_OES_texture_cube_map_array") ||
+                             listNames(list, "GL_EXT_texture_cube_map_array");
 }
 
 // ES renders into sized formats only, and into float ones only by extension:
@@ -500,6 +516,80 @@ void chooseEsColorFormat(const ContextFeatures& features, ColorFormatChoice& cho
     choice.type = half ? GL_HALF_FLOAT : GL_FLOAT;
 }
 
+// What a "colors" entry ES cannot render into is made as: RGB float with alpha (RGB32F is never
+// renderable, RGB16F only with EXT_color_buffer_half_float), 16-bit normalized color without
+// EXT_texture_norm16 (which ES does not even know as a format) in 8 bits.
+struct EsSubstitute {
+    GLenum asked;
+    const char* askedName;
+    GLenum made;
+    const char* madeName;
+    GLenum format;
+    GLenum type;
+};
+constexpr EsSubstitute esSubstitutes[] = {
+    {GL_RGB32F, "GL_RGB32F", GL_RGBA32F, "GL_RGBA32F", GL_RGBA, GL_FLOAT},
+    {GL_RGB16F, "GL_RGB16F", GL_RGBA16F, "GL_RGBA16F", GL_RGBA, GL_HALF_FLOAT},
+    {GL_R16, "GL_R16", GL_R8, "GL_R8", GL_RED, GL_UNSIGNED_BYTE},
+    {GL_RG16, "GL_RG16", GL_RG8, "GL_RG8", GL_RG, GL_UNSIGNED_BYTE},
+    {GL_RGBA16, "GL_RGBA16", GL_RGBA8, "GL_RGBA8", GL_RGBA, GL_UNSIGNED_BYTE},
+};
+
+bool esRendersInto(const ContextFeatures& features, GLenum internalFormat) {
+    switch (internalFormat) {
+    case GL_RGB32F:
+        return false;
+    case GL_RGB16F:
+        return features.colorBufferHalfFloat;
+    case GL_R16:
+    case GL_RG16:
+    case GL_RGBA16:
+        return features.textureNorm16;
+    default:
+        return true;
+    }
+}
+
+// The extension float color needs is said once for the layout, before the entries: as for
+// "rgb=32t", the build goes on, and the status line follows where the GL cannot make it either.
+// Then each entry ES cannot render into is made as its substitute, one line each. No substitute
+// changes whether an entry is float, or half float.
+void chooseEsListedColorFormats(const ContextFeatures& features, int count,
+                                quorlith::ColorFormat* formats) {
+    bool needsFloat = false;
+    bool needsHalfFloat = false;
+    for (int index = 0; index < count; ++index) {
+        if (formats[index].isFloat()) {
+            // Half-float formats are renderable with either extension, the others (R11F_G11F_B10F
+            // among them) with EXT_color_buffer_float only.
+            const bool half = formats[index].type == GL_HALF_FLOAT;
+            needsHalfFloat = needsHalfFloat ||
+                             (half && !features.colorBufferFloat && !features.colorBufferHalfFloat);
+            needsFloat = needsFloat || (!half && !features.colorBufferFloat);
+        }
+    }
+    if (needsFloat) {
+        printMessage(Message::missingColorBufferFloat);
+    }
+    if (needsHalfFloat) {
+        printMessage(Message::missingColorBufferHalfFloat);
+    }
+    for (int index = 0; index < count; ++index) {
+        quorlith::ColorFormat& format = formats[index];
+        for (const EsSubstitute& substitute : esSubstitutes) {
+            if (substitute.asked == format.internalFormat &&
+                !esRendersInto(features, format.internalFormat)) {
+                printMessage(Message::esColorEntryMadeAs, substitute.askedName, index,
+                             substitute.madeName);
+                format.internalFormat = substitute.made;
+                format.format = substitute.format;
+                format.type = substitute.type;
+                break;
+            }
+        }
+    }
+}
+
 // ES uploads depth only from UNSIGNED_SHORT, UNSIGNED_INT or FLOAT data, each fitting its format,
 // and has no 32-bit integer depth: "depth=32" becomes the float one.
 void chooseEsDepthFormat(GLenum& internalFormat, GLenum& type) {
@@ -520,8 +610,9 @@ void setEsTightPacking() {
 }
 
 // ES reads each kind of color in one pair (RGBA with UNSIGNED_BYTE for normalized color, FLOAT
-// for float, INT or UNSIGNED_INT for integer), and in the one the implementation names for the
-// attachment; depth (NV_read_depth) in the type that holds it exactly. Any other pair is an error.
+// for float, INT or UNSIGNED_INT for integer; 16-bit normalized also with UNSIGNED_SHORT), and in
+// the one the implementation names for the attachment; depth (NV_read_depth) in the type that holds
+// it exactly. Any other pair is an error.
 bool allowsEsRead(GLenum target, GLenum attachmentPoint, GLenum format, GLenum type) {
     GLint componentType = GL_NONE;
     glGetFramebufferAttachmentParameteriv(target, attachmentPoint,
@@ -546,6 +637,15 @@ bool allowsEsRead(GLenum target, GLenum attachmentPoint, GLenum format, GLenum t
                                                                  : GL_UNSIGNED_BYTE;
     if (format == wantedFormat && type == wantedType) {
         return true;
+    }
+    // EXT_texture_norm16 reads its 16-bit normalized formats as RGBA with UNSIGNED_SHORT too.
+    if (componentType == GL_UNSIGNED_NORMALIZED && format == GL_RGBA && type == GL_UNSIGNED_SHORT) {
+        GLint redSize = 0;
+        glGetFramebufferAttachmentParameteriv(target, attachmentPoint,
+                                              GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &redSize);
+        if (redSize == 16) {
+            return true;
+        }
     }
     GLint ownFormat = GL_NONE;
     GLint ownType = GL_NONE;
@@ -620,6 +720,7 @@ ContextPath makeEsPath() {
     path.switchesFramebufferSrgb = false;
     path.learnFeatures = learnEsFeatures;
     path.chooseColorFormat = chooseEsColorFormat;
+    path.chooseListedColorFormats = chooseEsListedColorFormats;
     path.chooseDepthFormat = chooseEsDepthFormat;
     path.setTightPacking = setEsTightPacking;
     path.allowsRead = allowsEsRead;
@@ -634,6 +735,7 @@ ContextPath makeEsPath() {
     path.maxIntegerSamples = [](const ContextFeatures& features) {
         return features.esVersion >= 31 ? queryMaxIntegerSamples(features) : GLint{0};
     };
+    path.noLayeredAttachments = "this GL cannot attach every layer at once (OpenGL ES 3.2)";
     return path;
 }
 

@@ -155,6 +155,11 @@ struct ContextPath {
     /// Makes the color formats of a build ones the context can render into, printing a line for
     /// each change it makes and for a missing extension.
     void (*chooseColorFormat)(const ContextFeatures& features, ColorFormatChoice& choice);
+    /// The same for the formats of a "colors" layout, entry by entry (`count` of them): an entry
+    /// the context cannot render into is made as the nearest one it can, said in a line naming
+    /// the attachment; a missing extension is said once.
+    void (*chooseListedColorFormats)(const ContextFeatures& features, int count,
+                                     quorlith::ColorFormat* formats);
     /// The same for the depth attachment of a build without stencil.
     void (*chooseDepthFormat)(GLenum& internalFormat, GLenum& type);
     /// Sets the pixel-pack parameters a read uses: no padding, skip or byte swap.
@@ -176,6 +181,8 @@ struct ContextPath {
     /// How many samples a multisample framebuffer with integer color may have (ES 3.0 has no
     /// integer multisampling; ES 3.1 and desktop GL say how many in GL_MAX_INTEGER_SAMPLES).
     GLint (*maxIntegerSamples)(const ContextFeatures& features);
+    /// Why setRenderLayer(allLayers) is refused where `layeredAttachments` is false.
+    const char* noLayeredAttachments;
 };
 
 /// Whether fixed-function texturing can be enabled for `textureTarget` (1D, 2D, rectangle,

@@ -132,6 +132,10 @@ constexpr MessageLine messageLines[] = {
                                "this attachment as type 0x%04X, not 0x%04X\n"},
     {Message::esReadDepthMissing, "ERROR: FramebufferObject::readDepthAttachment - OpenGL ES "
                                   "reads no depth without GL_NV_read_depth\n"},
+    {Message::esColorEntryMadeAs, "WARNING: FramebufferObject::initialize - OpenGL ES renders "
+                                  "into no %s here. Color attachment %d made as %s!\n"},
+    {Message::missingCubeMapArray,
+     "ERROR: FramebufferObject - GL_OES_texture_cube_map_array not supported!\n"},
 };
 static_assert(std::size(messageLines) == messageCount, "one line per message id");
 

@@ -346,10 +346,14 @@ void FramebufferObject::createColorRenderbuffers() {
 // Each attachment from its own entry, of its own kind: a float texture walks its own fallback
 // list, every other entry has its one format. One status line for the stage, as for the others.
 void FramebufferObject::createListedColorAttachments() {
+    quorlith::ColorFormat formats[maxColorAttachments];
+    formats[0] = layout().firstColor();
+    std::copy(colorAttachmentFormats + 1, colorAttachmentFormats + colorAttachmentCount,
+              formats + 1);
+    gl().chooseListedColorFormats(contextFeatures, colorAttachmentCount, formats);
     bool complete = false;
     for (int index = 0; index < colorAttachmentCount; ++index) {
-        quorlith::ColorFormat format =
-            index == 0 ? layout().firstColor() : colorAttachmentFormats[index];
+        quorlith::ColorFormat format = formats[index];
         if (format.isTexture) {
             gl().enableTexturing(textureTarget);
             glGenTextures(1, &colorAttachmentIds[index]);
@@ -368,6 +372,8 @@ void FramebufferObject::createListedColorAttachments() {
         colorAttachmentFormats[index] = format;
         if (index == 0) {
             colorInternalFormat = format.internalFormat;
+            colorFormat = format.format;
+            colorType = format.type;
         }
     }
     setAllDrawBuffers(colorAttachmentCount);

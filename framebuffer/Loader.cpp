@@ -26,6 +26,17 @@ bool hasClearBufferEntryPoints() {
     return epoxy_gl_version() >= 30;
 }
 
+// Only the core names are counted: whether epoxy would resolve the core name of a missing entry
+// point to an extension's is not something to find out by aborting.
+bool hasLayerAttachmentEntryPoint() {
+    return epoxy_gl_version() >= 30 ||
+           (epoxy_is_desktop_gl() && epoxy_has_gl_extension("GL_ARB_framebuffer_object"));
+}
+
+bool hasLayeredAttachmentEntryPoint() {
+    return epoxy_gl_version() >= 32;
+}
+
 const char* errorText(GLenum error) {
     struct Text {
         GLenum error;
@@ -75,6 +86,14 @@ bool hasCoreSync() {
 bool hasClearBufferEntryPoints() {
     return glClearBufferfv != nullptr && glClearBufferiv != nullptr &&
            glClearBufferuiv != nullptr && glDrawBuffers != nullptr;
+}
+
+bool hasLayerAttachmentEntryPoint() {
+    return glFramebufferTextureLayer != nullptr || glFramebufferTextureLayerEXT != nullptr;
+}
+
+bool hasLayeredAttachmentEntryPoint() {
+    return glFramebufferTexture != nullptr || glFramebufferTextureEXT != nullptr;
 }
 
 const char* errorText(GLenum error) {

@@ -31,6 +31,14 @@ bool hasCoreSync();
 /// Whether the current context has glClearBuffer and glDrawBuffers (OpenGL 3.0, OpenGL ES 3.0).
 bool hasClearBufferEntryPoints();
 
+/// Whether the current context has glFramebufferTextureLayer: OpenGL 3.0 or OpenGL ES 3.0,
+/// ARB_framebuffer_object, or (through GLEW) EXT_texture_array's EXT name.
+bool hasLayerAttachmentEntryPoint();
+
+/// Whether the current context has glFramebufferTexture: OpenGL 3.2 or OpenGL ES 3.2, or
+/// (through GLEW) EXT_geometry_shader4's EXT name.
+bool hasLayeredAttachmentEntryPoint();
+
 /// The text of an OpenGL error code as GLU's gluErrorString gives it ("invalid enumerant").
 /// Through epoxy, which programs for OpenGL ES use and where there is no GLU, the same texts
 /// come from a table of the class's own.

@@ -68,10 +68,16 @@ bool FramebufferObject::settleTargetsLayersAndLevels(int width, int height) {
         return false;
     }
     // Without an entry point to attach one layer (OpenGL 3.0, EXT_texture_array) a layered
-    // target cannot be rendered into at all, and the call would go to a null pointer.
-    if (isLayered(textureTarget) && glFramebufferTextureLayer == nullptr &&
-        glFramebufferTextureLayerEXT == nullptr) {
+    // target cannot be rendered into at all, and the call would go to a null pointer (or,
+    // through epoxy, abort).
+    if (isLayered(textureTarget) && !contextFeatures.layerAttachments) {
         printMessage(Message::missingTextureArray);
+        return false;
+    }
+    // OpenGL ES before 3.2 knows the target only by extension; without it every call on one
+    // is an error.
+    if (textureTarget == GL_TEXTURE_CUBE_MAP_ARRAY && !contextFeatures.cubeMapArrays) {
+        printMessage(Message::missingCubeMapArray);
         return false;
     }
     if (layerCount != 1 && !isLayered(textureTarget)) {
@@ -183,15 +189,15 @@ void FramebufferObject::attachTexture(GLenum framebufferTarget, GLenum attachmen
 void FramebufferObject::setRenderLayer(int layer) {
     if (layer == allLayers) {
         const bool depthRenderbuffer = built.depthStencil != 0 && !built.depthIsTexture();
-        // Attaching every layer at once is OpenGL 3.2's (or EXT_geometry_shader4's).
-        const bool canAttachAllLayers =
-            glFramebufferTexture != nullptr || glFramebufferTextureEXT != nullptr;
-        const char* refusal =
-            !initialized || layersAt(selectedLevel) == 1 ? "the layout has one layer"
-            : depthRenderbuffer                          ? "a depth renderbuffer has one layer"
-            : isMultisampled()                           ? "layered multisampling is not offered"
-            : !canAttachAllLayers ? "this GL cannot attach every layer at once (OpenGL 3.2)"
-                                  : nullptr;
+        // Attaching every layer at once is OpenGL 3.2's (or EXT_geometry_shader4's), and OpenGL
+        // ES 3.2's: the build learnt whether its context has it.
+        const bool layered = contextFeatures.layeredAttachments;
+        const char* refusal = !initialized || layersAt(selectedLevel) == 1
+                                  ? "the layout has one layer"
+                              : depthRenderbuffer ? "a depth renderbuffer has one layer"
+                              : isMultisampled()  ? "layered multisampling is not offered"
+                              : !layered          ? gl().noLayeredAttachments
+                                                  : nullptr;
         if (refusal != nullptr) {
             printMessage(Message::allLayersRefused, refusal);
             return;

@@ -283,6 +283,65 @@ TEST_F(ESContext, ReadsOnlyThePairsESAllows) {
               "as format 0x1908 type 0x1406 or 0x1907 0x8363, not 0x1907 0x1401\n");
 }
 
+// The attachments of a "colors" layout are read in their own kind's pair, a region as the whole:
+// integers as RGBA_INTEGER with INT or UNSIGNED_INT, 16-bit normalized color as bytes or (with
+// EXT_texture_norm16) UNSIGNED_SHORT, float as FLOAT; every other pair is refused with its line.
+TEST_F(ESContext, ReadsOfEachKindOfEntryTakeTheirOwnPair) {
+    useExtensions({"GL_EXT_color_buffer_float", "GL_EXT_texture_norm16"});
+    FramebufferObject fbo("colors=r32uit,rg16i,r16t,rgba16,r11g11b10ft");
+    ASSERT_EQ(printedBy([&] { fbo.initialize(16, 8); }), "");
+    struct Read {
+        int index;
+        GLenum format;
+        GLenum type;
+        bool allowed;
+    };
+    std::vector<float> pixels(16 * 8 * 4);
+    for (const Read& read :
+         {Read{0, GL_RGBA_INTEGER, GL_UNSIGNED_INT, true}, Read{0, GL_RGBA_INTEGER, GL_INT, false},
+          Read{0, GL_RGBA, GL_UNSIGNED_BYTE, false}, Read{1, GL_RGBA_INTEGER, GL_INT, true},
+          Read{1, GL_RGBA_INTEGER, GL_UNSIGNED_INT, false},
+          Read{2, GL_RGBA, GL_UNSIGNED_SHORT, true}, Read{2, GL_RGBA, GL_UNSIGNED_BYTE, true},
+          Read{3, GL_RGBA, GL_UNSIGNED_SHORT, true}, Read{2, GL_RGBA, GL_FLOAT, false},
+          Read{4, GL_RGBA, GL_FLOAT, true}, Read{4, GL_RGBA, GL_UNSIGNED_SHORT, false}}) {
+        for (const bool region : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "attachment " << read.index << std::hex << " 0x" << read.format << " 0x"
+                         << read.type << (region ? " region" : ""));
+            fakegl::clearLog();
+            bool result = !read.allowed;
+            const std::string printed = printedBy([&] {
+                result = region ? fbo.readColorAttachment(read.index, 2, 3, 4, 2, read.format,
+                                                          read.type, pixels.data())
+                                : fbo.readColorAttachment(read.index, read.format, read.type,
+                                                          pixels.data());
+            });
+            EXPECT_EQ(result, read.allowed);
+            EXPECT_EQ(fakegl::countOf("glReadPixels"), read.allowed ? 1u : 0u);
+            // A refusal is one line: the kind's own, or ES's pair.
+            EXPECT_EQ(printed.empty(), read.allowed) << printed;
+            EXPECT_EQ(printed.rfind("ERROR: FramebufferObject::readColorAttachment - ", 0) == 0,
+                      !read.allowed)
+                << printed;
+            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), read.allowed ? 0 : 1);
+        }
+    }
+    // Without the extension there are no 16-bit normalized attachments to read as such: they
+    // were made in 8 bits, which read as bytes only.
+    useExtensions({});
+    FramebufferObject eight("colors=r16t");
+    printedBy([&] { eight.initialize(16, 8); });
+    const std::string refused = printedBy([&] {
+        EXPECT_FALSE(eight.readColorAttachment(0, GL_RGBA, GL_UNSIGNED_SHORT, pixels.data()));
+    });
+    EXPECT_EQ(refused.rfind("ERROR: FramebufferObject::readColorAttachment - OpenGL ES reads this "
+                            "attachment as ",
+                            0),
+              0u)
+        << refused;
+    EXPECT_TRUE(eight.readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
+}
+
 TEST_F(ESContext, DepthReadsNeedNvReadDepthAndTheirOwnType) {
     FramebufferObject fbo("rgba=8t depth=16t");
     printedBy([&] { fbo.initialize(16, 8); });
@@ -394,12 +453,23 @@ TEST_F(ESContext, IntegerColorIsMultisampledFromES31On) {
         extensions.framebufferBlit = true;
         return extensions;
     }());
-    for (const char* version : {"OpenGL ES 3.0 Mesa", "OpenGL ES 3.1 Mesa"}) {
+    // Integer entries of either kind, first or not.
+    struct Run {
+        const char* mode;
+        const char* version;
+    };
+    for (const Run& run : {Run{"colors=rgba8t,r32uit samples=4", "OpenGL ES 3.0 Mesa"},
+                           Run{"colors=rgba8t,r32uit samples=4", "OpenGL ES 3.1 Mesa"},
+                           Run{"colors=rg16i,rgba8 samples=4", "OpenGL ES 3.0 Mesa"},
+                           Run{"colors=rg16i,rgba8 samples=4", "OpenGL ES 3.1 Mesa"}}) {
+        const char* version = run.version;
+        const char* mode = run.mode;
+        SCOPED_TRACE(mode);
         fakegl::reset();
         useExtensions({});
         fakegl::script().version = version;
         const bool es31 = std::string(version).find("3.1") != std::string::npos;
-        FramebufferObject fbo("colors=rgba8t,r32uit samples=4");
+        FramebufferObject fbo(mode);
         const std::string printed = printedBy([&] { fbo.initialize(16, 8); });
         bool askedIntegerSamples = false;
         for (const GLenum name : argumentColumn("glGetIntegerv", 0)) {
@@ -425,6 +495,316 @@ TEST_F(ESContext, ES2IsNotEnough) {
               "ERROR: FramebufferObject - OpenGL ES 3.0 not supported!\n");
     EXPECT_FALSE(built);
     EXPECT_EQ(fakegl::countOf("glGenFramebuffers"), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// "colors" entries: screened one by one as the "rgb" and "rgba" classes are
+
+// What the build gave the GL for one color attachment: a texture's internal format, upload
+// format and type, or a renderbuffer's internal format (format and type 0).
+struct Made {
+    GLenum internalFormat;
+    GLenum format;
+    GLenum type;
+    bool operator==(const Made& other) const {
+        return internalFormat == other.internalFormat && format == other.format &&
+               type == other.type;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Made& m) {
+    return out << std::hex << "0x" << m.internalFormat << " 0x" << m.format << " 0x" << m.type
+               << std::dec;
+}
+
+// The color images of a build without depth, in the order they were made.
+std::vector<Made> colorImagesMade() {
+    std::vector<Made> made;
+    for (const fakegl::Call& call : fakegl::calls()) {
+        if (call.name == "glTexImage2D") {
+            made.push_back({static_cast<GLenum>(call.args[2]), static_cast<GLenum>(call.args[6]),
+                            static_cast<GLenum>(call.args[7])});
+        } else if (call.name == "glRenderbufferStorage" ||
+                   call.name == "glRenderbufferStorageEXT") {
+            made.push_back({static_cast<GLenum>(call.args[1]), 0, 0});
+        }
+    }
+    return made;
+}
+
+struct ListedCase {
+    const char* mode;
+    std::vector<std::string> extensions;
+    std::vector<Made> made;
+    std::string printed;
+};
+
+std::ostream& operator<<(std::ostream& out, const ListedCase& c) {
+    out << '"' << c.mode << "\" with";
+    for (const std::string& name : c.extensions) {
+        out << ' ' << name;
+    }
+    return out;
+}
+
+std::string madeAsLine(const char* asked, int index, const char* made) {
+    return "WARNING: FramebufferObject::initialize - OpenGL ES renders into no " +
+           std::string(asked) + " here. Color attachment " + std::to_string(index) + " made as " +
+           made + "!\n";
+}
+
+class ESListedFormats : public ESContext, public testing::WithParamInterface<ListedCase> {};
+
+TEST_P(ESListedFormats, AreWhatESRendersIntoEntryByEntry) {
+    const ListedCase& c = GetParam();
+    useExtensions(c.extensions);
+    FramebufferObject fbo(c.mode);
+    EXPECT_EQ(printedBy([&] { fbo.initialize(16, 8); }), c.printed);
+    EXPECT_EQ(colorImagesMade(), c.made);
+    // The members and the record say what was made, not what was asked.
+    ASSERT_EQ(static_cast<std::size_t>(fbo.colorAttachmentCount), c.made.size());
+    EXPECT_EQ(fbo.colorInternalFormat, c.made[0].internalFormat);
+    for (std::size_t index = 0; index < c.made.size(); ++index) {
+        EXPECT_EQ(fbo.layout().colors[index].internalFormat, c.made[index].internalFormat) << index;
+    }
+}
+
+const Made rgba8Texture = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+const Made rgba16fTexture = {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+const Made rgba32fTexture = {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+const Made r32fTexture = {GL_R32F, GL_RED, GL_FLOAT};
+const Made r11g11b10fTexture = {GL_R11F_G11F_B10F, GL_RGB, GL_FLOAT};
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ESListedFormats,
+    testing::Values(
+        // Float entries as the extensions allow them, the missing one said once for the layout.
+        ListedCase{"colors=rgba16ft,r32ft", bothFloat, {rgba16fTexture, r32fTexture}, ""},
+        ListedCase{"colors=rgba16ft,rg16ft",
+                   halfOnly,
+                   {rgba16fTexture, {GL_RG16F, GL_RG, GL_HALF_FLOAT}},
+                   ""},
+        ListedCase{"colors=rgba8t,2xrgba32ft",
+                   halfOnly,
+                   {rgba8Texture, rgba32fTexture, rgba32fTexture},
+                   noFloatLine},
+        ListedCase{"colors=rgba16ft,r32ft",
+                   none,
+                   {rgba16fTexture, r32fTexture},
+                   std::string(noFloatLine) + noHalfLine},
+        ListedCase{"colors=r11g11b10ft", halfOnly, {r11g11b10fTexture}, noFloatLine},
+        ListedCase{"colors=r11g11b10ft", floatOnly, {r11g11b10fTexture}, ""},
+        // RGB float is made with alpha where ES renders into no RGB of it: 32 bits never.
+        ListedCase{"colors=rgba8t,rgb32ft",
+                   bothFloat,
+                   {rgba8Texture, rgba32fTexture},
+                   madeAsLine("GL_RGB32F", 1, "GL_RGBA32F")},
+        ListedCase{"colors=rgb16f,rgb16ft",
+                   floatOnly,
+                   {{GL_RGBA16F, 0, 0}, rgba16fTexture},
+                   madeAsLine("GL_RGB16F", 0, "GL_RGBA16F") +
+                       madeAsLine("GL_RGB16F", 1, "GL_RGBA16F")},
+        ListedCase{"colors=rgb16ft", halfOnly, {{GL_RGB16F, GL_RGB, GL_HALF_FLOAT}}, ""},
+        ListedCase{"colors=rgb32ft",
+                   none,
+                   {rgba32fTexture},
+                   std::string(noFloatLine) + madeAsLine("GL_RGB32F", 0, "GL_RGBA32F")},
+        // 16-bit normalized color only with EXT_texture_norm16, else 8 bits of it.
+        ListedCase{"colors=r16t,rg16,rgba16t",
+                   none,
+                   {{GL_R8, GL_RED, GL_UNSIGNED_BYTE}, {GL_RG8, 0, 0}, rgba8Texture},
+                   madeAsLine("GL_R16", 0, "GL_R8") + madeAsLine("GL_RG16", 1, "GL_RG8") +
+                       madeAsLine("GL_RGBA16", 2, "GL_RGBA8")},
+        ListedCase{"colors=r16t,rgba16",
+                   {"GL_EXT_texture_norm16"},
+                   {{GL_R16, GL_RED, GL_UNSIGNED_SHORT}, {GL_RGBA16, 0, 0}},
+                   ""},
+        // What ES 3.0 renders into without any extension stays as asked.
+        ListedCase{"colors=rgb10a2t,srgba8t,r32uit,rg8i",
+                   none,
+                   {{GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV},
+                    {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE},
+                    {GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT},
+                    {GL_RG8I, 0, 0}},
+                   ""}));
+
+// A desktop context makes every entry as asked: the screening is ES's alone.
+using DesktopContext = FakeGlTest;
+TEST_F(DesktopContext, MakesEveryColorsEntryAsAsked) {
+    for (const char* version : {"4.5 (Compatibility Profile) Mesa", "4.5 (Core Profile) Mesa"}) {
+        fakegl::reset();
+        fakegl::script().version = version;
+        fakegl::script().profileMask = std::string(version).find("Core") != std::string::npos
+                                           ? GL_CONTEXT_CORE_PROFILE_BIT
+                                           : 0;
+        FramebufferObject fbo("colors=rgb32ft,r16t,rgb16f");
+        EXPECT_EQ(printedBy([&] { fbo.initialize(16, 8); }), "") << version;
+        const std::vector<Made> made = colorImagesMade();
+        ASSERT_FALSE(made.empty()) << version;
+        EXPECT_EQ(made.front(), (Made{GL_RGB32F, GL_RGB, GL_FLOAT})) << version;
+        EXPECT_EQ(made.back(), (Made{GL_RGB16F, 0, 0})) << version;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layered targets: what each ES version offers
+
+class ESTargets : public ESContext {
+  protected:
+    void SetUp() override {
+        ESContext::SetUp();
+        // As through epoxy, whose entry points are never null: the version must decide.
+        fakegl::Extensions extensions;
+        extensions.layeredTargets = true;
+        fakegl::setExtensions(extensions);
+    }
+};
+
+struct LayeredCase {
+    const char* version;
+    std::vector<std::string> extensions;
+    const char* mode;
+    bool built;
+    std::string printed;
+};
+
+std::ostream& operator<<(std::ostream& out, const LayeredCase& c) {
+    return out << '"' << c.mode << "\" in " << c.version;
+}
+
+class ESTargetBuild : public ESTargets, public testing::WithParamInterface<LayeredCase> {};
+
+// A build on a target the context lacks makes not a single object and says why in one line.
+TEST_P(ESTargetBuild, BuildsOnlyTargetsTheContextHas) {
+    const LayeredCase& c = GetParam();
+    useExtensions(c.extensions);
+    fakegl::script().version = c.version;
+    FramebufferObject fbo(c.mode);
+    bool built = !c.built;
+    EXPECT_EQ(printedBy([&] { built = fbo.initialize(16, 16); }), c.printed);
+    EXPECT_EQ(built, c.built);
+    EXPECT_EQ(fbo.initialized, c.built);
+    EXPECT_EQ(fakegl::countOf("glGenFramebuffers"), c.built ? 1u : 0u);
+    EXPECT_EQ(fakegl::countOf("glGenTextures"), c.built ? 2u : 0u);
+    for (const fakegl::Call& call : fakegl::calls()) {
+        EXPECT_FALSE(isMissingInES(call)) << call.name;
+    }
+}
+
+constexpr char noCubeArrayLine[] =
+    "ERROR: FramebufferObject - GL_OES_texture_cube_map_array not supported!\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ESTargetBuild,
+    testing::Values(
+        LayeredCase{"OpenGL ES 3.0 Mesa", none, "rgba=8t depth=24t target=cubearray layers=2",
+                    false, noCubeArrayLine},
+        LayeredCase{"OpenGL ES 3.1 Mesa", none, "rgba=8t depth=24t target=cubearray", false,
+                    noCubeArrayLine},
+        LayeredCase{"OpenGL ES 3.0 Mesa",
+                    {"GL_OES_texture_cube_map_array"},
+                    "rgba=8t depth=24t target=cubearray layers=2",
+                    true,
+                    ""},
+        LayeredCase{"OpenGL ES 3.1 Mesa",
+                    {"GL_EXT_texture_cube_map_array"},
+                    "rgba=8t depth=24t target=cubearray",
+                    true,
+                    ""},
+        LayeredCase{"OpenGL ES 3.2 Mesa", none, "rgba=8t depth=24t target=cubearray layers=2", true,
+                    ""},
+        // Cube maps, 2D arrays, 3D textures (with a 2D array of depth) and mip chains are ES 3.0's.
+        LayeredCase{"OpenGL ES 3.0 Mesa", none, "rgba=8t depth=24t target=cube levels=all", true,
+                    ""},
+        LayeredCase{"OpenGL ES 3.0 Mesa", none, "rgba=8t depth=24t target=2darray layers=3", true,
+                    ""},
+        LayeredCase{"OpenGL ES 3.0 Mesa", none, "rgba=8t depth=24t target=3d layers=4 levels=2",
+                    true, ""}));
+
+struct AllLayersCase {
+    const char* version;
+    const char* mode;
+    std::string printed; ///< empty where every layer is attached
+};
+
+std::ostream& operator<<(std::ostream& out, const AllLayersCase& c) {
+    return out << '"' << c.mode << "\" in " << c.version;
+}
+
+class ESAllLayers : public ESTargets, public testing::WithParamInterface<AllLayersCase> {};
+
+// Layered attachments are ES 3.2's (with its geometry shaders): before, setRenderLayer refuses
+// them with one line, and rendering attaches the layer that stays selected.
+TEST_P(ESAllLayers, AreAttachedFromES32On) {
+    const AllLayersCase& c = GetParam();
+    fakegl::script().version = c.version;
+    FramebufferObject fbo(c.mode);
+    ASSERT_EQ(printedBy([&] { ASSERT_TRUE(fbo.initialize(16, 16)); }), "");
+    fakegl::clearLog();
+    EXPECT_EQ(printedBy([&] { fbo.setRenderLayer(FramebufferObject::allLayers); }), c.printed);
+    const bool attached = c.printed.empty();
+    EXPECT_EQ(fbo.renderLayer(), attached ? FramebufferObject::allLayers : 0);
+    EXPECT_EQ(fakegl::calls().size(), 0u) << "setRenderLayer makes no GL call";
+    fbo.beginRendering(false);
+    fbo.endRendering(false);
+    // Color and depth, every layer of each.
+    EXPECT_EQ(fakegl::countOf("glFramebufferTexture"), attached ? 2u : 0u);
+}
+
+#define ES_ALL_LAYERS_REFUSED                                                                      \
+    "ERROR: FramebufferObject::setRenderLayer - all layers refused: this GL cannot attach every "  \
+    "layer at once (OpenGL ES 3.2); nothing changed\n"
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ESAllLayers,
+    testing::Values(
+        AllLayersCase{"OpenGL ES 3.0 Mesa", "rgba=8t depth=24t target=cube", ES_ALL_LAYERS_REFUSED},
+        AllLayersCase{"OpenGL ES 3.1 Mesa", "rgba=8t depth=24t target=2darray layers=3",
+                      ES_ALL_LAYERS_REFUSED},
+        AllLayersCase{"OpenGL ES 3.2 Mesa", "rgba=8t depth=24t target=cube", ""},
+        AllLayersCase{"OpenGL ES 3.2 Mesa", "rgba=8t depth=24t target=3d layers=4", ""}));
+
+// Through GLEW a missing entry point is null: ES 3.2 without it refuses too, and never calls it.
+TEST_F(ESContext, AllLayersNeedTheEntryPointAsWell) {
+    FramebufferObject fbo("rgba=8t depth=24t target=cube");
+    ASSERT_EQ(printedBy([&] { ASSERT_TRUE(fbo.initialize(16, 16)); }), "");
+    EXPECT_EQ(printedBy([&] { fbo.setRenderLayer(FramebufferObject::allLayers); }),
+              ES_ALL_LAYERS_REFUSED);
+    EXPECT_EQ(fbo.renderLayer(), 0);
+}
+
+// Every operation on a layered or mipmapped layout takes only calls ES has.
+TEST_F(ESTargets, OperationsOnLayersAndLevelsMakeNoCallESLacks) {
+    fakegl::script().version = "OpenGL ES 3.0 Mesa";
+    for (const char* mode :
+         {"rgba=8t depth=24t stencil=t target=cube levels=all",
+          "colors=rgba8t,r32uit depth=24t target=2darray layers=3 levels=2",
+          "rgba=16t depth=32t target=3d layers=4", "rgba=8t depth=24t target=cube samples=4"}) {
+        SCOPED_TRACE(mode);
+        fakegl::clearLog();
+        FramebufferObject fbo(mode);
+        const std::string printed = printedBy([&] {
+            ASSERT_TRUE(fbo.initialize(16, 16));
+            fbo.setRenderLayer(2);
+            fbo.beginRendering(false);
+            fbo.endRendering(false);
+            fbo.generateMipmaps();
+            std::vector<float> pixels(16 * 16 * 4);
+            EXPECT_TRUE(fbo.readColorAttachment(
+                0, 1, 1, 4, 4, GL_RGBA,
+                fbo.colorType == GL_UNSIGNED_BYTE ? GL_UNSIGNED_BYTE : GL_FLOAT, pixels.data()));
+            EXPECT_TRUE(fbo.resize(8, 8));
+            fbo.bindColorTexture(0);
+            fbo.bindDepthTexture();
+        });
+        // Only depth=32's own line.
+        EXPECT_EQ(printed,
+                  std::string(mode).find("depth=32") != std::string::npos ? depth32Line : "");
+        EXPECT_TRUE(fbo.isComplete());
+        for (const fakegl::Call& call : fakegl::calls()) {
+            EXPECT_FALSE(isMissingInES(call)) << call.name;
+        }
+    }
 }
 
 } // namespace

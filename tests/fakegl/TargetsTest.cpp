@@ -1,7 +1,7 @@
 // Cube-map layouts on the fake GL: every face of every texture specified at build, and the
 // selection attached only when it changed, every texture attachment at once, as a cube face.
-// (Array, 3D and layered targets take entry points the fake does not script; the real-GL tests
-// cover them.)
+// (Array, 3D and layered targets take entry points the fake loads only where a test asks for
+// them, as the OpenGL ES tests do; the real-GL tests cover them.)
 #include "FakeGlTest.h"
 
 #include <memory>

@@ -192,13 +192,7 @@ GLint internalFormatOf(GLuint name, bool isTexture) {
                      : renderbufferParameter(name, GL_RENDERBUFFER_INTERNAL_FORMAT);
 }
 
-int esVersion() {
-    int major = 0;
-    int minor = 0;
-    std::sscanf(reinterpret_cast<const char*>(glGetString(GL_VERSION)), "OpenGL ES %d.%d", &major,
-                &minor);
-    return major * 10 + minor;
-}
+using testgl::esVersion;
 
 // The lines a build in this context prints for `mode`: ES makes rgb=32 with alpha, rgb=16 with
 // alpha where RGB16F is not renderable, and depth=32 as the float depth format.

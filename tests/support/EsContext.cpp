@@ -5,6 +5,8 @@
 
 #include "SurfacelessContext.h"
 
+#include <cstdio>
+
 namespace testgl {
 namespace {
 
@@ -55,6 +57,16 @@ std::string makeEsContextCurrent(int which) {
         return makeContext(context);
     }
     return quorlith::makeSurfacelessContextCurrent(context) ? "" : "eglMakeCurrent failed";
+}
+
+int esVersion() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    int minor = 0;
+    if (version == nullptr || std::sscanf(version, "OpenGL ES %d.%d", &major, &minor) != 2) {
+        return 0;
+    }
+    return major * 10 + minor;
 }
 
 std::vector<std::string> takeEsDebugMessages() {

@@ -21,6 +21,10 @@ std::string openEsContext(int major, int minor);
 /// success, else what failed.
 std::string makeEsContextCurrent(int which);
 
+/// The version of the current ES context as 10 * major + minor (30 for OpenGL ES 3.0), from
+/// GL_VERSION; 0 when it names no ES version.
+int esVersion();
+
 /// The debug messages of type error, undefined or deprecated behaviour since the last call, as
 /// text, and forgets them.
 std::vector<std::string> takeEsDebugMessages();

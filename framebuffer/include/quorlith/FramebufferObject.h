@@ -53,6 +53,15 @@ struct ContextFeatures {
     bool colorBufferFloat = false;     ///< EXT_color_buffer_float: float color renderable
     bool colorBufferHalfFloat = false; ///< EXT_color_buffer_half_float: RGB16F as well
     bool readDepth = false;            ///< NV_read_depth: depth attachments can be read
+    bool textureNorm16 = false;        ///< EXT_texture_norm16: 16-bit normalized color (ES)
+    /// glFramebufferTextureLayer (OpenGL 3.0, EXT_texture_array, ES 3.0): one layer of an
+    /// array, 3D or cube-array texture can be attached.
+    bool layerAttachments = false;
+    /// glFramebufferTexture (OpenGL 3.2, EXT_geometry_shader4, ES 3.2): every layer at once.
+    bool layeredAttachments = false;
+    /// Cube-map array textures (desktop GL as it always built them; ES 3.2 or
+    /// OES_texture_cube_map_array).
+    bool cubeMapArrays = false;
 };
 } // namespace quorlith::detail
 
@@ -109,15 +118,17 @@ enum class Message {
     missingOpenGLES3,            ///< "ERROR: FramebufferObject - OpenGL ES 3.0 not supported!"
     missingColorBufferFloat,     ///< "... GL_EXT_color_buffer_float not supported!"
     missingColorBufferHalfFloat, ///< "... GL_EXT_color_buffer_half_float not supported!"
-    esColorWithAlpha,   ///< "WARNING: ... OpenGL ES renders into no %s here. ... made as %s!"
-    esFloatDepth,       ///< "WARNING: ... no 32 Bit integer depth. ... GL_DEPTH_COMPONENT32F!"
-    esRectangleTarget,  ///< "ERROR: FramebufferObject - target=rect: OpenGL ES has no ..."
-    esReadColorPair,    ///< "ERROR: ...::readColorAttachment - OpenGL ES reads this ..."
-    esReadDepthType,    ///< "ERROR: ...::readDepthAttachment - OpenGL ES reads this ..."
-    esReadDepthMissing, ///< "ERROR: ...::readDepthAttachment - ... without GL_NV_read_depth"
+    esColorWithAlpha,    ///< "WARNING: ... OpenGL ES renders into no %s here. ... made as %s!"
+    esFloatDepth,        ///< "WARNING: ... no 32 Bit integer depth. ... GL_DEPTH_COMPONENT32F!"
+    esRectangleTarget,   ///< "ERROR: FramebufferObject - target=rect: OpenGL ES has no ..."
+    esReadColorPair,     ///< "ERROR: ...::readColorAttachment - OpenGL ES reads this ..."
+    esReadDepthType,     ///< "ERROR: ...::readDepthAttachment - OpenGL ES reads this ..."
+    esReadDepthMissing,  ///< "ERROR: ...::readDepthAttachment - ... without GL_NV_read_depth"
+    esColorEntryMadeAs,  ///< "WARNING: ... no %s here. Color attachment %d made as %s!"
+    missingCubeMapArray, ///< "ERROR: FramebufferObject - GL_OES_texture_cube_map_array not ..."
 };
 /// Number of Message ids.
-constexpr int messageCount = static_cast<int>(Message::esReadDepthMissing) + 1;
+constexpr int messageCount = static_cast<int>(Message::missingCubeMapArray) + 1;
 
 /// The printf format of a console line, byte for byte as printed (newline included).
 QUORLITH_EXPORT const char* messageFormat(Message id);
@@ -397,8 +408,10 @@ class QUORLITH_EXPORT FramebufferObject {
     /// the reads read): a cube face 0..5 in the order +X, -X, +Y, -Y, +Z, -Z, an array layer, a
     /// 3D slice (of the selected level), `6 * cube + face` in a cube array, or `allLayers`.
     /// Refuses, with one line and no change, a layer out of range (any but 0 on a one-layer
-    /// layout), and `allLayers` with a depth renderbuffer or with samples (layered multisampling
-    /// would need multisample array textures, which are not offered). Makes no GL call.
+    /// layout), and `allLayers` with a depth renderbuffer, with samples (layered multisampling
+    /// would need multisample array textures, which are not offered) or where the context of
+    /// the build cannot attach every layer at once (OpenGL 3.2 or EXT_geometry_shader4; OpenGL
+    /// ES 3.2). Makes no GL call.
     void setRenderLayer(int layer);
     /// Chooses the mip level the next `beginRendering` attaches (and the reads read); the
     /// viewport it sets is that level's size. Refuses a level out of range with one line.

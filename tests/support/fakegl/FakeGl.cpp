@@ -363,9 +363,10 @@ void GLAPIENTRY programString(GLenum target, GLenum format, GLsizei len, const v
     record("glProgramStringARB", target, format, len);
     state().log.back().text.assign(static_cast<const char*>(string), static_cast<std::size_t>(len));
 }
-// The component type and depth size of the attached image, from its internal format: float
-// formats answer GL_FLOAT, every other one GL_UNSIGNED_NORMALIZED (the formats the class makes
-// are those); depth sizes 16, 32 (the float format) or 24.
+// The component type, red size and depth size of the attached image, from its internal format:
+// float formats answer GL_FLOAT, integer ones GL_INT or GL_UNSIGNED_INT, every other one
+// GL_UNSIGNED_NORMALIZED; red sizes 16 (the 16-bit normalized formats) or 8; depth sizes 16, 32
+// (the float format) or 24.
 void GLAPIENTRY getFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenum pname,
                                                     GLint* params) {
     record("glGetFramebufferAttachmentParameteriv", target, attachment, pname);
@@ -376,12 +377,27 @@ void GLAPIENTRY getFramebufferAttachmentParameteriv(GLenum target, GLenum attach
     const auto& formats = object.isTexture ? s.textureFormats : s.renderbufferFormats;
     const auto found = formats.find(object.name);
     const GLint format = found != formats.end() ? found->second : 0;
-    constexpr GLint floatFormats[] = {GL_RGB16F, GL_RGBA16F, GL_RGB32F, GL_RGBA32F,
-                                      GL_DEPTH_COMPONENT32F};
+    constexpr GLint floatFormats[] = {
+        GL_R16F,  GL_RG16F,  GL_RGB16F,  GL_RGBA16F,        GL_R32F,
+        GL_RG32F, GL_RGB32F, GL_RGBA32F, GL_R11F_G11F_B10F, GL_DEPTH_COMPONENT32F};
     const bool isFloat = std::find(std::begin(floatFormats), std::end(floatFormats), format) !=
                          std::end(floatFormats);
+    // Integer formats say their kind, as ES reads them by it.
+    constexpr GLint unsignedFormats[] = {GL_R8UI,   GL_R16UI,   GL_R32UI,    GL_RG8UI,   GL_RG16UI,
+                                         GL_RG32UI, GL_RGBA8UI, GL_RGBA16UI, GL_RGBA32UI};
+    constexpr GLint signedFormats[] = {GL_R8I,   GL_R16I,   GL_R32I,    GL_RG8I,   GL_RG16I,
+                                       GL_RG32I, GL_RGBA8I, GL_RGBA16I, GL_RGBA32I};
+    const auto among = [&](const auto& formats) {
+        return std::find(std::begin(formats), std::end(formats), format) != std::end(formats);
+    };
+    constexpr GLint sixteenBitFormats[] = {GL_R16, GL_RG16, GL_RGBA16};
     if (pname == GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE) {
-        *params = isFloat ? GL_FLOAT : GL_UNSIGNED_NORMALIZED;
+        *params = isFloat                  ? GL_FLOAT
+                  : among(unsignedFormats) ? GL_UNSIGNED_INT
+                  : among(signedFormats)   ? GL_INT
+                                           : GL_UNSIGNED_NORMALIZED;
+    } else if (pname == GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) {
+        *params = among(sixteenBitFormats) ? 16 : 8;
     } else if (pname == GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) {
         *params = format == GL_DEPTH_COMPONENT16 ? 16 : format == GL_DEPTH_COMPONENT32F ? 32 : 24;
     } else {
@@ -396,6 +412,28 @@ void GLAPIENTRY deletePrograms(GLsizei n, const GLuint* names) {
 
 Script& script() {
     return state().script;
+}
+
+// The core entry points of layered targets; each image and attachment is recorded as the 2D
+// ones are.
+void GLAPIENTRY texImage3D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                           GLsizei height, GLsizei depth, GLint border, GLenum format, GLenum type,
+                           const void* pixels) {
+    record("glTexImage3D", target, level, internalformat, width, height, depth, border, format,
+           type, pixels != nullptr ? 1 : 0);
+    state().textureFormats[state().boundTexture] = internalformat;
+}
+void GLAPIENTRY framebufferTextureLayer(GLenum target, GLenum attachment, GLuint texture,
+                                        GLint level, GLint layer) {
+    record("glFramebufferTextureLayer", target, attachment, texture, level, layer);
+    state().attachments[state().boundFramebuffer][attachment] = {true, texture};
+}
+void GLAPIENTRY framebufferTexture(GLenum target, GLenum attachment, GLuint texture, GLint level) {
+    record("glFramebufferTexture", target, attachment, texture, level);
+    state().attachments[state().boundFramebuffer][attachment] = {true, texture};
+}
+void GLAPIENTRY generateMipmap(GLenum target) {
+    record("glGenerateMipmap", target);
 }
 
 void setExtensions(const Extensions& extensions) {
@@ -434,6 +472,11 @@ void setExtensions(const Extensions& extensions) {
     __glewClearBufferiv = clear ? clearBufferiv : nullptr;
     __glewClearBufferuiv = clear ? clearBufferuiv : nullptr;
     __glewDrawBuffers = clear ? drawBuffers : nullptr;
+    const bool layered = extensions.layeredTargets;
+    __glewTexImage3D = layered ? texImage3D : nullptr;
+    __glewFramebufferTextureLayer = layered ? framebufferTextureLayer : nullptr;
+    __glewFramebufferTexture = layered ? framebufferTexture : nullptr;
+    __glewGenerateMipmap = layered ? generateMipmap : nullptr;
 }
 
 void reset() {
@@ -599,7 +642,8 @@ PFNGLBLITFRAMEBUFFERPROC __glewBlitFramebuffer = nullptr;
 PFNGLDELETERENDERBUFFERSPROC __glewDeleteRenderbuffers = nullptr;
 PFNGLBINDBUFFERPROC __glewBindBuffer = nullptr;
 PFNGLBINDBUFFERARBPROC __glewBindBufferARB = fakegl::bindBuffer<fakegl::extNames>;
-// Layered targets, mip levels: not scripted here, the real-GL tests cover them.
+// Layered targets and mip levels, which setExtensions() sets or clears; the EXT names are never
+// loaded.
 PFNGLTEXIMAGE3DPROC __glewTexImage3D = nullptr;
 PFNGLFRAMEBUFFERTEXTURELAYERPROC __glewFramebufferTextureLayer = nullptr;
 PFNGLFRAMEBUFFERTEXTURELAYEREXTPROC __glewFramebufferTextureLayerEXT = nullptr;
@@ -669,6 +713,12 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         *params = script.maxRectangleTextureSize;
     } else if (pname == GL_MAX_RENDERBUFFER_SIZE) {
         *params = script.maxRenderbufferSize;
+    } else if (pname == GL_MAX_ARRAY_TEXTURE_LAYERS) {
+        *params = script.maxArrayTextureLayers;
+    } else if (pname == GL_MAX_3D_TEXTURE_SIZE) {
+        *params = script.max3DTextureSize;
+    } else if (pname == GL_MAX_CUBE_MAP_TEXTURE_SIZE) {
+        *params = script.maxTextureSize;
     } else if (pname == GL_RENDERBUFFER_BINDING) {
         *params = static_cast<GLint>(state().boundRenderbuffer);
     } else if (pname == GL_FRAMEBUFFER_BINDING_EXT) {
@@ -694,7 +744,9 @@ void GLAPIENTRY glGetIntegerv(GLenum pname, GLint* params) {
         *params = script.contextFlags;
     } else if (pname == GL_CONTEXT_PROFILE_MASK) {
         *params = script.profileMask;
-    } else if (pname == GL_TEXTURE_BINDING_RECTANGLE || pname == GL_TEXTURE_BINDING_2D) {
+    } else if (pname == GL_TEXTURE_BINDING_RECTANGLE || pname == GL_TEXTURE_BINDING_2D ||
+               pname == GL_TEXTURE_BINDING_CUBE_MAP || pname == GL_TEXTURE_BINDING_2D_ARRAY ||
+               pname == GL_TEXTURE_BINDING_3D || pname == GL_TEXTURE_BINDING_CUBE_MAP_ARRAY) {
         // One binding for every target: the class binds one target at a time.
         *params = static_cast<GLint>(state().boundTexture);
     } else if (pname == GL_PACK_ALIGNMENT || pname == GL_PACK_ROW_LENGTH ||

@@ -46,6 +46,8 @@ struct Script {
     GLint maxTextureSize = 8192;          ///< reported for GL_MAX_TEXTURE_SIZE
     GLint maxRectangleTextureSize = 8192; ///< reported for GL_MAX_RECTANGLE_TEXTURE_SIZE
     GLint maxRenderbufferSize = 8192;     ///< reported for GL_MAX_RENDERBUFFER_SIZE
+    GLint maxArrayTextureLayers = 256;    ///< reported for GL_MAX_ARRAY_TEXTURE_LAYERS
+    GLint max3DTextureSize = 256;         ///< reported for GL_MAX_3D_TEXTURE_SIZE
     GLint viewport[4] = {0, 0, 640, 480}; ///< reported for GL_VIEWPORT
     /// Internal formats that make the framebuffer incomplete while any attachment has one.
     std::set<GLint> rejectedFormats;
@@ -97,6 +99,9 @@ struct Extensions {
     bool sync = false;     ///< GLEW_ARB_sync
     /// Whether GLEW loaded glClearBuffer*v and glDrawBuffers (OpenGL 3.0 and 2.0).
     bool clearBuffer = true;
+    /// Whether GLEW loaded the core entry points of layered targets and mip chains:
+    /// glTexImage3D, glFramebufferTextureLayer, glFramebufferTexture and glGenerateMipmap.
+    bool layeredTargets = false;
 };
 void setExtensions(const Extensions& extensions);
 
