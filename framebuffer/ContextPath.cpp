@@ -501,8 +501,12 @@ void chooseEsColorFormat(const ContextFeatures& features, ColorFormatChoice& cho
 }
 
 // ES uploads depth only from UNSIGNED_SHORT, UNSIGNED_INT or FLOAT data, each fitting its format,
-// and has no 32-bit integer depth: "depth=32" becomes the float one.
+// and has no 32-bit integer depth: "depth=32" becomes the float one. A packed depth-stencil
+// format ("depthstencil") keeps the packed type it was named with, the only one ES takes for it.
 void chooseEsDepthFormat(GLenum& internalFormat, GLenum& type) {
+    if (internalFormat == GL_DEPTH24_STENCIL8 || internalFormat == GL_DEPTH32F_STENCIL8) {
+        return;
+    }
     if (internalFormat == GL_DEPTH_COMPONENT32) {
         printMessage(Message::esFloatDepth);
         internalFormat = GL_DEPTH_COMPONENT32F;

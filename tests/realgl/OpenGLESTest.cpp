@@ -146,7 +146,8 @@ std::vector<Rgba> readColor(const FramebufferObject& object, int index) {
 // too): each format in the type that holds it, scaled to 0..1 here.
 std::vector<float> readDepth(const FramebufferObject& object) {
     std::vector<float> depth(width * height);
-    if (object.depthInternalFormat == GL_DEPTH_COMPONENT32F) {
+    if (object.depthInternalFormat == GL_DEPTH_COMPONENT32F ||
+        object.depthInternalFormat == GL_DEPTH32F_STENCIL8) {
         EXPECT_TRUE(object.readDepthAttachment(GL_FLOAT, depth.data()));
     } else if (object.depthInternalFormat == GL_DEPTH_COMPONENT16) {
         std::vector<GLushort> values(width * height);
@@ -260,7 +261,8 @@ std::ostream& operator<<(std::ostream& out, const LayoutCase& c) {
 }
 
 std::vector<LayoutCase> layoutCases() {
-    // The viewer's ten layouts, and renderbuffers of every kind, stencil among them.
+    // The viewer's ten layouts, renderbuffers of every kind, stencil among them, and the packed
+    // depth-stencil formats.
     const char* const modes[] = {
         "rgb=8t depth=24t",     "rgba=8t depth=24t stencil=t",
         "rgb=16t depth=24t",    "rgba=16t depth=16t",
@@ -270,6 +272,9 @@ std::vector<LayoutCase> layoutCases() {
         "rgba=8 depth=24",      "rgba=2x32 depth=24 stencil",
         "rgb=16 depth=16",      "rgba=8t depth=24 stencil",
         "rgb=8 depth=32",
+        // The packed formats of "depthstencil", uploaded in their own packed types.
+        "rgba=8t depthstencil=d32fs8t", "rgba=8t depthstencil=d24s8t",
+        "rgba=8 depthstencil=d32fs8",
     };
     std::vector<LayoutCase> cases;
     for (const char* suffix : {"", " target=2d", " samples=4"}) {
