@@ -272,13 +272,16 @@ std::vector<LayoutCase> layoutCases() {
         "rgba=8 depth=24",      "rgba=2x32 depth=24 stencil",
         "rgb=16 depth=16",      "rgba=8t depth=24 stencil",
         "rgb=8 depth=32",
-        // The packed formats of "depthstencil", uploaded in their own packed types.
-        "rgba=8t depthstencil=d32fs8t", "rgba=8t depthstencil=d24s8t",
-        "rgba=8 depthstencil=d32fs8",
     };
+    const char* const packedDepthStencilModes[] = {"rgba=8t depthstencil=d32fs8t",
+                                                   "rgba=8t depthstencil=d24s8t",
+                                                   "rgba=8 depthstencil=d32fs8"};
+    std::vector<const char*> allModes(std::begin(modes), std::end(modes));
+    allModes.insert(allModes.end(), std::begin(packedDepthStencilModes),
+                    std::end(packedDepthStencilModes));
     std::vector<LayoutCase> cases;
     for (const char* suffix : {"", " target=2d", " samples=4"}) {
-        for (const char* mode : modes) {
+        for (const char* mode : allModes) {
             cases.push_back({mode + std::string(suffix)});
         }
     }
