@@ -430,16 +430,6 @@ int esVersionOfCurrentContext() {
     return major * 10 + minor;
 }
 
-// Framebuffer objects, multisampling and blits are all in ES 3.0; ES 2 has too little of them
-// (no multisample renderbuffers, blits or draw buffers) to build anything the class describes.
-bool checkEsEntryPoints(GLenum) {
-    const bool loaded = esVersionOfCurrentContext() >= 30 && hasCoreFramebufferEntryPoints();
-    if (!loaded) {
-        printMessage(Message::missingOpenGLES3);
-    }
-    return loaded;
-}
-
 // Whether `extension` is one of the space-separated names of `list`.
 bool listNames(const char* list, const char* extension) {
     const std::size_t length = std::strlen(extension);
@@ -451,6 +441,32 @@ bool listNames(const char* list, const char* extension) {
         }
     }
     return false;
+}
+
+// Cube map arrays are ES 3.2's, or an extension's before it; without them the texture cannot
+// even be made, and a build would attach nothing where its color and depth should be.
+bool hasEsCubeMapArrays() {
+    if (esVersionOfCurrentContext() >= 32) {
+        return true;
+    }
+    const auto* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return list != nullptr && (listNames(list, "GL_EXT_texture_cube_map_array") ||
+                               listNames(list, "GL_OES_texture_cube_map_array"));
+}
+
+// Framebuffer objects, multisampling and blits are all in ES 3.0; ES 2 has too little of them
+// (no multisample renderbuffers, blits or draw buffers) to build anything the class describes.
+bool checkEsEntryPoints(GLenum textureTarget) {
+    const bool loaded = esVersionOfCurrentContext() >= 30 && hasCoreFramebufferEntryPoints();
+    if (!loaded) {
+        printMessage(Message::missingOpenGLES3);
+        return false;
+    }
+    if (textureTarget == GL_TEXTURE_CUBE_MAP_ARRAY && !hasEsCubeMapArrays()) {
+        printMessage(Message::missingCubeMapArray);
+        return false;
+    }
+    return true;
 }
 
 // The extensions are asked of the GL itself (GLEW keeps no flag for some of ES's), in the one

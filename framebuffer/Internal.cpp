@@ -132,6 +132,8 @@ constexpr MessageLine messageLines[] = {
                                "this attachment as type 0x%04X, not 0x%04X\n"},
     {Message::esReadDepthMissing, "ERROR: FramebufferObject::readDepthAttachment - OpenGL ES "
                                   "reads no depth without GL_NV_read_depth\n"},
+    {Message::missingCubeMapArray,
+     "ERROR: FramebufferObject - GL_EXT_texture_cube_map_array not supported!\n"},
 };
 static_assert(std::size(messageLines) == messageCount, "one line per message id");
 

@@ -478,6 +478,28 @@ TEST_F(OpenGLESTest, RectangleTargetIsRefused) {
     EXPECT_EQ(object.framebufferId, 0u);
 }
 
+// Cube map arrays are ES 3.2's: before it (the emulated 3.0, which lists neither extension) the
+// layout is refused with one line, as nothing could be attached; from it on it builds.
+TEST_F(OpenGLESTest, CubeMapArrayTargetNeedsES32) {
+    // A cube map layout is built square.
+    FramebufferObject object("rgba=8t depth=24 target=cubearray layers=2");
+    quorlith::StdoutCapture capture;
+    const bool built = object.initialize(width, width);
+    EXPECT_GL_CLEAN("initialize");
+    if (esVersion() >= 32) {
+        EXPECT_EQ(capture.finish(), "");
+        ASSERT_TRUE(built);
+        EXPECT_TRUE(object.isComplete()) << std::hex << object.status();
+        EXPECT_EQ(object.textureTarget, static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_ARRAY));
+        return;
+    }
+    EXPECT_EQ(capture.finish(),
+              "ERROR: FramebufferObject - GL_EXT_texture_cube_map_array not supported!\n");
+    EXPECT_FALSE(built);
+    EXPECT_FALSE(object.initialized);
+    EXPECT_EQ(object.framebufferId, 0u);
+}
+
 TEST_F(OpenGLESTest, ReadsInPairsESRefusesReadNothing) {
     const std::unique_ptr<FramebufferObject> bytes = build("rgb=8t depth=24t");
     const std::unique_ptr<FramebufferObject> floats = build("rgba=16t depth=32t");

@@ -109,15 +109,16 @@ enum class Message {
     missingOpenGLES3,            ///< "ERROR: FramebufferObject - OpenGL ES 3.0 not supported!"
     missingColorBufferFloat,     ///< "... GL_EXT_color_buffer_float not supported!"
     missingColorBufferHalfFloat, ///< "... GL_EXT_color_buffer_half_float not supported!"
-    esColorWithAlpha,   ///< "WARNING: ... OpenGL ES renders into no %s here. ... made as %s!"
-    esFloatDepth,       ///< "WARNING: ... no 32 Bit integer depth. ... GL_DEPTH_COMPONENT32F!"
-    esRectangleTarget,  ///< "ERROR: FramebufferObject - target=rect: OpenGL ES has no ..."
-    esReadColorPair,    ///< "ERROR: ...::readColorAttachment - OpenGL ES reads this ..."
-    esReadDepthType,    ///< "ERROR: ...::readDepthAttachment - OpenGL ES reads this ..."
-    esReadDepthMissing, ///< "ERROR: ...::readDepthAttachment - ... without GL_NV_read_depth"
+    esColorWithAlpha,    ///< "WARNING: ... OpenGL ES renders into no %s here. ... made as %s!"
+    esFloatDepth,        ///< "WARNING: ... no 32 Bit integer depth. ... GL_DEPTH_COMPONENT32F!"
+    esRectangleTarget,   ///< "ERROR: FramebufferObject - target=rect: OpenGL ES has no ..."
+    esReadColorPair,     ///< "ERROR: ...::readColorAttachment - OpenGL ES reads this ..."
+    esReadDepthType,     ///< "ERROR: ...::readDepthAttachment - OpenGL ES reads this ..."
+    esReadDepthMissing,  ///< "ERROR: ...::readDepthAttachment - ... without GL_NV_read_depth"
+    missingCubeMapArray, ///< "ERROR: ... GL_EXT_texture_cube_map_array not supported!" (ES 3.0)
 };
 /// Number of Message ids.
-constexpr int messageCount = static_cast<int>(Message::esReadDepthMissing) + 1;
+constexpr int messageCount = static_cast<int>(Message::missingCubeMapArray) + 1;
 
 /// The printf format of a console line, byte for byte as printed (newline included).
 QUORLITH_EXPORT const char* messageFormat(Message id);
