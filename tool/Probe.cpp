@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -348,24 +349,30 @@ std::vector<float> readColorAsFloats(const FramebufferObject& object, int index,
     return pixels;
 }
 
+// The depth attachment whole, read as `type` (an unsigned integer of the full range) and scaled
+// to 0..1.
+template <typename Value>
+std::vector<float> readNormalizedDepth(const FramebufferObject& object, GLenum type,
+                                       std::size_t pixelCount) {
+    std::vector<Value> values(pixelCount, 0);
+    object.readDepthAttachment(type, values.data());
+    const double full = static_cast<double>(std::numeric_limits<Value>::max());
+    std::vector<float> pixels(pixelCount);
+    std::transform(values.begin(), values.end(), pixels.begin(),
+                   [full](Value value) { return static_cast<float>(value / full); });
+    return pixels;
+}
+
 // The depth attachment whole, as floats in 0..1. OpenGL ES reads depth (by NV_read_depth) only
 // in the type that holds it exactly: unsigned integers of the full range for normalized depth.
 std::vector<float> readDepthAsFloats(const FramebufferObject& object, ContextProfile profile,
                                      std::size_t pixelCount) {
     const GLenum type = profile == ContextProfile::es ? esDepthReadType(object) : GL_FLOAT;
-    if (type == GL_UNSIGNED_INT || type == GL_UNSIGNED_SHORT) {
-        const double full = type == GL_UNSIGNED_INT ? 4294967295.0 : 65535.0;
-        std::vector<GLuint> words(pixelCount, 0);
-        std::vector<GLushort> shorts(pixelCount, 0);
-        object.readDepthAttachment(type, type == GL_UNSIGNED_INT
-                                             ? static_cast<void*>(words.data())
-                                             : static_cast<void*>(shorts.data()));
-        std::vector<float> pixels(pixelCount);
-        for (std::size_t i = 0; i < pixelCount; ++i) {
-            const double value = type == GL_UNSIGNED_INT ? words[i] : shorts[i];
-            pixels[i] = static_cast<float>(value / full);
-        }
-        return pixels;
+    if (type == GL_UNSIGNED_INT) {
+        return readNormalizedDepth<GLuint>(object, type, pixelCount);
+    }
+    if (type == GL_UNSIGNED_SHORT) {
+        return readNormalizedDepth<GLushort>(object, type, pixelCount);
     }
     std::vector<float> pixels(pixelCount, NAN);
     object.readDepthAttachment(GL_FLOAT, pixels.data());
