@@ -439,16 +439,6 @@ int esVersionOfCurrentContext() {
     return major * 10 + minor;
 }
 
-// Framebuffer objects, multisampling and blits are all in ES 3.0; ES 2 has too little of them
-// (no multisample renderbuffers, blits or draw buffers) to build anything the class describes.
-bool checkEsEntryPoints(GLenum) {
-    const bool loaded = esVersionOfCurrentContext() >= 30 && hasCoreFramebufferEntryPoints();
-    if (!loaded) {
-        printMessage(Message::missingOpenGLES3);
-    }
-    return loaded;
-}
-
 // Whether `extension` is one of the space-separated names of `list`.
 bool listNames(const char* list, const char* extension) {
     const std::size_t length = std::strlen(extension);
@@ -460,6 +450,16 @@ bool listNames(const char* list, const char* extension) {
         }
     }
     return false;
+}
+
+// Framebuffer objects, multisampling and blits are all in ES 3.0; ES 2 has too little of them
+// (no multisample renderbuffers, blits or draw buffers) to build anything the class describes.
+bool checkEsEntryPoints(GLenum) {
+    const bool loaded = esVersionOfCurrentContext() >= 30 && hasCoreFramebufferEntryPoints();
+    if (!loaded) {
+        printMessage(Message::missingOpenGLES3);
+    }
+    return loaded;
 }
 
 // The extensions are asked of the GL itself (GLEW keeps no flag for some of ES's), in the one
@@ -591,8 +591,12 @@ void chooseEsListedColorFormats(const ContextFeatures& features, int count,
 }
 
 // ES uploads depth only from UNSIGNED_SHORT, UNSIGNED_INT or FLOAT data, each fitting its format,
-// and has no 32-bit integer depth: "depth=32" becomes the float one.
+// and has no 32-bit integer depth: "depth=32" becomes the float one. A packed depth-stencil
+// format ("depthstencil") keeps the packed type it was named with, the only one ES takes for it.
 void chooseEsDepthFormat(GLenum& internalFormat, GLenum& type) {
+    if (internalFormat == GL_DEPTH24_STENCIL8 || internalFormat == GL_DEPTH32F_STENCIL8) {
+        return;
+    }
     if (internalFormat == GL_DEPTH_COMPONENT32) {
         printMessage(Message::esFloatDepth);
         internalFormat = GL_DEPTH_COMPONENT32F;

@@ -4,27 +4,35 @@
 
 #include "ToolContext.h"
 
+#include <cstring>
+
 namespace {
 
 struct Limit {
     const char* name;
     GLenum value;
     bool (*available)();
+    bool inOpenGLES; ///< whether OpenGL ES 3.0 has it
 };
 
-// Each limit is asked only where the GL has the version or extension that defines it.
+// Each limit is asked only where the GL has the version or extension that defines it. In
+// OpenGL ES GLEW's flags say nothing (see ToolContext.cpp): there ES 3.0's own limits are asked.
 const Limit limits[] = {
     {"GL_MAX_DRAW_BUFFERS", GL_MAX_DRAW_BUFFERS,
-     [] { return GLEW_VERSION_2_0 != 0 || GLEW_ARB_draw_buffers != 0; }},
+     [] { return GLEW_VERSION_2_0 != 0 || GLEW_ARB_draw_buffers != 0; }, true},
     {"GL_MAX_COLOR_ATTACHMENTS_EXT", GL_MAX_COLOR_ATTACHMENTS_EXT,
-     [] { return GLEW_EXT_framebuffer_object != 0; }},
+     [] { return GLEW_EXT_framebuffer_object != 0; }, true},
     {"GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB", GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB,
-     [] { return GLEW_ARB_texture_rectangle != 0; }},
+     [] { return GLEW_ARB_texture_rectangle != 0; }, false},
     {"GL_MAX_RENDERBUFFER_SIZE_EXT", GL_MAX_RENDERBUFFER_SIZE_EXT,
-     [] { return GLEW_EXT_framebuffer_object != 0; }},
-    {"GL_MAX_SAMPLES_EXT", GL_MAX_SAMPLES_EXT,
-     [] { return GLEW_EXT_framebuffer_multisample != 0; }},
+     [] { return GLEW_EXT_framebuffer_object != 0; }, true},
+    {"GL_MAX_SAMPLES_EXT", GL_MAX_SAMPLES_EXT, [] { return GLEW_EXT_framebuffer_multisample != 0; },
+     true},
 };
+
+bool hasLimit(const Limit& limit) {
+    return classKind() == quorlith::ContextKind::openGLES ? limit.inOpenGLES : limit.available();
+}
 
 std::string glString(GLenum name) {
     const auto* text = reinterpret_cast<const char*>(glGetString(name));
@@ -42,7 +50,7 @@ struct FramebufferQueries {
 };
 
 FramebufferQueries framebufferQueries() {
-    if (classTakesCorePath()) {
+    if (classUsesCoreEntryPoints()) {
         return {glBindFramebuffer, glGetFramebufferAttachmentParameteriv, glBindRenderbuffer,
                 glGetRenderbufferParameteriv};
     }
@@ -117,6 +125,35 @@ GLint attachedInternalFormat(const FramebufferObject& object, GLenum attachmentP
     return format;
 }
 
+bool hasGlExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint index = 0; index < count; ++index) {
+        const auto* extension =
+            reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(index)));
+        if (extension != nullptr && std::strcmp(extension, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+GLenum esDepthReadType(const FramebufferObject& object) {
+    GLint savedFramebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &savedFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, object.framebufferId);
+    GLint componentType = GL_NONE;
+    GLint depthSize = 0;
+    glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &componentType);
+    glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthSize);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
+    return componentType == GL_FLOAT ? GL_FLOAT
+           : depthSize == 16         ? GL_UNSIGNED_SHORT
+                                     : GL_UNSIGNED_INT;
+}
+
 // GL_RENDERBUFFER_SAMPLES_EXT of renderbuffer `name`, with the binding put back.
 GLint renderbufferSamples(GLuint name) {
     const FramebufferQueries gl = framebufferQueries();
@@ -129,17 +166,33 @@ GLint renderbufferSamples(GLuint name) {
     return samples;
 }
 
-bool classTakesCorePath() {
-    return FramebufferObject::currentContextKind() == quorlith::ContextKind::core;
+quorlith::ContextKind classKind() {
+    return FramebufferObject::currentContextKind();
+}
+
+bool classUsesCoreEntryPoints() {
+    return classKind() != quorlith::ContextKind::compatibility;
+}
+
+ContextProfile classProfile() {
+    switch (classKind()) {
+    case quorlith::ContextKind::core:
+        return ContextProfile::core;
+    case quorlith::ContextKind::openGLES:
+        return ContextProfile::es;
+    case quorlith::ContextKind::compatibility:
+        break;
+    }
+    return ContextProfile::compatibility;
 }
 
 std::string currentProfileName() {
-    return profileName(classTakesCorePath() ? ContextProfile::core : ContextProfile::compatibility);
+    return profileName(classProfile());
 }
 
 GLenum objectReadTarget() {
-    return classTakesCorePath() || GLEW_EXT_framebuffer_blit ? GL_READ_FRAMEBUFFER_EXT
-                                                             : GL_FRAMEBUFFER_EXT;
+    return classUsesCoreEntryPoints() || GLEW_EXT_framebuffer_blit ? GL_READ_FRAMEBUFFER_EXT
+                                                                   : GL_FRAMEBUFFER_EXT;
 }
 
 void bindObjectFramebuffer(GLenum target, GLuint name) {
@@ -154,7 +207,7 @@ GlCapabilities queryGlCapabilities(const char* windowSystem) {
     gl.vendor = glString(GL_VENDOR);
     gl.renderer = glString(GL_RENDERER);
     for (const Limit& limit : limits) {
-        if (limit.available()) {
+        if (hasLimit(limit)) {
             GLint value = 0;
             glGetIntegerv(limit.value, &value);
             gl.limits.emplace_back(limit.name, value);

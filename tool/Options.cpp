@@ -87,7 +87,7 @@ const char* readProbe(ToolOptions& options, const char* value) {
 const char* readProfile(ToolOptions& options, const char* value) {
     const std::optional<ContextProfile> profile = profileNamed(value);
     if (!profile) {
-        return "--profile takes compatibility or core, not \"%s\"";
+        return "--profile takes compatibility, core or es, not \"%s\"";
     }
     options.profile = *profile;
     return nullptr;
@@ -164,8 +164,8 @@ constexpr Option optionTable[] = {
      "build every layout the probe plan tries, read each back, print the matrix of\n"
      "what this GL renders into and write probe.json and probe.md in DIR, exit"},
     {"--profile", nullptr, "PROFILE", false, readProfile,
-     "compatibility (the default) or core: the context --report and --probe\n"
-     "build their layouts in"},
+     "compatibility (the default), core or es (OpenGL ES 3, always through EGL):\n"
+     "the context --report and --probe build their layouts in"},
     {"--explain", nullptr, "STRING", false, readExplain,
      "say how STRING is read, token by token, and its canonical form, exit"},
     {"--json", nullptr, nullptr, false, readJson,
@@ -377,12 +377,17 @@ bool readOptions(int argc, char** argv, ToolOptions& options) {
         errorArgument = composedArgument.c_str();
     }
     // The viewer's frames are fixed-function: only what builds layouts without drawing frames
-    // runs in a core profile.
-    if (error.empty() && options.profile == ContextProfile::core &&
+    // runs in a core profile or in OpenGL ES.
+    if (error.empty() && options.profile != ContextProfile::compatibility &&
         !options.buildsWithoutFrames() && options.explainString == nullptr) {
-        error = "%s: the viewer's frames are fixed-function, so only --report and --probe run in "
-                "a core profile";
-        errorArgument = "--profile core needs --report or --probe";
+        error = options.profile == ContextProfile::core
+                    ? "%s: the viewer's frames are fixed-function, so only --report and --probe "
+                      "run in a core profile"
+                    : "%s: the viewer draws desktop GL in GLUT's window, so only --report and "
+                      "--probe run in OpenGL ES";
+        errorArgument = options.profile == ContextProfile::core
+                            ? "--profile core needs --report or --probe"
+                            : "--profile es needs --report or --probe";
     }
     if (error.empty()) {
         error = combinationError(options, errorArgument);

@@ -29,7 +29,8 @@ struct ToolOptions {
     std::vector<char*> glutArguments;
 
     /// Whether the run builds layouts without drawing frames: the report or the probe, without
-    /// the tour (which draws every layout). Only such a run can take a core profile, or EGL.
+    /// the tour (which draws every layout). Only such a run can take a core profile, OpenGL
+    /// ES, or EGL.
     bool buildsWithoutFrames() const {
         return tourDirectory == nullptr && (report || probeDirectory != nullptr);
     }
@@ -43,7 +44,7 @@ std::string usageText();
 /// Reads the whole command line before any GLUT call: the program's options and GLUT's fixed
 /// set (-display, -geometry, -iconic, -indirect, -direct, -gldebug, -sync), each value checked.
 /// A usage error gets one line on standard error and false, unless --help or --version was
-/// asked for too. `--profile core` without --report or --probe is one.
+/// asked for too. `--profile core` or `--profile es` without --report or --probe is one.
 bool readOptions(int argc, char** argv, ToolOptions& options);
 /// One entry of the option table, as the help, the manual page and the README name it.
 struct OptionName {

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,9 +54,10 @@ struct FormatTraits {
     bool hasAlpha;
 };
 
-// What the internal format the GL reports holds; for a format not listed, what the mode asked.
+// What the internal format the GL reports holds; where the GL cannot say (a texture's format in
+// OpenGL ES 3.0), what the class made; for a format not listed, what the mode asked.
 FormatTraits traitsOf(GLint internalFormat, const FramebufferObject& object) {
-    switch (internalFormat) {
+    switch (internalFormat != 0 ? internalFormat : static_cast<GLint>(object.colorInternalFormat)) {
     case GL_RGB:
     case GL_RGB8:
         return {false, false};
@@ -199,7 +201,8 @@ const GLfloat* listedClearColor(const FramebufferObject& object) {
     return object.layout().hasFloatColor() ? floatClearColor : clearColor;
 }
 
-ListedColorRead listedColorRead(const quorlith::ColorFormat& color, const GLfloat* cleared) {
+ListedColorRead listedColorRead(const quorlith::ColorFormat& color, const GLfloat* cleared,
+                                ContextProfile profile) {
     const int channels = color.channels();
     ListedColorRead read;
     read.format = GL_RGBA;
@@ -234,14 +237,21 @@ ListedColorRead listedColorRead(const quorlith::ColorFormat& color, const GLfloa
     if (color.isSrgb()) {
         read.type = GL_UNSIGNED_BYTE;
         read.tolerance = 1.0;
+    } else if (profile == ContextProfile::es && !color.isInteger() && !color.isFloat()) {
+        // OpenGL ES reads normalized color as bytes only: within the same tolerance, in bytes.
+        read.type = GL_UNSIGNED_BYTE;
+        read.tolerance = colorTolerance * 255.0;
+        for (double& value : read.expected) {
+            value = std::round(value * 255.0);
+        }
     }
     return read;
 }
 
-// A full-viewport draw for the stencil test, with color writes off: fixed-function in a
-// compatibility context, a program of its own (made once) in a core one.
-void drawFullViewport(bool core) {
-    if (!core) {
+// A full-viewport draw for the stencil test, with color writes off: fixed-function, or
+// `throughProgram` a program of its own (made once), as a core context and OpenGL ES draw.
+void drawFullViewport(bool throughProgram, ContextProfile profile) {
+    if (!throughProgram) {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
@@ -253,15 +263,21 @@ void drawFullViewport(bool core) {
     static GLuint vertexArray = 0;
     if (program == 0) {
         // One triangle that covers the viewport, from the vertex number alone; GLSL 1.30 where
-        // the GL is a forward-compatible 3.0 or newer without 3.3.
-        const std::string version = GLEW_VERSION_3_3 ? "#version 330 core\n" : "#version 130\n";
+        // the GL is a forward-compatible 3.0 or newer without 3.3, GLSL ES 3.00 in OpenGL ES
+        // (whose fragment shaders name a precision).
+        const std::string version = profile == ContextProfile::es ? "#version 300 es\n"
+                                    : GLEW_VERSION_3_3            ? "#version 330 core\n"
+                                                                  : "#version 130\n";
+        const std::string precision =
+            profile == ContextProfile::es ? "precision mediump float;\n" : "";
         const std::string vertexText =
             version + "void main() {\n"
                       "    gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1),\n"
                       "                       float((gl_VertexID >> 1) * 4 - 1), 0.0, 1.0);\n"
                       "}\n";
-        const std::string fragmentText = version + "out vec4 color;\n"
-                                                   "void main() { color = vec4(1.0); }\n";
+        const std::string fragmentText = version + precision +
+                                         "out vec4 color;\n"
+                                         "void main() { color = vec4(1.0); }\n";
         const char* vertexSource = vertexText.c_str();
         const char* fragmentSource = fragmentText.c_str();
         program = glCreateProgram();
@@ -283,10 +299,91 @@ void drawFullViewport(bool core) {
     glUseProgram(0);
 }
 
+// Whether depth and stencil can be read back at all: OpenGL ES reads them only by extension.
+bool readsDepth(ContextProfile profile) {
+    return profile != ContextProfile::es || hasGlExtension("GL_NV_read_depth");
+}
+bool readsStencil(ContextProfile profile) {
+    return profile != ContextProfile::es || hasGlExtension("GL_NV_read_stencil");
+}
+
+// Makes the bound framebuffer draw into no color buffer: OpenGL ES has glDrawBuffers only.
+void drawIntoNoColorBuffer(ContextProfile profile) {
+    if (profile == ContextProfile::es) {
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+    } else {
+        glDrawBuffer(GL_NONE);
+    }
+}
+
+// The depth clear value: OpenGL ES has the single-precision call only.
+void setClearDepth(ContextProfile profile, GLclampd depth) {
+    if (profile == ContextProfile::es) {
+        glClearDepthf(static_cast<GLfloat>(depth));
+    } else {
+        glClearDepth(depth);
+    }
+}
+
+// Normalized color as OpenGL ES reads it: bytes, which the comparison takes as 0..1.
+std::vector<float> normalizedBytes(const std::vector<GLubyte>& bytes) {
+    std::vector<float> values(bytes.size());
+    std::transform(bytes.begin(), bytes.end(), values.begin(),
+                   [](GLubyte byte) { return static_cast<float>(byte) / 255.0f; });
+    return values;
+}
+
+// Color attachment `index` whole, as floats per channel of RGBA. A desktop GL converts any
+// attachment that is not integer to floats itself; OpenGL ES reads normalized color as bytes
+// only, float color as floats.
+std::vector<float> readColorAsFloats(const FramebufferObject& object, int index, bool isFloat,
+                                     ContextProfile profile, std::size_t pixelCount) {
+    if (profile == ContextProfile::es && !isFloat) {
+        std::vector<GLubyte> bytes(pixelCount * 4, 0);
+        object.readColorAttachment(index, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        return normalizedBytes(bytes);
+    }
+    std::vector<float> pixels(pixelCount * 4, NAN);
+    object.readColorAttachment(index, GL_RGBA, GL_FLOAT, pixels.data());
+    return pixels;
+}
+
+// The depth attachment whole, read as `type` (an unsigned integer of the full range) and scaled
+// to 0..1.
+template <typename Value>
+std::vector<float> readNormalizedDepth(const FramebufferObject& object, GLenum type,
+                                       std::size_t pixelCount) {
+    std::vector<Value> values(pixelCount, 0);
+    object.readDepthAttachment(type, values.data());
+    const double full = static_cast<double>(std::numeric_limits<Value>::max());
+    std::vector<float> pixels(pixelCount);
+    std::transform(values.begin(), values.end(), pixels.begin(),
+                   [full](Value value) { return static_cast<float>(value / full); });
+    return pixels;
+}
+
+// The depth attachment whole, as floats in 0..1. OpenGL ES reads depth (by NV_read_depth) only
+// in the type that holds it exactly: unsigned integers of the full range for normalized depth.
+std::vector<float> readDepthAsFloats(const FramebufferObject& object, ContextProfile profile,
+                                     std::size_t pixelCount) {
+    const GLenum type = profile == ContextProfile::es ? esDepthReadType(object) : GL_FLOAT;
+    if (type == GL_UNSIGNED_INT) {
+        return readNormalizedDepth<GLuint>(object, type, pixelCount);
+    }
+    if (type == GL_UNSIGNED_SHORT) {
+        return readNormalizedDepth<GLushort>(object, type, pixelCount);
+    }
+    std::vector<float> pixels(pixelCount, NAN);
+    object.readDepthAttachment(GL_FLOAT, pixels.data());
+    return pixels;
+}
+
 // Clears every attachment to the known values, writes the stencil through a stencil-tested
 // draw, resolves, and reads every attachment back.
 std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint colorInternalFormat,
-                                          bool core) {
+                                          ContextProfile profile) {
+    const bool core = profile != ContextProfile::compatibility;
     const bool hasStencil = object.hasStencil && object.hasDepth;
     object.beginRendering(false);
     // Set up: every color attachment drawn (the default is the first one only), every mask
@@ -297,7 +394,7 @@ std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint color
         drawBuffers.push_back(FramebufferObject::colorAttachmentEnum(index));
     }
     if (drawBuffers.empty()) {
-        glDrawBuffer(GL_NONE);
+        drawIntoNoColorBuffer(profile);
     } else if (glDrawBuffers != nullptr) {
         glDrawBuffers(static_cast<GLsizei>(drawBuffers.size()), drawBuffers.data());
     }
@@ -308,7 +405,7 @@ std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint color
     glStencilMask(0xFF);
     const GLfloat* cleared = object.colorsListed ? listedClearColor(object) : clearColor;
     glClearColor(cleared[0], cleared[1], cleared[2], cleared[3]);
-    glClearDepth(clearDepth);
+    setClearDepth(profile, clearDepth);
     glClearStencil(0);
     // glClear leaves an integer attachment undefined: such a layout's colors are cleared one
     // attachment at a time, each with a value of its own kind, after the stencil draw.
@@ -330,10 +427,10 @@ std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint color
         // the program where there is one, as Mesa refuses a fixed-function draw into a
         // framebuffer with integer color even so (GL_INVALID_OPERATION).
         if (integerColor) {
-            glDrawBuffer(GL_NONE);
+            drawIntoNoColorBuffer(profile);
         }
         if (!integerColor || core || GLEW_VERSION_3_0) {
-            drawFullViewport(core || integerColor);
+            drawFullViewport(core || integerColor, profile);
         } else {
             // Before 3.0 there is no program of GLSL 1.30 to draw with: the left half is
             // cleared to what the draw would have made it, so the stencil is still read back.
@@ -400,7 +497,7 @@ std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint color
             // Each attachment as its own kind, the halves of a region read each: the class's
             // region reads and whole reads agree.
             const ListedColorRead read =
-                listedColorRead(object.colorAttachmentFormats[index], cleared);
+                listedColorRead(object.colorAttachmentFormats[index], cleared, profile);
             std::vector<double> values;
             if (read.type == GL_FLOAT) {
                 std::vector<float> pixels(pixelCount * 4, NAN);
@@ -435,20 +532,19 @@ std::vector<ReadbackCheck> useAndReadBack(FramebufferObject& object, GLint color
             checks.push_back(compare(name, values, 4, 0, probeSize, read.expected, read.tolerance));
             continue;
         }
-        std::vector<float> pixels(pixelCount * 4, NAN);
-        object.readColorAttachment(index, GL_RGBA, GL_FLOAT, pixels.data());
+        std::vector<float> pixels =
+            readColorAsFloats(object, index, traits.isFloat, profile, pixelCount);
         planted(name, pixels);
         checks.push_back(compare(name, std::vector<double>(pixels.begin(), pixels.end()), 4, 0,
                                  probeSize, expectedColor(traits), colorTolerance));
     }
-    if (object.hasDepth) {
-        std::vector<float> pixels(pixelCount, NAN);
-        object.readDepthAttachment(GL_FLOAT, pixels.data());
+    if (object.hasDepth && readsDepth(profile)) {
+        std::vector<float> pixels = readDepthAsFloats(object, profile, pixelCount);
         planted("depth", pixels);
         checks.push_back(compare("depth", std::vector<double>(pixels.begin(), pixels.end()), 1, 0,
                                  probeSize, {clearDepth}, depthTolerance));
     }
-    if (hasStencil) {
+    if (hasStencil && readsStencil(profile)) {
         std::vector<GLubyte> values(pixelCount, 0xFF);
         bindObjectFramebuffer(objectReadTarget(), object.framebufferId);
         if (!object.hasColor) {
@@ -519,7 +615,10 @@ ReadbackCheck compareAll(const std::string& attachment, const std::vector<float>
 // each read back on its own: a layer drawn into another's place, a neighbour cleared with it, a
 // face out of order or a level of the wrong size shows as a wrong value. The depth is checked
 // where it is a texture; a depth renderbuffer is one image that every layer shares.
-std::vector<ReadbackCheck> layersAndLevelsReadBack(FramebufferObject& object) {
+std::vector<ReadbackCheck> layersAndLevelsReadBack(FramebufferObject& object,
+                                                   GLint colorInternalFormat,
+                                                   ContextProfile profile) {
+    const bool colorIsFloat = traitsOf(colorInternalFormat, object).isFloat;
     // Layer 0 exists at every level: chosen first, the level is never refused for a 3D slice
     // that its level does not have.
     for (int level = 0; level < object.levelCount; ++level) {
@@ -533,7 +632,7 @@ std::vector<ReadbackCheck> layersAndLevelsReadBack(FramebufferObject& object) {
             glDepthMask(GL_TRUE);
             const auto value = static_cast<GLfloat>(layerLevelValue(layer, level));
             glClearColor(value, 0.0f, 0.0f, 1.0f);
-            glClearDepth(value);
+            setClearDepth(profile, value);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             object.endRendering(false);
         }
@@ -549,14 +648,13 @@ std::vector<ReadbackCheck> layersAndLevelsReadBack(FramebufferObject& object) {
             const std::string where =
                 " layer " + std::to_string(layer) + " level " + std::to_string(level);
             const double value = layerLevelValue(layer, level);
-            std::vector<float> pixels(pixelCount * 4, NAN);
-            object.readColorAttachment(0, GL_RGBA, GL_FLOAT, pixels.data());
+            std::vector<float> pixels =
+                readColorAsFloats(object, 0, colorIsFloat, profile, pixelCount);
             planted("color 0" + where, pixels);
             checks.push_back(
                 compareAll("color 0" + where, pixels, 4, {value, 0.0, 0.0, 1.0}, colorTolerance));
-            if (object.hasDepth && object.depthIsTexture) {
-                std::vector<float> depth(pixelCount, NAN);
-                object.readDepthAttachment(GL_FLOAT, depth.data());
+            if (object.hasDepth && object.depthIsTexture && readsDepth(profile)) {
+                std::vector<float> depth = readDepthAsFloats(object, profile, pixelCount);
                 planted("depth" + where, depth);
                 checks.push_back(compareAll("depth" + where, depth, 1, {value}, depthTolerance));
             }
@@ -585,6 +683,9 @@ constexpr MissingExtensionMessage missingExtensionMessages[] = {
     {quorlith::Message::missingFramebufferMultisample, "GL_EXT_framebuffer_multisample"},
     {quorlith::Message::missingFramebufferBlit, "GL_EXT_framebuffer_blit"},
     {quorlith::Message::missingCoreFramebuffer, "GL_ARB_framebuffer_object"},
+    {quorlith::Message::missingColorBufferFloat, "GL_EXT_color_buffer_float"},
+    {quorlith::Message::missingColorBufferHalfFloat, "GL_EXT_color_buffer_half_float"},
+    {quorlith::Message::missingCubeMapArray, "GL_OES_texture_cube_map_array"},
 };
 
 // The extension a message of the class says is missing, or null for any other message.
@@ -602,7 +703,7 @@ const char* missingExtensionOf(quorlith::Message message) {
 // for this layout.
 std::vector<std::string> missingExtensions(const quorlith::Layout& asked,
                                            const std::vector<quorlith::Message>& messages,
-                                           bool core) {
+                                           ContextProfile profile) {
     std::vector<std::string> missing;
     const auto add = [&missing](const std::string& name) {
         if (std::find(missing.begin(), missing.end(), name) == missing.end()) {
@@ -614,7 +715,7 @@ std::vector<std::string> missingExtensions(const quorlith::Layout& asked,
             add(extension);
         }
     }
-    if (core) {
+    if (profile != ContextProfile::compatibility) {
         return missing;
     }
     // r11g11b10f is float color of its own extension.
@@ -696,7 +797,7 @@ Verdict verdictOf(const ProbeRecord& record) {
     return adjusted ? Verdict::adjusted : Verdict::working;
 }
 
-ProbeRecord probeLayout(const PlannedLayout& layout, bool core) {
+ProbeRecord probeLayout(const PlannedLayout& layout, ContextProfile profile) {
     ProbeRecord record;
     record.cells = layout.cells;
     record.made.mode = layout.mode;
@@ -706,20 +807,23 @@ ProbeRecord probeLayout(const PlannedLayout& layout, bool core) {
     auto object = std::make_unique<FramebufferObject>(layout.mode.c_str());
     recordBuild(record.made, [&object] { object->initialize(probeSize, probeSize); });
     recordWhatWasMade(*object, record.made);
-    record.builtAs = object->describe();
+    // A layout OpenGL ES refuses (target=rect) builds nothing, whatever its string reads as.
+    const bool refused = profile == ContextProfile::es && !object->initialized;
+    record.builtAs = refused ? "" : object->describe();
     record.fallbackKept = object->initialized && asked.hasColor && asked.firstColor().isTexture &&
                           asked.colorIsFloat() &&
                           object->colorInternalFormat != asked.firstColor().internalFormat;
     const std::vector<quorlith::Message>& messages = object->latestBuildMessages();
-    record.missingExtensions = missingExtensions(asked, messages, core);
+    record.missingExtensions = missingExtensions(asked, messages, profile);
     record.classNamedMissing =
         std::any_of(messages.begin(), messages.end(), [](quorlith::Message message) {
             return missingExtensionOf(message) != nullptr;
         });
     if (object->initialized && object->isComplete()) {
-        record.readback = isLayeredTarget(object->textureTarget)
-                              ? layersAndLevelsReadBack(*object)
-                              : useAndReadBack(*object, record.made.colorInternalFormat, core);
+        record.readback =
+            isLayeredTarget(object->textureTarget)
+                ? layersAndLevelsReadBack(*object, record.made.colorInternalFormat, profile)
+                : useAndReadBack(*object, record.made.colorInternalFormat, profile);
     }
     record.verdict = verdictOf(record);
     // Nothing the probe did may show up as the next layout's GL error.
@@ -731,18 +835,20 @@ ProbeRecord probeLayout(const PlannedLayout& layout, bool core) {
 Probe runProbePlan(const char* windowSystem) {
     Probe probe;
     probe.gl = queryGlCapabilities(windowSystem);
-    // The class's own decision: a forward-compatible context has no fixed-function drawing.
-    const bool core = classTakesCorePath();
+    // The class's own decision: a forward-compatible context has no fixed-function drawing,
+    // OpenGL ES its own rules.
+    const ContextProfile profile = classProfile();
     ProbeLimits limits;
     limits.maxDrawBuffers = limitOf(probe.gl, "GL_MAX_DRAW_BUFFERS");
     limits.maxSamples = limitOf(probe.gl, "GL_MAX_SAMPLES_EXT");
     limits.hasTargetKey = modeStringHasTargetKey();
     limits.hasLayeredTargets = modeStringHasLayeredTargets();
+    limits.hasRectangleTextures = profile != ContextProfile::es;
     const std::vector<PlannedLayout> plan = probePlan(limits);
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t index = 0; index < plan.size(); ++index) {
         std::fprintf(stderr, "[%zu/%zu] %s\n", index + 1, plan.size(), plan[index].mode.c_str());
-        probe.layouts.push_back(probeLayout(plan[index], core));
+        probe.layouts.push_back(probeLayout(plan[index], profile));
         probe.layouts.back().made.index = static_cast<int>(index);
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

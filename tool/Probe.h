@@ -8,6 +8,7 @@
 #include "Builds.h"
 #include "GlQueries.h"
 #include "ProbePlan.h"
+#include "ToolContext.h"
 
 #include <string>
 #include <vector>
@@ -68,9 +69,11 @@ Verdict verdictOf(const ProbeRecord& record);
 /// they are compared, so a test can plant a wrong value. Null in the program.
 extern void (*probeReadbackFault)(const std::string& attachment, std::vector<float>& pixels);
 
-/// Builds, inspects and reads back one layout in the current context. `core` says whether the
-/// context is a core-profile one (no fixed-function drawing).
-ProbeRecord probeLayout(const PlannedLayout& layout, bool core);
+/// Builds, inspects and reads back one layout in the current context, which is of `profile`
+/// as the class decides it: a core profile and OpenGL ES draw without fixed-function calls, and
+/// ES reads each kind of attachment in the pixel type it allows (depth and stencil only where
+/// NV_read_depth and NV_read_stencil let it; otherwise they are not read back).
+ProbeRecord probeLayout(const PlannedLayout& layout, ContextProfile profile);
 /// Probes every layout of the plan for the current context's limits, with a progress line per
 /// layout on standard error.
 Probe runProbePlan(const char* windowSystem);

@@ -237,7 +237,10 @@ std::vector<PlannedLayout> probePlan(const ProbeLimits& limits) {
         textureLayouts.push_back(joined(companionColor, "depth=24t stencil=t samples=4"));
         for (const std::string& layout : textureLayouts) {
             for (const char* target : {"rect", "2d"}) {
-                plan.add(canonical(joined(layout, std::string("target=") + target)),
+                const std::string targetToken = std::string("target=") + target;
+                const bool named = !limits.hasRectangleTextures && targetToken == "target=rect";
+                plan.add(named ? joined(canonical(layout), targetToken)
+                               : canonical(joined(layout, targetToken)),
                          ProbeGroup::target, canonical(layout), target);
             }
         }

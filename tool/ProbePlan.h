@@ -66,6 +66,10 @@ struct ProbeLimits {
     int maxSamples = 0;     ///< GL_MAX_SAMPLES; 0 when the GL has no multisampling
     bool hasTargetKey = false;
     bool hasLayeredTargets = false; ///< the mode string reads target=cube and its kin
+    /// False in OpenGL ES, where a string without `target` means 2D textures and target=rect is
+    /// refused: the texture target matrix's rectangle column then names target=rect, which a
+    /// desktop string leaves out as the default.
+    bool hasRectangleTextures = true;
 };
 
 /// One cell of a matrix that a layout fills, with the places of its row and column in the

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -19,16 +20,26 @@ namespace {
 // the newest it has.
 constexpr int coreMajorVersion = 3;
 constexpr int coreMinorVersion = 3;
+// OpenGL ES 3.x, the newest minor version first: an EGL may refuse a version it does not have
+// rather than give the newest it has (Mesa with MESA_GLES_VERSION_OVERRIDE does).
+constexpr int esMajorVersion = 3;
+constexpr int esMinorVersions[] = {2, 1, 0};
 
-void printContextError(const char* what) {
-    std::fprintf(stderr, "quorlith: %s\n", what);
+// Says why no context was made. An OpenGL ES context is an EGL one even where an X display
+// answers; a desktop one is only for want of a display.
+void printContextError(ContextProfile profile, const char* what) {
+    std::fprintf(stderr, "quorlith: %s%s\n",
+                 profile == ContextProfile::es ? "" : "no X display, and ", what);
 }
 
 // GLEW in a core profile finds the entry points only when told to look for all of them; built
 // for GLX it answers GLEW_ERROR_NO_GLX_DISPLAY under EGL, yet has loaded every entry point and
-// extension flag of the current context before it looks for GLX.
+// extension flag of the current context before it looks for GLX. It knows desktop versions only:
+// OpenGL ES 3.2 reads to it as 3.2, whose entry points lack ES's own from later desktop versions
+// (glClearDepthf), so ES too needs every entry point looked for. Its extension flags then say
+// only that entry points were found (under libglvnd every name has one), not what ES offers.
 bool loadGlewUnderEgl(ContextProfile profile) {
-    if (profile == ContextProfile::core) {
+    if (profile != ContextProfile::compatibility) {
         glewExperimental = GL_TRUE;
     }
     const GLenum result = glewInit();
@@ -41,30 +52,49 @@ bool loadGlewUnderEgl(ContextProfile profile) {
     return true;
 }
 
-std::optional<ToolContext> openEglContext(ContextProfile profile) {
+// A context of `profile` on the surfaceless display, not yet current.
+void* createEglContext(ContextProfile profile, quorlith::SurfacelessFailure& failure) {
     quorlith::SurfacelessContextRequest request;
-    request.core = profile == ContextProfile::core;
-    request.majorVersion = coreMajorVersion;
-    request.minorVersion = coreMinorVersion;
+    if (profile != ContextProfile::es) {
+        request.core = profile == ContextProfile::core;
+        request.majorVersion = coreMajorVersion;
+        request.minorVersion = coreMinorVersion;
+        return quorlith::createSurfacelessContext(request, failure);
+    }
+    request.openGLES = true;
+    request.majorVersion = esMajorVersion;
+    void* context = nullptr;
+    for (const int minorVersion : esMinorVersions) {
+        request.minorVersion = minorVersion;
+        context = quorlith::createSurfacelessContext(request, failure);
+        if (context != nullptr || failure != quorlith::SurfacelessFailure::noContext) {
+            break;
+        }
+    }
+    return context;
+}
+
+std::optional<ToolContext> openEglContext(ContextProfile profile) {
     quorlith::SurfacelessFailure failure = quorlith::SurfacelessFailure::none;
-    void* context = quorlith::createSurfacelessContext(request, failure);
+    void* context = createEglContext(profile, failure);
     if (failure == quorlith::SurfacelessFailure::noPlatform) {
-        printContextError("no X display, and EGL's surfaceless platform is not available");
+        printContextError(profile, "EGL's surfaceless platform is not available");
         return std::nullopt;
     }
+    const bool es = profile == ContextProfile::es;
     if (failure == quorlith::SurfacelessFailure::noConfig) {
-        printContextError("no X display, and EGL offers no OpenGL configuration");
+        printContextError(profile, es ? "EGL offers no OpenGL ES 3 configuration"
+                                      : "EGL offers no OpenGL configuration");
         return std::nullopt;
     }
     if (context == nullptr || !quorlith::makeSurfacelessContextCurrent(context)) {
-        std::fprintf(stderr,
-                     "quorlith: no X display, and EGL could not make a %s-profile "
-                     "context\n",
-                     profileName(profile));
+        const std::string kind =
+            es ? "an OpenGL ES 3" : std::string("a ") + profileName(profile) + "-profile";
+        printContextError(profile, ("EGL could not make " + kind + " context").c_str());
         return std::nullopt;
     }
     if (!loadGlewUnderEgl(profile)) {
-        printContextError("could not initialize GLEW in the EGL context");
+        std::fprintf(stderr, "quorlith: could not initialize GLEW in the EGL context\n");
         return std::nullopt;
     }
     // The context lives as long as the process: the report and the probe end with it.
@@ -86,11 +116,20 @@ int ignoreXError(Display*, XErrorEvent*) {
 } // namespace
 
 const char* profileName(ContextProfile profile) {
-    return profile == ContextProfile::core ? "core" : "compatibility";
+    switch (profile) {
+    case ContextProfile::core:
+        return "core";
+    case ContextProfile::es:
+        return "es";
+    case ContextProfile::compatibility:
+        break;
+    }
+    return "compatibility";
 }
 
 std::optional<ContextProfile> profileNamed(const char* text) {
-    for (const ContextProfile profile : {ContextProfile::compatibility, ContextProfile::core}) {
+    for (const ContextProfile profile :
+         {ContextProfile::compatibility, ContextProfile::core, ContextProfile::es}) {
         if (std::strcmp(text, profileName(profile)) == 0) {
             return profile;
         }
@@ -100,7 +139,7 @@ std::optional<ContextProfile> profileNamed(const char* text) {
 
 std::optional<ToolContext> openToolContext(int argc, char** argv, const WindowGeometry& geometry,
                                            ContextProfile profile, bool useWindow) {
-    if (!useWindow) {
+    if (!useWindow || profile == ContextProfile::es) {
         return openEglContext(profile);
     }
     if (profile == ContextProfile::core) {

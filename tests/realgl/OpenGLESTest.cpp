@@ -146,7 +146,8 @@ std::vector<Rgba> readColor(const FramebufferObject& object, int index) {
 // too): each format in the type that holds it, scaled to 0..1 here.
 std::vector<float> readDepth(const FramebufferObject& object) {
     std::vector<float> depth(width * height);
-    if (object.depthInternalFormat == GL_DEPTH_COMPONENT32F) {
+    if (object.depthInternalFormat == GL_DEPTH_COMPONENT32F ||
+        object.depthInternalFormat == GL_DEPTH32F_STENCIL8) {
         EXPECT_TRUE(object.readDepthAttachment(GL_FLOAT, depth.data()));
     } else if (object.depthInternalFormat == GL_DEPTH_COMPONENT16) {
         std::vector<GLushort> values(width * height);
@@ -254,7 +255,8 @@ std::ostream& operator<<(std::ostream& out, const LayoutCase& c) {
 }
 
 std::vector<LayoutCase> layoutCases() {
-    // The viewer's ten layouts, and renderbuffers of every kind, stencil among them.
+    // The viewer's ten layouts, renderbuffers of every kind, stencil among them, and the packed
+    // depth-stencil formats.
     const char* const modes[] = {
         "rgb=8t depth=24t",     "rgba=8t depth=24t stencil=t",
         "rgb=16t depth=24t",    "rgba=16t depth=16t",
@@ -265,9 +267,15 @@ std::vector<LayoutCase> layoutCases() {
         "rgb=16 depth=16",      "rgba=8t depth=24 stencil",
         "rgb=8 depth=32",
     };
+    const char* const packedDepthStencilModes[] = {"rgba=8t depthstencil=d32fs8t",
+                                                   "rgba=8t depthstencil=d24s8t",
+                                                   "rgba=8 depthstencil=d32fs8"};
+    std::vector<const char*> allModes(std::begin(modes), std::end(modes));
+    allModes.insert(allModes.end(), std::begin(packedDepthStencilModes),
+                    std::end(packedDepthStencilModes));
     std::vector<LayoutCase> cases;
     for (const char* suffix : {"", " target=2d", " samples=4"}) {
-        for (const char* mode : modes) {
+        for (const char* mode : allModes) {
             cases.push_back({mode + std::string(suffix)});
         }
     }
@@ -460,6 +468,28 @@ TEST_F(OpenGLESTest, RectangleTargetIsRefused) {
     EXPECT_EQ(capture.finish(),
               "ERROR: FramebufferObject - target=rect: OpenGL ES has no rectangle textures, "
               "nothing built (target=2d builds 2D textures)\n");
+    EXPECT_FALSE(object.initialized);
+    EXPECT_EQ(object.framebufferId, 0u);
+}
+
+// Cube map arrays are ES 3.2's: before it (the emulated 3.0, which lists neither extension) the
+// layout is refused with one line, as nothing could be attached; from it on it builds.
+TEST_F(OpenGLESTest, CubeMapArrayTargetNeedsES32) {
+    // A cube map layout is built square.
+    FramebufferObject object("rgba=8t depth=24 target=cubearray layers=2");
+    quorlith::StdoutCapture capture;
+    const bool built = object.initialize(width, width);
+    EXPECT_GL_CLEAN("initialize");
+    if (esVersion() >= 32) {
+        EXPECT_EQ(capture.finish(), "");
+        ASSERT_TRUE(built);
+        EXPECT_TRUE(object.isComplete()) << std::hex << object.status();
+        EXPECT_EQ(object.textureTarget, static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_ARRAY));
+        return;
+    }
+    EXPECT_EQ(capture.finish(),
+              "ERROR: FramebufferObject - GL_OES_texture_cube_map_array not supported!\n");
+    EXPECT_FALSE(built);
     EXPECT_FALSE(object.initialized);
     EXPECT_EQ(object.framebufferId, 0u);
 }

@@ -42,7 +42,7 @@ TEST(CommandLineEndToEndTest, AnswersHelpVersionBadArgumentsAndNoDisplay) {
          DisplayChoice::unset,
          2,
          "",
-         {"--profile takes compatibility or core", "\"Core\""}},
+         {"--profile takes compatibility, core or es", "\"Core\""}},
         // The viewer's frames are fixed-function: a core profile is for building layouts only.
         {{"--profile", "core"},
          DisplayChoice::test,
@@ -54,6 +54,17 @@ TEST(CommandLineEndToEndTest, AnswersHelpVersionBadArgumentsAndNoDisplay) {
          2,
          "",
          {"--profile core needs --report or --probe"}},
+        // The viewer draws desktop GL in GLUT's window: OpenGL ES is for building layouts only.
+        {{"--profile", "es"},
+         DisplayChoice::test,
+         2,
+         "",
+         {"--profile es needs --report or --probe", "OpenGL ES"}},
+        {{"--tour", "out", "--profile", "es"},
+         DisplayChoice::unset,
+         2,
+         "",
+         {"--profile es needs --report or --probe"}},
         {{"--tour", "A", "--probe", "B"},
          DisplayChoice::unset,
          2,
@@ -166,20 +177,51 @@ TEST(CommandLineEndToEndTest, EchoesNoControlCharacterOfAUsersString) {
 TEST(CommandLineEndToEndTest, ReportAndProbeFailWithOneLineWhereNoContextCanBeMade) {
     const testsupport::TemporaryDirectory scratch("quorlith-no-context-");
     const std::string probeDirectory = (scratch / "probe").string();
-    const std::vector<std::vector<std::string>> commands = {
-        {"--report"}, {"--report", "--profile", "core"}, {"--probe", probeDirectory}};
-    for (const std::vector<std::string>& command : commands) {
-        SCOPED_TRACE(command.back());
+    const std::string noPlatform = "EGL's surfaceless platform is not available\n";
+    const struct {
+        std::vector<std::string> command;
+        std::string line;
+    } cases[] = {
+        {{"--report"}, "quorlith: no X display, and " + noPlatform},
+        {{"--report", "--profile", "core"}, "quorlith: no X display, and " + noPlatform},
+        {{"--probe", probeDirectory}, "quorlith: no X display, and " + noPlatform},
+        // OpenGL ES is EGL's whatever the display: its line names no display.
+        {{"--probe", probeDirectory, "--profile", "es"}, "quorlith: " + noPlatform},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.back());
         Launch launch;
         launch.display = DisplayChoice::unset;
         launch.shellSetUp = "export __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/vendor.json";
-        const Finished finished = runViewer(command, launch);
+        const Finished finished = runViewer(c.command, launch);
         EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status);
         EXPECT_EQ(finished.output, "");
-        EXPECT_EQ(finished.errors,
-                  "quorlith: no X display, and EGL's surfaceless platform is not available\n");
+        EXPECT_EQ(finished.errors, c.line);
     }
     EXPECT_FALSE(fs::exists(probeDirectory));
+}
+
+// An EGL without OpenGL ES 3 (Mesa's ES held at 2.0): the report and the probe say so in one line
+// and fail, display or not, since ES is always EGL's.
+TEST(CommandLineEndToEndTest, SaysInItsOwnLineWhenEglHasNoOpenGLES3) {
+    const testsupport::TemporaryDirectory scratch("quorlith-no-es-");
+    for (const DisplayChoice display : {DisplayChoice::test, DisplayChoice::unset}) {
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"--report", "--profile", "es"},
+              std::vector<std::string>{"--profile", "es", "--probe",
+                                       (scratch / "probe").string()}}) {
+            SCOPED_TRACE(command.front() +
+                         (display == DisplayChoice::test ? " under X" : " without X"));
+            Launch launch;
+            launch.display = display;
+            launch.shellSetUp = "export MESA_GLES_VERSION_OVERRIDE=2.0";
+            const Finished finished = runViewer(command, launch);
+            EXPECT_TRUE(exitedWith(finished.status, 1)) << describe(finished.status);
+            EXPECT_EQ(finished.output, "");
+            EXPECT_EQ(finished.errors, "quorlith: EGL could not make an OpenGL ES 3 context\n");
+        }
+    }
+    EXPECT_FALSE(fs::exists(scratch / "probe"));
 }
 
 // A GL without the core profile asked for (Mesa held at 3.0): the report and the probe say so in

@@ -66,6 +66,13 @@ TEST(CommandLineTest, TakesEveryOptionWithItsValue) {
         EXPECT_EQ(options.profile, ContextProfile::core);
     }
     {
+        Arguments arguments({"--report", "--profile", "es"});
+        ToolOptions options;
+        ASSERT_TRUE(arguments.read(options));
+        EXPECT_TRUE(options.report);
+        EXPECT_EQ(options.profile, ContextProfile::es);
+    }
+    {
         Arguments arguments({"--explain", "rgba=8t"});
         ToolOptions options;
         ASSERT_TRUE(arguments.read(options));

@@ -148,6 +148,78 @@ TEST_F(ProbeEndToEndTest, InACoreProfileWithoutXEveryLayoutIsWhatItIsInCompatibi
     EXPECT_EQ(json->find("summary")->find("not supported: extension missing")->number, 0);
 }
 
+// --probe --profile es: the plan in an OpenGL ES 3 context, named "es" in the table, probe.json
+// and probe.md. What ES cannot build is what it is, with the class's reason, never wrong: the
+// rectangle column names target=rect, which ES refuses, so nothing is built there; nothing
+// reads back wrong.
+TEST_F(ProbeEndToEndTest, InOpenGLESNothingReadsBackWrongAndRectangleTexturesAreRefused) {
+    const fs::path directory = scratch / "es";
+    const Finished finished =
+        runViewer({"--probe", directory.string(), "--profile", "es"}, DisplayChoice::test);
+    ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status);
+    EXPECT_EQ(headerValue(finished.output, "OpenGL profile"), "es");
+    EXPECT_EQ(headerValue(finished.output, "OpenGL version").rfind("OpenGL ES 3.", 0), 0u)
+        << finished.output;
+    EXPECT_EQ(headerValue(finished.output, "window system"), "EGL");
+    EXPECT_TRUE(contains(finished.output, "\n  complete but wrong                  0\n"))
+        << finished.output;
+    EXPECT_TRUE(contains(readFile(directory / "probe.md"), "\n| profile | es |\n"));
+
+    const std::optional<JsonValue> json = quorlith::parseJson(readFile(directory / "probe.json"));
+    ASSERT_TRUE(json && json->find("gl") && json->find("summary") && json->find("layouts"));
+    EXPECT_EQ(json->find("gl")->find("profile")->string, "es");
+    EXPECT_EQ(json->find("summary")->find("complete but wrong")->number, 0);
+    const std::string refusal = "ERROR: FramebufferObject - target=rect: OpenGL ES has no "
+                                "rectangle textures, nothing built (target=2d builds 2D textures)";
+    int refused = 0;
+    for (const JsonValue& layout : json->find("layouts")->array) {
+        const std::string& mode = layout.find("mode")->string;
+        const std::string& verdict = layout.find("verdict")->string;
+        EXPECT_NE(verdict, "complete but wrong") << mode;
+        if (!contains(mode, "target=rect")) {
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(verdict, "incomplete") << mode;
+        EXPECT_EQ(layout.find("builtAs")->string, "") << mode;
+        const std::vector<JsonValue>& lines = layout.find("lines")->array;
+        ASSERT_EQ(lines.size(), 1u) << mode;
+        EXPECT_EQ(lines[0].string, refusal) << mode;
+    }
+    EXPECT_GT(refused, 0);
+}
+
+// The same in the OpenGL ES 3.0 Mesa emulates (the extensions a strict 3.0 device lacks hidden):
+// a texture's format cannot be asked there, nor a cube map array made, and still nothing reads
+// back wrong; the cube map arrays are not supported, for the extension the class names.
+TEST_F(ProbeEndToEndTest, InEmulatedOpenGLES30NothingReadsBackWrong) {
+    Launch launch;
+    launch.display = DisplayChoice::unset;
+    launch.shellSetUp = "export MESA_GLES_VERSION_OVERRIDE=3.0 MESA_EXTENSION_OVERRIDE='"
+                        "-GL_EXT_color_buffer_half_float -GL_EXT_sRGB_write_control'";
+    const Finished finished =
+        runViewer({"--probe", (scratch / "es").string(), "--profile", "es"}, launch);
+    ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status);
+    ASSERT_EQ(headerValue(finished.output, "OpenGL version").rfind("OpenGL ES 3.0 ", 0), 0u)
+        << finished.output;
+    const std::optional<JsonValue> json =
+        quorlith::parseJson(readFile(scratch / "es" / "probe.json"));
+    ASSERT_TRUE(json && json->find("summary") && json->find("layouts"));
+    EXPECT_EQ(json->find("summary")->find("complete but wrong")->number, 0);
+    int cubeArrays = 0;
+    for (const JsonValue& layout : json->find("layouts")->array) {
+        const std::string& mode = layout.find("mode")->string;
+        if (contains(mode, "target=cubearray")) {
+            ++cubeArrays;
+            EXPECT_EQ(layout.find("verdict")->string, "not supported: extension missing") << mode;
+            const std::vector<JsonValue>& missing = layout.find("missingExtensions")->array;
+            ASSERT_EQ(missing.size(), 1u) << mode;
+            EXPECT_EQ(missing[0].string, "GL_OES_texture_cube_map_array");
+        }
+    }
+    EXPECT_GT(cubeArrays, 0);
+}
+
 // --probe DIR --json: standard output holds the document the probe writes as probe.json and
 // nothing else; the progress and the paths written go to standard error.
 TEST_F(ProbeEndToEndTest, JsonOnStandardOutputIsTheDocumentItWrites) {

@@ -1,7 +1,8 @@
 // The probe on the real GL, in a surfaceless EGL context (no X at all): every layout of the
 // plan gets the verdict its string calls for on this GL (a model written here from the string
 // and the GL's limits), also with an extension hidden, and a planted wrong readback is reported
-// as "complete but wrong". Run with --profile=core for a core-profile context.
+// as "complete but wrong". Run with --profile=core for a core-profile context, --profile=es for
+// OpenGL ES 3.
 #include "Probe.h"
 #include "TemporaryDirectory.h"
 #include "ToolContext.h"
@@ -20,7 +21,8 @@
 
 namespace {
 
-// The context the probe runs in: --profile=core on the command line asks for a core profile.
+// The context the probe runs in: --profile=core on the command line asks for a core profile,
+// --profile=es for OpenGL ES.
 ContextProfile requestedProfile = ContextProfile::compatibility;
 
 // What the test's context lacks: the main test runs with nothing hidden, the others each in a
@@ -51,6 +53,20 @@ Verdict expectedVerdict(const std::string& mode, const GlCapabilities& gl, Hidde
         (hidden.multisample && asked.sampleCount != 0)) {
         return Verdict::unsupported;
     }
+    // OpenGL ES refuses rectangle textures, builds RGB32F into no framebuffer (RGB=32 is made
+    // with alpha, a listed rgb32f stays and is incomplete) and has no 32-bit integer depth.
+    const bool es = requestedProfile == ContextProfile::es;
+    bool listedRgb32f = false;
+    for (int index = 0; asked.hasColor && index < asked.colorCount(); ++index) {
+        listedRgb32f = listedRgb32f || asked.colors[index].internalFormat == GL_RGB32F;
+    }
+    if (es &&
+        (mode.find("target=rect") != std::string::npos || (asked.colorsListed && listedRgb32f))) {
+        return Verdict::incomplete;
+    }
+    const bool esAdjusts = es && ((asked.hasColor && !asked.colorsListed && listedRgb32f) ||
+                                  (asked.hasDepth && !asked.hasStencil &&
+                                   asked.depthInternalFormat == GL_DEPTH_COMPONENT32));
     if (asked.hasStencil && !asked.hasDepth) {
         // The class says it cannot make a stencil alone; with nothing else there is nothing.
         return asked.hasColor ? Verdict::adjusted : Verdict::incomplete;
@@ -62,7 +78,8 @@ Verdict expectedVerdict(const std::string& mode, const GlCapabilities& gl, Hidde
     // A compare function needs a depth texture: said on a warning line, without effect.
     const bool compareDropped =
         asked.compareFunction != GL_NONE && !(asked.hasDepth && asked.depthIsTexture);
-    return lowered || depthReset || compareDropped ? Verdict::adjusted : Verdict::working;
+    return lowered || depthReset || compareDropped || esAdjusts ? Verdict::adjusted
+                                                                : Verdict::working;
 }
 
 const Probe& wholeProbe() {
@@ -183,16 +200,15 @@ TEST(ProbeReadback, APlantedWrongValueMakesACompleteLayoutCompleteButWrong) {
         {"colors=r32ui,rgba16i", "color 1", "color 1"},
         {"rgba=8t depthstencil=d32fs8t", "stencil", "stencil left"},
     };
-    const bool inCoreProfile = requestedProfile == ContextProfile::core;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         const PlannedLayout layout{c.mode, {}};
         probeReadbackFault = nullptr;
-        ASSERT_EQ(probeLayout(layout, inCoreProfile).verdict, Verdict::working);
+        ASSERT_EQ(probeLayout(layout, requestedProfile).verdict, Verdict::working);
 
         plantedAttachment = c.attachment;
         probeReadbackFault = plantWrongValue;
-        const ProbeRecord record = probeLayout(layout, inCoreProfile);
+        const ProbeRecord record = probeLayout(layout, requestedProfile);
         probeReadbackFault = nullptr;
         EXPECT_TRUE(record.made.complete());
         EXPECT_EQ(record.verdict, Verdict::wrong);
@@ -242,6 +258,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--profile=core") == 0) {
             requestedProfile = ContextProfile::core;
+        } else if (std::strcmp(argv[i], "--profile=es") == 0) {
+            requestedProfile = ContextProfile::es;
         }
     }
     if (!openToolContext(argc, argv, {}, requestedProfile, false)) {

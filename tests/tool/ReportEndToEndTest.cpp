@@ -101,6 +101,50 @@ TEST(ReportEndToEndTest, InACoreProfileEveryLayoutIsCompleteAndNoBuildPrintsALin
     }
 }
 
+// --report --profile es: the same layouts in an OpenGL ES 3 context, always EGL's even where a
+// display answers, named "es" in the table and the JSON alike; every layout complete in sized
+// formats, and what ES cannot make as asked (32-bit integer depth) made otherwise with its line.
+TEST(ReportEndToEndTest, InOpenGLESEveryLayoutIsCompleteAndTheProfileIsNamedInEachFormat) {
+    for (const ToolContextCase& context : toolContexts) {
+        SCOPED_TRACE(context.name);
+        const Finished finished = runViewer({"--report", "--profile", "es"}, context.display);
+        ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status) << finished.errors;
+        EXPECT_EQ(finished.errors, "");
+        const std::string& report = finished.output;
+        EXPECT_EQ(headerValue(report, "OpenGL profile"), "es") << report;
+        EXPECT_EQ(headerValue(report, "OpenGL version").rfind("OpenGL ES 3.", 0), 0u) << report;
+        EXPECT_EQ(headerValue(report, "window system"), "EGL");
+        // ES has no rectangle textures, and so no limit of theirs.
+        EXPECT_FALSE(contains(report, "GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB")) << report;
+        EXPECT_NE(headerValue(report, "GL_MAX_SAMPLES_EXT"), "") << report;
+        for (int index = 0; index < 10; ++index) {
+            const std::string row = reportRow(report, index, layouts[index].mode);
+            ASSERT_NE(row, "") << layouts[index].mode << "\n" << report;
+            EXPECT_TRUE(contains(row, " complete ")) << row;
+        }
+        EXPECT_TRUE(contains(reportRow(report, 1, layouts[1].mode),
+                             " 0x8058 GL_RGBA8   0x81A6 GL_DEPTH_COMPONENT24 "))
+            << report;
+        const std::string depth32 = reportRow(report, 0, layouts[0].mode);
+        EXPECT_TRUE(contains(depth32, " 0x8CAC ")) << depth32;
+        EXPECT_TRUE(contains(report, depth32 + "\n    | WARNING: FramebufferObject::initialize - "
+                                               "OpenGL ES has no 32 Bit integer depth. Depth "
+                                               "attachment made as GL_DEPTH_COMPONENT32F!\n"))
+            << report;
+    }
+    const Finished json =
+        runViewer({"--report", "--profile", "es", "--json"}, DisplayChoice::unset);
+    ASSERT_TRUE(exitedWith(json.status, 0)) << describe(json.status) << json.errors;
+    const std::optional<JsonValue> document = quorlith::parseJson(json.output);
+    ASSERT_TRUE(document && document->find("gl") && document->find("modes")) << json.output;
+    EXPECT_EQ(document->find("gl")->find("profile")->string, "es");
+    EXPECT_EQ(document->find("gl")->find("windowSystem")->string, "EGL");
+    ASSERT_EQ(document->find("modes")->array.size(), 10u);
+    for (const JsonValue& mode : document->find("modes")->array) {
+        EXPECT_TRUE(mode.find("complete")->boolean) << mode.find("mode")->string;
+    }
+}
+
 // --report --json: the report's document on standard output and nothing else there; every row
 // says it was rebuilt as the space key does, so the first keeps the start layout's four color
 // attachments, where --fresh builds it from its string alone with one.

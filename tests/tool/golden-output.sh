@@ -111,6 +111,7 @@ windowless() {
     case_ zero-frames "${no_display[@]}" -- --frames 0
     case_ bad-profile "${no_display[@]}" -- --profile legacy
     case_ core-without-report "${no_display[@]}" -- --profile core
+    case_ es-without-report "${no_display[@]}" -- --profile es --mode "rgba=8t"
     case_ empty-probe "${no_display[@]}" -- --probe ""
     case_ bad-geometry "${no_display[@]}" -- -geometry huge
     case_ no-display "${no_display[@]}" --
@@ -126,8 +127,10 @@ windowless() {
     case_ report-fresh "${no_display[@]}" -- --report --fresh
     case_ report-mode "${no_display[@]}" -- --report --mode "rgba=8t depth=16"
     case_ report-core "${no_display[@]}" -- --report --profile core
+    case_ report-es "${no_display[@]}" -- --report --profile es
     case_ probe "${no_display[@]}" -- --probe @DIR@
     case_ probe-core "${no_display[@]}" -- --probe @DIR@ --profile core
+    case_ probe-es "${no_display[@]}" -- --probe @DIR@ --profile es
     case_ probe-into-file "${no_display[@]}" -- --probe /dev/null
     case_ probe-baseline-missing "${no_display[@]}" -- --probe @DIR@ --baseline @BASELINES@/none.json
     case_ probe-baseline-bad "${no_display[@]}" -- --probe @DIR@ --baseline @BASELINES@/bad-verdict.json
