@@ -146,14 +146,16 @@ void draw(FramebufferObject& object, LayeredArrangement arrangement) {
 }
 
 // The selected layer and level of color attachment 0 as a picture; none if it cannot be read.
+// Read as RGBA, the one pair every kind of context reads an RGBA8 attachment as (OpenGL ES
+// refuses RGB).
 std::optional<RgbImage> readSelection(const FramebufferObject& object) {
     const int width = object.levelWidth(object.renderLevel());
     const int height = object.levelHeight(object.renderLevel());
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * 3);
-    if (!object.readColorAttachment(0, GL_RGB, GL_UNSIGNED_BYTE, rows.data())) {
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * 4);
+    if (!object.readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, rows.data())) {
         return std::nullopt;
     }
-    return imageFromGlRows(width, height, rows, 3);
+    return imageFromGlRows(width, height, rows, 4);
 }
 
 // Every face, layer or level read back and laid out, centred in a picture of `width` x

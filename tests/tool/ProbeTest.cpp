@@ -53,18 +53,17 @@ Verdict expectedVerdict(const std::string& mode, const GlCapabilities& gl, Hidde
         (hidden.multisample && asked.sampleCount != 0)) {
         return Verdict::unsupported;
     }
-    // OpenGL ES refuses rectangle textures, builds RGB32F into no framebuffer (RGB=32 is made
-    // with alpha, a listed rgb32f stays and is incomplete) and has no 32-bit integer depth.
+    // OpenGL ES refuses rectangle textures, renders into no RGB32F (RGB=32 and a listed rgb32f
+    // are both made with alpha, said on a line) and has no 32-bit integer depth.
     const bool es = requestedProfile == ContextProfile::es;
     bool listedRgb32f = false;
     for (int index = 0; asked.hasColor && index < asked.colorCount(); ++index) {
         listedRgb32f = listedRgb32f || asked.colors[index].internalFormat == GL_RGB32F;
     }
-    if (es &&
-        (mode.find("target=rect") != std::string::npos || (asked.colorsListed && listedRgb32f))) {
+    if (es && mode.find("target=rect") != std::string::npos) {
         return Verdict::incomplete;
     }
-    const bool esAdjusts = es && ((asked.hasColor && !asked.colorsListed && listedRgb32f) ||
+    const bool esAdjusts = es && ((asked.hasColor && listedRgb32f) ||
                                   (asked.hasDepth && !asked.hasStencil &&
                                    asked.depthInternalFormat == GL_DEPTH_COMPONENT32));
     if (asked.hasStencil && !asked.hasDepth) {
