@@ -13,7 +13,7 @@ constexpr int height = 32;
 constexpr int newWidth = 100;
 constexpr int newHeight = 70;
 
-// One image specification as the log shows it: the object bound at the time, its internal
+// One image upload (glTexImage*, glRenderbufferStorage*) as the log shows it: the object bound at the time, its internal
 // format, size and samples (0 for a texture or a single-sample renderbuffer).
 struct Specified {
     GLuint name;

@@ -1,7 +1,7 @@
 // The mode-string parse and describe() as the class had them before the parse moved into
 // quorlith::Layout, frozen as test-only reference code: the new parse must write exactly what
 // this one writes, for every string the tests know. Do not "fix" it: its faults are the
-// specification's behaviour.
+// behaviour callers have always had.
 #pragma once
 
 #include <GL/glew.h>

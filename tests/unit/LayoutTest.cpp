@@ -1,5 +1,5 @@
 // quorlith::Layout and the class's parse through it: every string the project knows (the
-// fuzzer's corpus, the strings the specification tabulates, every string literal of the tests
+// fuzzer's corpus, the ten layouts and the documented strings, every string literal of the tests
 // and of the viewer) parsed by the frozen parse of before and by the class gives the same
 // members, alone and on top of another string and of a built configuration; describe() agrees
 // wherever no stencil token is involved, and where one is it says what the build makes. Then the
@@ -37,8 +37,8 @@ std::string readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The strings of the specification's tables and edge cases.
-const char* const specifiedStrings[] = {
+// The documented strings: the viewer's layouts, the README's tables and their edge cases.
+const char* const documentedStrings[] = {
     "rgb=8t depth=32t",
     "rgba=8t depth=24t",
     "rgba=16t depth=24t",
@@ -130,7 +130,7 @@ bool hasNewKey(const std::string& string) {
 // (each input's two strings, split at its NUL), then the literals of the tests and the viewer.
 // Strings with a new key are left out: those tokens were skipped before and mean something now.
 std::vector<std::string> knownStrings() {
-    std::vector<std::string> strings(std::begin(specifiedStrings), std::end(specifiedStrings));
+    std::vector<std::string> strings(std::begin(documentedStrings), std::end(documentedStrings));
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(QUORLITH_FUZZ_CORPUS)) {
         files.push_back(entry.path());
