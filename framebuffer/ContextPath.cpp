@@ -149,12 +149,14 @@ bool checkCoreEntryPoints(GLenum textureTarget) {
 
 // The rules every desktop context shares: formats as asked, every read allowed, one draw buffer
 // selected with glDrawBuffer.
-// Cube-map arrays are built as they always were, whatever the GL says of them.
+// Cube-map arrays are OpenGL 4.0's, and ARB_texture_cube_map_array's before: a GL with neither
+// takes GL_TEXTURE_CUBE_MAP_ARRAY for an invalid enumerant in every call.
 void learnDesktopFeatures(ContextFeatures& features) {
     features = ContextFeatures{};
     features.layerAttachments = hasLayerAttachmentEntryPoint();
     features.layeredAttachments = hasLayeredAttachmentEntryPoint();
-    features.cubeMapArrays = true;
+    features.cubeMapArrays =
+        hasCubeMapArraysInCore() || QUORLITH_GL_HAS(ARB_texture_cube_map_array);
 }
 void keepColorFormat(const ContextFeatures&, ColorFormatChoice&) {}
 void keepListedColorFormats(const ContextFeatures&, int, quorlith::ColorFormat*) {}
@@ -308,6 +310,7 @@ const ContextPath compatibilityPath = {
     selectNoDesktopDrawBuffer,
     queryMaxIntegerSamples,
     "this GL cannot attach every layer at once (OpenGL 3.2)",
+    Message::missingDesktopCubeMapArray,
 };
 
 const ContextPath corePath = {
@@ -417,6 +420,7 @@ const ContextPath corePath = {
     selectNoDesktopDrawBuffer,
     queryMaxIntegerSamples,
     "this GL cannot attach every layer at once (OpenGL 3.2)",
+    Message::missingDesktopCubeMapArray,
 };
 
 bool hasFixedFunctionEnable(GLenum textureTarget) {
@@ -740,6 +744,7 @@ ContextPath makeEsPath() {
         return features.esVersion >= 31 ? queryMaxIntegerSamples(features) : GLint{0};
     };
     path.noLayeredAttachments = "this GL cannot attach every layer at once (OpenGL ES 3.2)";
+    path.noCubeMapArrays = Message::missingCubeMapArray;
     return path;
 }
 

@@ -183,6 +183,9 @@ struct ContextPath {
     GLint (*maxIntegerSamples)(const ContextFeatures& features);
     /// Why setRenderLayer(allLayers) is refused where `layeredAttachments` is false.
     const char* noLayeredAttachments;
+    /// The line a build on target=cubearray prints where `cubeMapArrays` is false, naming the
+    /// extension this kind of context would have them from.
+    Message noCubeMapArrays;
 };
 
 /// Whether fixed-function texturing can be enabled for `textureTarget` (1D, 2D, rectangle,
