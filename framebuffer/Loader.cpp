@@ -17,10 +17,6 @@ bool hasRectangleTexturesInCore() {
     return epoxy_gl_version() >= 31;
 }
 
-bool hasCubeMapArraysInCore() {
-    return epoxy_gl_version() >= 40;
-}
-
 bool hasCoreSync() {
     return epoxy_gl_version() >= 32 || epoxy_has_gl_extension("GL_ARB_sync");
 }
@@ -81,10 +77,6 @@ bool hasCoreFramebufferEntryPoints() {
 
 bool hasRectangleTexturesInCore() {
     return GLEW_VERSION_3_1 != GL_FALSE;
-}
-
-bool hasCubeMapArraysInCore() {
-    return GLEW_VERSION_4_0 != GL_FALSE;
 }
 
 bool hasCoreSync() {

@@ -25,10 +25,6 @@ bool hasCoreFramebufferEntryPoints();
 /// Whether the current desktop context is OpenGL 3.1 or later, where rectangle textures are core.
 bool hasRectangleTexturesInCore();
 
-/// Whether the current desktop context is OpenGL 4.0 or later, where cube-map array textures are
-/// core (before, only ARB_texture_cube_map_array has them).
-bool hasCubeMapArraysInCore();
-
 /// Whether the current desktop context has fences: OpenGL 3.2 or ARB_sync.
 bool hasCoreSync();
 

@@ -121,14 +121,14 @@ TEST_F(CubeTargets, WithoutTheLayerEntryPointsNothingCallsThem) {
 
 struct CubeArrayCase {
     const char* version;
-    bool version40;           ///< GLEW_VERSION_4_0
     bool textureCubeMapArray; ///< GLEW_ARB_texture_cube_map_array
     const char* mode;
-    std::string printed; ///< empty where the layout is built
+    std::string printed;      ///< empty where the layout is built
+    std::size_t versionReads; ///< glGetString(GL_VERSION) calls: the kind, and the version
 };
 
 std::ostream& operator<<(std::ostream& out, const CubeArrayCase& c) {
-    return out << '"' << c.mode << "\" in " << c.version << (c.version40 ? " (4.0)" : "")
+    return out << '"' << c.mode << "\" in " << c.version
                << (c.textureCubeMapArray ? " with the extension" : "");
 }
 
@@ -136,7 +136,8 @@ class CubeArrays : public FakeGlTest, public testing::WithParamInterface<CubeArr
 
 // A GL without them takes the target for an invalid enumerant: the build is refused with the
 // line naming the extension before any object is made, so the only calls are the ones that
-// tell the kind of context. Every other target builds there as before.
+// tell the kind of context and the version. Every other target builds there as before, and
+// asks nothing more than it did.
 TEST_P(CubeArrays, AreBuiltOnlyWhereTheDesktopGLHasThem) {
     const CubeArrayCase& c = GetParam();
     fakegl::script().version = c.version;
@@ -144,7 +145,6 @@ TEST_P(CubeArrays, AreBuiltOnlyWhereTheDesktopGLHasThem) {
     fakegl::script().profileMask = core ? GL_CONTEXT_CORE_PROFILE_BIT : 0;
     fakegl::Extensions extensions;
     extensions.layeredTargets = true;
-    extensions.version40 = c.version40;
     extensions.textureCubeMapArray = c.textureCubeMapArray;
     fakegl::setExtensions(extensions);
 
@@ -155,6 +155,7 @@ TEST_P(CubeArrays, AreBuiltOnlyWhereTheDesktopGLHasThem) {
     EXPECT_EQ(built, !refused);
     EXPECT_EQ(fbo.initialized, !refused);
     EXPECT_EQ(fbo.usesCoreProfile(), core);
+    EXPECT_EQ(argumentColumn("glGetString", 0), std::vector<GLenum>(c.versionReads, GL_VERSION));
     EXPECT_EQ(fakegl::countOf("glGenTextures"), refused ? 0u : 2u);
     EXPECT_EQ(fakegl::countOf(core ? "glGenFramebuffers" : "glGenFramebuffersEXT"),
               refused ? 0u : 1u);
@@ -178,16 +179,17 @@ constexpr char cubeArray[] = "rgba=8t depth=24t target=cubearray layers=2";
 INSTANTIATE_TEST_SUITE_P(
     Targets, CubeArrays,
     testing::Values(
-        CubeArrayCase{compatibility33, false, false, cubeArray, noDesktopCubeArrayLine},
-        CubeArrayCase{core33, false, false, cubeArray, noDesktopCubeArrayLine},
-        CubeArrayCase{compatibility33, false, true, cubeArray, ""},
-        CubeArrayCase{core33, false, true, cubeArray, ""},
-        CubeArrayCase{"4.0 (Compatibility Profile) Mesa", true, false, cubeArray, ""},
-        CubeArrayCase{"4.0 (Core Profile) Mesa", true, false, cubeArray, ""},
-        // Only the cube-map array needs them.
-        CubeArrayCase{compatibility33, false, false, "rgba=8t depth=24t target=cube", ""},
-        CubeArrayCase{core33, false, false, "rgba=8t depth=24t target=2darray layers=3", ""},
-        CubeArrayCase{compatibility33, false, false, "rgba=8t depth=24t target=3d layers=4", ""}));
+        CubeArrayCase{compatibility33, false, cubeArray, noDesktopCubeArrayLine, 2},
+        CubeArrayCase{core33, false, cubeArray, noDesktopCubeArrayLine, 2},
+        // The extension listed, the version is not read.
+        CubeArrayCase{compatibility33, true, cubeArray, "", 1},
+        CubeArrayCase{core33, true, cubeArray, "", 1},
+        CubeArrayCase{"4.0 (Compatibility Profile) Mesa", false, cubeArray, "", 2},
+        CubeArrayCase{"4.6 (Core Profile) Mesa", false, cubeArray, "", 2},
+        // Only the cube-map array needs them, and only its build asks.
+        CubeArrayCase{compatibility33, false, "rgba=8t depth=24t target=cube", "", 1},
+        CubeArrayCase{core33, false, "rgba=8t depth=24t target=2darray layers=3", "", 1},
+        CubeArrayCase{compatibility33, false, "rgba=8t depth=24t target=3d layers=4", "", 1}));
 
 } // namespace
 } // namespace fakegltest

@@ -59,8 +59,8 @@ struct ContextFeatures {
     bool layerAttachments = false;
     /// glFramebufferTexture (OpenGL 3.2, EXT_geometry_shader4, ES 3.2): every layer at once.
     bool layeredAttachments = false;
-    /// Cube-map array textures (OpenGL 4.0 or ARB_texture_cube_map_array; ES 3.2 or
-    /// OES_texture_cube_map_array).
+    /// Cube-map array textures (OpenGL 4.0 or ARB_texture_cube_map_array, asked by a desktop
+    /// build on them only; ES 3.2 or OES_texture_cube_map_array).
     bool cubeMapArrays = false;
 };
 } // namespace quorlith::detail

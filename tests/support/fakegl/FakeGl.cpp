@@ -462,7 +462,6 @@ void setExtensions(const Extensions& extensions) {
     __GLEW_ARB_fragment_program = extensions.fragmentProgram ? GL_TRUE : GL_FALSE;
     __GLEW_VERSION_3_1 = extensions.version31 ? GL_TRUE : GL_FALSE;
     __GLEW_VERSION_3_2 = extensions.version32 ? GL_TRUE : GL_FALSE;
-    __GLEW_VERSION_4_0 = extensions.version40 ? GL_TRUE : GL_FALSE;
     __GLEW_ARB_texture_cube_map_array = extensions.textureCubeMapArray ? GL_TRUE : GL_FALSE;
     __GLEW_ARB_sync = extensions.sync ? GL_TRUE : GL_FALSE;
     __glewGenBuffers = core ? genBuffers<1> : nullptr;
@@ -602,7 +601,6 @@ GLboolean __GLEW_ARB_texture_rectangle = GL_TRUE;
 GLboolean __GLEW_ARB_fragment_program = GL_TRUE;
 GLboolean __GLEW_VERSION_3_1 = GL_TRUE;
 GLboolean __GLEW_VERSION_3_2 = GL_TRUE;
-GLboolean __GLEW_VERSION_4_0 = GL_FALSE;
 GLboolean __GLEW_ARB_texture_cube_map_array = GL_FALSE;
 GLboolean __GLEW_ARB_sync = GL_FALSE;
 
