@@ -147,14 +147,30 @@ bool checkCoreEntryPoints(GLenum textureTarget) {
     return loaded;
 }
 
+// "major.minor" leads the version string of every desktop GL; 0 when it does not.
+int desktopMajorVersion() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    if (version == nullptr || std::sscanf(version, "%d.", &major) != 1) {
+        return 0;
+    }
+    return major;
+}
+
 // The rules every desktop context shares: formats as asked, every read allowed, one draw buffer
 // selected with glDrawBuffer.
-// Cube-map arrays are built as they always were, whatever the GL says of them.
-void learnDesktopFeatures(ContextFeatures& features) {
+// Cube-map arrays are OpenGL 4.0's, and ARB_texture_cube_map_array's before: a GL with neither
+// takes GL_TEXTURE_CUBE_MAP_ARRAY for an invalid enumerant in every call. Only a build on them
+// asks, so every other build makes the calls it always made; and the version is read from the
+// GL, since GLEW's GLEW_VERSION_4_0 cannot tell: with glewExperimental (which a core context
+// needs) GLEW sets it whenever 4.0's entry points resolve, and Mesa resolves every name.
+void learnDesktopFeatures(GLenum textureTarget, ContextFeatures& features) {
     features = ContextFeatures{};
     features.layerAttachments = hasLayerAttachmentEntryPoint();
     features.layeredAttachments = hasLayeredAttachmentEntryPoint();
-    features.cubeMapArrays = true;
+    features.cubeMapArrays =
+        textureTarget == GL_TEXTURE_CUBE_MAP_ARRAY &&
+        (QUORLITH_GL_HAS(ARB_texture_cube_map_array) || desktopMajorVersion() >= 4);
 }
 void keepColorFormat(const ContextFeatures&, ColorFormatChoice&) {}
 void keepListedColorFormats(const ContextFeatures&, int, quorlith::ColorFormat*) {}
@@ -308,6 +324,7 @@ const ContextPath compatibilityPath = {
     selectNoDesktopDrawBuffer,
     queryMaxIntegerSamples,
     "this GL cannot attach every layer at once (OpenGL 3.2)",
+    Message::missingDesktopCubeMapArray,
 };
 
 const ContextPath corePath = {
@@ -417,6 +434,7 @@ const ContextPath corePath = {
     selectNoDesktopDrawBuffer,
     queryMaxIntegerSamples,
     "this GL cannot attach every layer at once (OpenGL 3.2)",
+    Message::missingDesktopCubeMapArray,
 };
 
 bool hasFixedFunctionEnable(GLenum textureTarget) {
@@ -465,7 +483,7 @@ bool checkEsEntryPoints(GLenum) {
 // The extensions are asked of the GL itself (GLEW keeps no flag for some of ES's), in the one
 // string ES still has: a build asks every time, and asking glGetStringi name by name costs a
 // walk of the whole list per name on Mesa.
-void learnEsFeatures(ContextFeatures& features) {
+void learnEsFeatures(GLenum, ContextFeatures& features) {
     features = ContextFeatures{};
     features.esVersion = esVersionOfCurrentContext();
     const auto* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -740,6 +758,7 @@ ContextPath makeEsPath() {
         return features.esVersion >= 31 ? queryMaxIntegerSamples(features) : GLint{0};
     };
     path.noLayeredAttachments = "this GL cannot attach every layer at once (OpenGL ES 3.2)";
+    path.noCubeMapArrays = Message::missingCubeMapArray;
     return path;
 }
 

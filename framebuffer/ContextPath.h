@@ -150,8 +150,8 @@ struct ContextPath {
     /// Whether the status line names GL_FRAMEBUFFER_UNDEFINED; a compatibility context's keeps
     /// "unidentified error!" for it.
     bool namesUndefinedStatus;
-    /// Fills what the current context offers beyond its kind.
-    void (*learnFeatures)(ContextFeatures& features);
+    /// Fills what the current context offers beyond its kind, for a build on `textureTarget`.
+    void (*learnFeatures)(GLenum textureTarget, ContextFeatures& features);
     /// Makes the color formats of a build ones the context can render into, printing a line for
     /// each change it makes and for a missing extension.
     void (*chooseColorFormat)(const ContextFeatures& features, ColorFormatChoice& choice);
@@ -183,6 +183,9 @@ struct ContextPath {
     GLint (*maxIntegerSamples)(const ContextFeatures& features);
     /// Why setRenderLayer(allLayers) is refused where `layeredAttachments` is false.
     const char* noLayeredAttachments;
+    /// The line a build on target=cubearray prints where `cubeMapArrays` is false, naming the
+    /// extension this kind of context would have them from.
+    Message noCubeMapArrays;
 };
 
 /// Whether fixed-function texturing can be enabled for `textureTarget` (1D, 2D, rectangle,

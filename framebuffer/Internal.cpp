@@ -136,6 +136,9 @@ constexpr MessageLine messageLines[] = {
                                   "into no %s here. Color attachment %d made as %s!\n"},
     {Message::missingCubeMapArray,
      "ERROR: FramebufferObject - GL_OES_texture_cube_map_array not supported!\n"},
+    // Desktop OpenGL again
+    {Message::missingDesktopCubeMapArray,
+     "ERROR: FramebufferObject - GL_ARB_texture_cube_map_array not supported!\n"},
 };
 static_assert(std::size(messageLines) == messageCount, "one line per message id");
 

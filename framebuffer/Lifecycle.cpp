@@ -197,7 +197,7 @@ bool FramebufferObject::initialize(int width, int height) {
     if (!gl().checkExtensions(textureTarget)) {
         return false;
     }
-    gl().learnFeatures(contextFeatures);
+    gl().learnFeatures(textureTarget, contextFeatures);
     // Without rectangle textures (OpenGL ES) a string that names no target means 2D textures;
     // one that asks for rectangle ones asks for what the context lacks.
     if (!gl().hasRectangleTextures && textureTarget == GL_TEXTURE_RECTANGLE_ARB) {

@@ -74,10 +74,10 @@ bool FramebufferObject::settleTargetsLayersAndLevels(int width, int height) {
         printMessage(Message::missingTextureArray);
         return false;
     }
-    // OpenGL ES before 3.2 knows the target only by extension; without it every call on one
-    // is an error.
+    // OpenGL before 4.0 and OpenGL ES before 3.2 know the target only by extension; without it
+    // every call on one is an error.
     if (textureTarget == GL_TEXTURE_CUBE_MAP_ARRAY && !contextFeatures.cubeMapArrays) {
-        printMessage(Message::missingCubeMapArray);
+        printMessage(gl().noCubeMapArrays);
         return false;
     }
     if (layerCount != 1 && !isLayered(textureTarget)) {

@@ -686,6 +686,7 @@ constexpr MissingExtensionMessage missingExtensionMessages[] = {
     {quorlith::Message::missingColorBufferFloat, "GL_EXT_color_buffer_float"},
     {quorlith::Message::missingColorBufferHalfFloat, "GL_EXT_color_buffer_half_float"},
     {quorlith::Message::missingCubeMapArray, "GL_OES_texture_cube_map_array"},
+    {quorlith::Message::missingDesktopCubeMapArray, "GL_ARB_texture_cube_map_array"},
 };
 
 // The extension a message of the class says is missing, or null for any other message.

@@ -1,7 +1,8 @@
 // Cube-map layouts on the fake GL: every face of every texture specified at build, and the
 // selection attached only when it changed, every texture attachment at once, as a cube face.
 // (Array, 3D and layered targets take entry points the fake loads only where a test asks for
-// them, as the OpenGL ES tests do; the real-GL tests cover them.)
+// them, as the OpenGL ES tests do; the real-GL tests cover them.) And which desktop GLs build a
+// cube-map array at all.
 #include "FakeGlTest.h"
 
 #include <memory>
@@ -114,6 +115,81 @@ TEST_F(CubeTargets, WithoutTheLayerEntryPointsNothingCallsThem) {
               "attach every layer at once (OpenGL 3.2); nothing changed\n");
     EXPECT_EQ(fbo->renderLayer(), 0);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Cube-map arrays: OpenGL 4.0's, ARB_texture_cube_map_array's before
+
+struct CubeArrayCase {
+    const char* version;
+    bool textureCubeMapArray; ///< GLEW_ARB_texture_cube_map_array
+    const char* mode;
+    std::string printed;      ///< empty where the layout is built
+    std::size_t versionReads; ///< glGetString(GL_VERSION) calls: the kind, and the version
+};
+
+std::ostream& operator<<(std::ostream& out, const CubeArrayCase& c) {
+    return out << '"' << c.mode << "\" in " << c.version
+               << (c.textureCubeMapArray ? " with the extension" : "");
+}
+
+class CubeArrays : public FakeGlTest, public testing::WithParamInterface<CubeArrayCase> {};
+
+// A GL without them takes the target for an invalid enumerant: the build is refused with the
+// line naming the extension before any object is made, so the only calls are the ones that
+// tell the kind of context and the version. Every other target builds there as before, and
+// asks nothing more than it did.
+TEST_P(CubeArrays, AreBuiltOnlyWhereTheDesktopGLHasThem) {
+    const CubeArrayCase& c = GetParam();
+    fakegl::script().version = c.version;
+    const bool core = std::string(c.version).find("Core") != std::string::npos;
+    fakegl::script().profileMask = core ? GL_CONTEXT_CORE_PROFILE_BIT : 0;
+    fakegl::Extensions extensions;
+    extensions.layeredTargets = true;
+    extensions.textureCubeMapArray = c.textureCubeMapArray;
+    fakegl::setExtensions(extensions);
+
+    FramebufferObject fbo(c.mode);
+    bool built = false;
+    EXPECT_EQ(printedBy([&] { built = fbo.initialize(size, size); }), c.printed);
+    const bool refused = !c.printed.empty();
+    EXPECT_EQ(built, !refused);
+    EXPECT_EQ(fbo.initialized, !refused);
+    EXPECT_EQ(fbo.usesCoreProfile(), core);
+    EXPECT_EQ(argumentColumn("glGetString", 0), std::vector<GLenum>(c.versionReads, GL_VERSION));
+    EXPECT_EQ(fakegl::countOf("glGenTextures"), refused ? 0u : 2u);
+    EXPECT_EQ(fakegl::countOf(core ? "glGenFramebuffers" : "glGenFramebuffersEXT"),
+              refused ? 0u : 1u);
+    if (refused) {
+        for (const fakegl::Call& call : fakegl::calls()) {
+            EXPECT_TRUE(call.name == "glGetString" || call.name == "glGetIntegerv") << call.name;
+        }
+        EXPECT_EQ(fbo.latestBuildMessages(),
+                  std::vector<quorlith::Message>{quorlith::Message::missingDesktopCubeMapArray});
+        EXPECT_EQ(fbo.colorAttachmentIds[0], 0u);
+        EXPECT_EQ(fbo.depthStencilId, 0u);
+    }
+}
+
+constexpr char noDesktopCubeArrayLine[] =
+    "ERROR: FramebufferObject - GL_ARB_texture_cube_map_array not supported!\n";
+constexpr char compatibility33[] = "3.3 (Compatibility Profile) Mesa";
+constexpr char core33[] = "3.3 (Core Profile) Mesa";
+constexpr char cubeArray[] = "rgba=8t depth=24t target=cubearray layers=2";
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, CubeArrays,
+    testing::Values(
+        CubeArrayCase{compatibility33, false, cubeArray, noDesktopCubeArrayLine, 2},
+        CubeArrayCase{core33, false, cubeArray, noDesktopCubeArrayLine, 2},
+        // The extension listed, the version is not read.
+        CubeArrayCase{compatibility33, true, cubeArray, "", 1},
+        CubeArrayCase{core33, true, cubeArray, "", 1},
+        CubeArrayCase{"4.0 (Compatibility Profile) Mesa", false, cubeArray, "", 2},
+        CubeArrayCase{"4.6 (Core Profile) Mesa", false, cubeArray, "", 2},
+        // Only the cube-map array needs them, and only its build asks.
+        CubeArrayCase{compatibility33, false, "rgba=8t depth=24t target=cube", "", 1},
+        CubeArrayCase{core33, false, "rgba=8t depth=24t target=2darray layers=3", "", 1},
+        CubeArrayCase{compatibility33, false, "rgba=8t depth=24t target=3d layers=4", "", 1}));
 
 } // namespace
 } // namespace fakegltest

@@ -763,6 +763,34 @@ TEST_F(CoreProfileTest, CubeFacesInOrderAndCubeArrayLayerFaces) {
     }
 }
 
+// Without GL_ARB_texture_cube_map_array (an entry of its own: Mesa's 3.3 core with it hidden)
+// the target is an invalid enumerant: the build is refused with its line before any call on it,
+// which the debug context would name. GLEW_VERSION_4_0 is no witness here: with glewExperimental
+// GLEW sets it wherever 4.0's entry points resolve, and on Mesa they do.
+using WithoutCubeMapArrays = CoreProfileTest;
+TEST_F(WithoutCubeMapArrays, TheBuildIsRefusedWithItsLine) {
+    const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_TRUE(version.rfind("3.", 0) == 0 && !GLEW_ARB_texture_cube_map_array)
+        << version << ": run with MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_cube_map_array";
+    FramebufferObject object("rgba=8t depth=24t target=cubearray layers=2");
+    quorlith::StdoutCapture capture;
+    EXPECT_FALSE(object.initialize(height, height));
+    EXPECT_EQ(capture.finish(),
+              quorlith::messageFormat(quorlith::Message::missingDesktopCubeMapArray));
+    EXPECT_GL_CLEAN("initialize");
+    EXPECT_TRUE(object.usesCoreProfile());
+    EXPECT_FALSE(object.initialized);
+    EXPECT_EQ(object.framebufferId, 0u);
+    EXPECT_EQ(object.colorAttachmentIds[0], 0u);
+    // A cube map, whose faces are layers too, is still built.
+    FramebufferObject cube("rgba=8t depth=24t target=cube");
+    quorlith::StdoutCapture cubeCapture;
+    EXPECT_TRUE(cube.initialize(height, height));
+    EXPECT_EQ(cubeCapture.finish(), "");
+    EXPECT_TRUE(cube.isComplete()) << std::hex << cube.status();
+    EXPECT_GL_CLEAN("the cube map's initialize");
+}
+
 TEST_F(CoreProfileTest, LevelsAreDrawnAtTheirSizeAndTheChainAveragesLevelZero) {
     auto object = std::make_unique<FramebufferObject>("rgba=8t depth=24t target=2d levels=all");
     ASSERT_TRUE(object->initialize(64, 64));

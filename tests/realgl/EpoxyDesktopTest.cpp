@@ -118,6 +118,34 @@ TEST(EpoxyBefore30, ClearIsRefusedWithItsLine) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Without GL_ARB_texture_cube_map_array (MESA_EXTENSION_OVERRIDE, Mesa held at 3.3, its own
+// ctest entry) epoxy says so, and target=cubearray is refused with its line before any call on
+// the target; every other layered target builds.
+TEST(EpoxyWithoutCubeMapArrays, TheBuildIsRefusedWithItsLine) {
+    void* context = contextFor(false);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(quorlith::makeSurfacelessContextCurrent(context));
+    ASSERT_LT(epoxy_gl_version(), 40) << "run with MESA_GL_VERSION_OVERRIDE=3.3COMPAT";
+    ASSERT_FALSE(epoxy_has_gl_extension("GL_ARB_texture_cube_map_array"))
+        << "run with MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_cube_map_array";
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    FramebufferObject cubeArray("rgba=8t depth=24t target=cubearray layers=2");
+    quorlith::StdoutCapture capture;
+    EXPECT_FALSE(cubeArray.initialize(height, height));
+    EXPECT_EQ(capture.finish(),
+              quorlith::messageFormat(quorlith::Message::missingDesktopCubeMapArray));
+    EXPECT_FALSE(cubeArray.initialized);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    FramebufferObject cube("rgba=8t depth=24t target=cube");
+    quorlith::StdoutCapture cubeCapture;
+    EXPECT_TRUE(cube.initialize(height, height));
+    EXPECT_EQ(cubeCapture.finish(), "");
+    EXPECT_TRUE(cube.isComplete()) << std::hex << cube.status();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, EpoxyDesktop,
                          testing::Values(DesktopCase{false, "rgba=8t depth=24t stencil=t"},
                                          DesktopCase{false, "rgb=16t depth=24t"},

@@ -203,5 +203,58 @@ TEST_F(WithoutMultisampleExtension, SamplesKeyIsReportedAndTheLayoutRendersWitho
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Cube-map arrays are OpenGL 4.0's: without ARB_texture_cube_map_array Mesa lowers its version
+// to 3.3 (the entry pins it there too), where every call on the target is an invalid enumerant.
+// The build is refused before any, with the line naming the extension; the other layered
+// targets are built as before.
+class WithoutCubeMapArrays : public RealGlTest {
+  protected:
+    void SetUp() override {
+        if (!overrideRemoves("GL_ARB_texture_cube_map_array")) {
+            GTEST_SKIP() << "needs MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_cube_map_array";
+        }
+        ASSERT_FALSE(GLEW_ARB_texture_cube_map_array) << "the override did not remove it";
+        ASSERT_FALSE(GLEW_VERSION_4_0) << "OpenGL 4.0 has them in core";
+        RealGlTest::SetUp();
+    }
+};
+
+TEST_F(WithoutCubeMapArrays, TheBuildIsRefusedWithItsLineAndNoGlError) {
+    FramebufferObject object("rgba=8t depth=24t target=cubearray layers=2");
+    quorlith::StdoutCapture capture;
+    EXPECT_FALSE(object.initialize(64, 64));
+    EXPECT_EQ(capture.finishLines(),
+              std::vector<std::string>{
+                  "ERROR: FramebufferObject - GL_ARB_texture_cube_map_array not supported!"});
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_FALSE(object.initialized);
+    EXPECT_EQ(object.framebufferId, 0u);
+    EXPECT_EQ(object.colorAttachmentIds[0], 0u);
+    EXPECT_EQ(object.depthStencilId, 0u);
+    EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING_EXT), 0);
+
+    // Unbuilt, the object renders into the window, without a GL error.
+    object.beginRendering(false);
+    EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING_EXT), 0);
+    object.endRendering(false);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(WithoutCubeMapArrays, EveryOtherLayeredTargetIsBuilt) {
+    for (const char* mode :
+         {"rgba=8t depth=24t target=cube", "rgba=8t depth=24t target=2darray layers=3",
+          "rgba=8t depth=24t target=3d layers=4"}) {
+        FramebufferObject object(mode);
+        quorlith::StdoutCapture capture;
+        EXPECT_TRUE(object.initialize(64, 64)) << mode;
+        EXPECT_EQ(capture.finish(), "") << mode;
+        EXPECT_TRUE(object.isComplete()) << mode;
+        EXPECT_EQ(framebufferStatus(object.framebufferId),
+                  static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_EXT))
+            << mode;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << mode;
+    }
+}
+
 } // namespace
 } // namespace realgl

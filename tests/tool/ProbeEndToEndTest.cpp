@@ -189,21 +189,39 @@ TEST_F(ProbeEndToEndTest, InOpenGLESNothingReadsBackWrongAndRectangleTexturesAre
     EXPECT_GT(refused, 0);
 }
 
-// The same in the OpenGL ES 3.0 Mesa emulates (the extensions a strict 3.0 device lacks hidden):
-// a texture's format cannot be asked there, nor a cube map array made, and still nothing reads
-// back wrong; the cube map arrays are not supported, for the extension the class names.
-TEST_F(ProbeEndToEndTest, InEmulatedOpenGLES30NothingReadsBackWrong) {
+// The probe where Mesa has no cube-map arrays: the OpenGL ES 3.0 it emulates (the extensions a
+// strict 3.0 device lacks hidden), where a texture's format cannot be asked either, and a 3.3
+// compatibility and core context with GL_ARB_texture_cube_map_array hidden. Nothing reads back
+// wrong, and the cube map arrays are not supported, for the extension the class names in that
+// kind of context.
+struct WithoutCubeMapArraysCase {
+    const char* name;
+    const char* shellSetUp;
+    std::vector<std::string> profile; ///< the --profile option, if any
+    const char* versionStart;         ///< how the header's OpenGL version begins
+    const char* extension;
+};
+
+std::ostream& operator<<(std::ostream& out, const WithoutCubeMapArraysCase& c) {
+    return out << c.name;
+}
+
+class ProbeWithoutCubeMapArrays : public ProbeEndToEndTest,
+                                  public testing::WithParamInterface<WithoutCubeMapArraysCase> {};
+
+TEST_P(ProbeWithoutCubeMapArrays, NothingReadsBackWrongAndCubeMapArraysAreNotSupported) {
+    const WithoutCubeMapArraysCase& c = GetParam();
     Launch launch;
     launch.display = DisplayChoice::unset;
-    launch.shellSetUp = "export MESA_GLES_VERSION_OVERRIDE=3.0 MESA_EXTENSION_OVERRIDE='"
-                        "-GL_EXT_color_buffer_half_float -GL_EXT_sRGB_write_control'";
-    const Finished finished =
-        runViewer({"--probe", (scratch / "es").string(), "--profile", "es"}, launch);
+    launch.shellSetUp = c.shellSetUp;
+    std::vector<std::string> arguments = {"--probe", (scratch / c.name).string()};
+    arguments.insert(arguments.end(), c.profile.begin(), c.profile.end());
+    const Finished finished = runViewer(arguments, launch);
     ASSERT_TRUE(exitedWith(finished.status, 0)) << describe(finished.status);
-    ASSERT_EQ(headerValue(finished.output, "OpenGL version").rfind("OpenGL ES 3.0 ", 0), 0u)
+    ASSERT_EQ(headerValue(finished.output, "OpenGL version").rfind(c.versionStart, 0), 0u)
         << finished.output;
     const std::optional<JsonValue> json =
-        quorlith::parseJson(readFile(scratch / "es" / "probe.json"));
+        quorlith::parseJson(readFile(scratch / c.name / "probe.json"));
     ASSERT_TRUE(json && json->find("summary") && json->find("layouts"));
     EXPECT_EQ(json->find("summary")->find("complete but wrong")->number, 0);
     int cubeArrays = 0;
@@ -214,11 +232,36 @@ TEST_F(ProbeEndToEndTest, InEmulatedOpenGLES30NothingReadsBackWrong) {
             EXPECT_EQ(layout.find("verdict")->string, "not supported: extension missing") << mode;
             const std::vector<JsonValue>& missing = layout.find("missingExtensions")->array;
             ASSERT_EQ(missing.size(), 1u) << mode;
-            EXPECT_EQ(missing[0].string, "GL_OES_texture_cube_map_array");
+            EXPECT_EQ(missing[0].string, c.extension);
         }
     }
     EXPECT_GT(cubeArrays, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Contexts, ProbeWithoutCubeMapArrays,
+    testing::Values(
+        WithoutCubeMapArraysCase{"es_3_0",
+                                 "export MESA_GLES_VERSION_OVERRIDE=3.0 MESA_EXTENSION_OVERRIDE='"
+                                 "-GL_EXT_color_buffer_half_float -GL_EXT_sRGB_write_control'",
+                                 {"--profile", "es"},
+                                 "OpenGL ES 3.0 ",
+                                 "GL_OES_texture_cube_map_array"},
+        WithoutCubeMapArraysCase{"compatibility_3_3",
+                                 "export MESA_GL_VERSION_OVERRIDE=3.3COMPAT "
+                                 "MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_cube_map_array",
+                                 {},
+                                 "3.3 (Compatibility Profile) ",
+                                 "GL_ARB_texture_cube_map_array"},
+        WithoutCubeMapArraysCase{"core_3_3",
+                                 "export MESA_GL_VERSION_OVERRIDE=3.3 "
+                                 "MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_cube_map_array",
+                                 {"--profile", "core"},
+                                 "3.3 (Core Profile) ",
+                                 "GL_ARB_texture_cube_map_array"}),
+    [](const testing::TestParamInfo<WithoutCubeMapArraysCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // --probe DIR --json: standard output holds the document the probe writes as probe.json and
 // nothing else; the progress and the paths written go to standard error.

@@ -59,8 +59,8 @@ struct ContextFeatures {
     bool layerAttachments = false;
     /// glFramebufferTexture (OpenGL 3.2, EXT_geometry_shader4, ES 3.2): every layer at once.
     bool layeredAttachments = false;
-    /// Cube-map array textures (desktop GL as it always built them; ES 3.2 or
-    /// OES_texture_cube_map_array).
+    /// Cube-map array textures (OpenGL 4.0 or ARB_texture_cube_map_array, asked by a desktop
+    /// build on them only; ES 3.2 or OES_texture_cube_map_array).
     bool cubeMapArrays = false;
 };
 } // namespace quorlith::detail
@@ -126,9 +126,11 @@ enum class Message {
     esReadDepthMissing,  ///< "ERROR: ...::readDepthAttachment - ... without GL_NV_read_depth"
     esColorEntryMadeAs,  ///< "WARNING: ... no %s here. Color attachment %d made as %s!"
     missingCubeMapArray, ///< "ERROR: FramebufferObject - GL_OES_texture_cube_map_array not ..."
+    // Desktop OpenGL again
+    missingDesktopCubeMapArray, ///< "... GL_ARB_texture_cube_map_array not supported!"
 };
 /// Number of Message ids.
-constexpr int messageCount = static_cast<int>(Message::missingCubeMapArray) + 1;
+constexpr int messageCount = static_cast<int>(Message::missingDesktopCubeMapArray) + 1;
 
 /// The printf format of a console line, byte for byte as printed (newline included).
 QUORLITH_EXPORT const char* messageFormat(Message id);

@@ -462,6 +462,7 @@ void setExtensions(const Extensions& extensions) {
     __GLEW_ARB_fragment_program = extensions.fragmentProgram ? GL_TRUE : GL_FALSE;
     __GLEW_VERSION_3_1 = extensions.version31 ? GL_TRUE : GL_FALSE;
     __GLEW_VERSION_3_2 = extensions.version32 ? GL_TRUE : GL_FALSE;
+    __GLEW_ARB_texture_cube_map_array = extensions.textureCubeMapArray ? GL_TRUE : GL_FALSE;
     __GLEW_ARB_sync = extensions.sync ? GL_TRUE : GL_FALSE;
     __glewGenBuffers = core ? genBuffers<1> : nullptr;
     __glewDeleteBuffers = core ? deleteBuffers<1> : nullptr;
@@ -600,6 +601,7 @@ GLboolean __GLEW_ARB_texture_rectangle = GL_TRUE;
 GLboolean __GLEW_ARB_fragment_program = GL_TRUE;
 GLboolean __GLEW_VERSION_3_1 = GL_TRUE;
 GLboolean __GLEW_VERSION_3_2 = GL_TRUE;
+GLboolean __GLEW_ARB_texture_cube_map_array = GL_FALSE;
 GLboolean __GLEW_ARB_sync = GL_FALSE;
 
 PFNGLGENFRAMEBUFFERSEXTPROC __glewGenFramebuffersEXT = fakegl::genFramebuffers<fakegl::extNames>;

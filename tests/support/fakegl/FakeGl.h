@@ -97,6 +97,8 @@ struct Extensions {
     bool version31 = true; ///< GLEW_VERSION_3_1
     bool version32 = true; ///< GLEW_VERSION_3_2 (fences are core from 3.2)
     bool sync = false;     ///< GLEW_ARB_sync
+    /// GLEW_ARB_texture_cube_map_array (cube-map arrays before OpenGL 4.0).
+    bool textureCubeMapArray = false;
     /// Whether GLEW loaded glClearBuffer*v and glDrawBuffers (OpenGL 3.0 and 2.0).
     bool clearBuffer = true;
     /// Whether GLEW loaded the core entry points of layered targets and mip chains:
