@@ -35,7 +35,9 @@ std::unique_ptr<FramebufferObject> build(const std::string& mode, int w, int h) 
     quorlith::StdoutCapture capture;
     EXPECT_TRUE(object->initialize(w, h));
     EXPECT_EQ(capture.finish(), "") << mode;
-    EXPECT_EQ(object->usesOpenGLES(), openGLES()) << mode;
+    EXPECT_EQ(FramebufferObject::currentContextKind(), contextKind()) << mode;
+    EXPECT_EQ(object->usesOpenGLES(), contextKind() == quorlith::ContextKind::openGLES) << mode;
+    EXPECT_EQ(object->usesCoreProfile(), contextKind() == quorlith::ContextKind::core) << mode;
     EXPECT_TRUE(object->isComplete()) << mode << std::hex << " status 0x" << object->status();
     EXPECT_GL_CLEAN("initialize " + mode);
     return object;
@@ -126,6 +128,37 @@ bool Readback::untouched(std::size_t texel) const {
                        bytes.begin() +
                            static_cast<std::ptrdiff_t>(begin + channelCount * channelSize),
                        [](unsigned char byte) { return byte == sentinel; });
+}
+
+namespace {
+
+// The query of the texture bound to `target`.
+GLenum bindingOf(GLenum target) {
+    switch (target) {
+    case GL_TEXTURE_CUBE_MAP:
+        return GL_TEXTURE_BINDING_CUBE_MAP;
+    case GL_TEXTURE_2D_ARRAY:
+        return GL_TEXTURE_BINDING_2D_ARRAY;
+    case GL_TEXTURE_3D:
+        return GL_TEXTURE_BINDING_3D;
+    case GL_TEXTURE_CUBE_MAP_ARRAY:
+        return GL_TEXTURE_BINDING_CUBE_MAP_ARRAY;
+    case GL_TEXTURE_RECTANGLE:
+        return GL_TEXTURE_BINDING_RECTANGLE;
+    default:
+        return GL_TEXTURE_BINDING_2D;
+    }
+}
+
+} // namespace
+
+TextureBinding::TextureBinding(GLenum target, GLuint name) : target(target) {
+    glGetIntegerv(bindingOf(target), &previous);
+    glBindTexture(target, name);
+}
+
+TextureBinding::~TextureBinding() {
+    glBindTexture(target, static_cast<GLuint>(previous));
 }
 
 std::ostream& operator<<(std::ostream& out, const LayerCase& c) {
@@ -339,6 +372,15 @@ TEST_F(Levels, GenerateMipmapsAveragesFromLevelZero) {
             // Level 1 keeps the halves: red on the left, blue on the right.
             EXPECT_NEAR(texel(target, color, face, 1, 2, 16)[0], 1.0f, 0.03f) << "face " << face;
             EXPECT_NEAR(texel(target, color, face, 1, 29, 16)[2], 1.0f, 0.03f) << "face " << face;
+            // And the class reads the top level it made.
+            object->setRenderLayer(face);
+            object->setRenderLevel(6);
+            Readback read(colorReadType(), 1);
+            ASSERT_TRUE(object->readColorAttachment(0, GL_RGBA, read.type(), read.data()));
+            EXPECT_NEAR(read.at(0, 0), 0.5f, 0.03f) << "face " << face << " read through the class";
+            EXPECT_NEAR(read.at(0, 1), 0.0f, 0.03f) << "face " << face << " read through the class";
+            EXPECT_NEAR(read.at(0, 2), 0.5f, 0.03f) << "face " << face << " read through the class";
+            object->setRenderLevel(0);
         }
         glBindTexture(target, color);
         GLint base = -1;

@@ -1,8 +1,9 @@
 // The checks of cube maps, 2D arrays, 3D textures, cube-map arrays and mip levels that hold in
 // every kind of context: written once in LayeredTargetChecks.cpp, which the GLEW-built desktop
-// program (TargetsTest.cpp, a compatibility context) and the libepoxy-built OpenGL ES program
-// (OpenGLESTargetsTest.cpp, ES 3.2 and emulated ES 3.0) both compile. What differs between the
-// kinds of context is the seam below: each of those programs defines it once, for its context.
+// programs (TargetsTest.cpp in a compatibility context, CoreProfileTest.cpp in core ones, both
+// with DesktopTargetChecks.cpp) and the libepoxy-built OpenGL ES program (OpenGLESTargetsTest.cpp,
+// ES 3.2 and emulated ES 3.0) all compile. What differs between the kinds of context is the seam
+// below: the programs define it once for their context.
 // The class's header comes first, so that the GL is the one its build loads.
 #pragma once
 
@@ -29,8 +30,8 @@ void resetContext();
 /// Every GL error and debug message since the last look, as text; empty when there is none.
 std::string glTrouble();
 
-/// True in an OpenGL ES context: what every object built here says of itself.
-bool openGLES();
+/// The kind of context the program makes, which every object built in it must say it uses.
+quorlith::ContextKind contextKind();
 
 /// The type color attachments of normalized formats are read through the class in: GL_FLOAT on
 /// desktop GL; GL_UNSIGNED_BYTE in ES, which reads normalized color in no other type.
@@ -111,6 +112,20 @@ class Readback {
     std::size_t channelCount;
     std::size_t channelSize;
     std::vector<unsigned char> bytes;
+};
+
+/// Backup and restore of a target's binding around a look at another texture (core and ES have
+/// no glPushAttrib).
+class TextureBinding {
+  public:
+    TextureBinding(GLenum target, GLuint name);
+    ~TextureBinding();
+    TextureBinding(const TextureBinding&) = delete;
+    TextureBinding& operator=(const TextureBinding&) = delete;
+
+  private:
+    GLenum target;
+    GLint previous = 0;
 };
 
 struct LayerCase {

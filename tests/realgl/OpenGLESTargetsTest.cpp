@@ -33,8 +33,8 @@ std::string glTrouble() {
     return testgl::glTrouble(testgl::takeEsDebugMessages);
 }
 
-bool openGLES() {
-    return true;
+quorlith::ContextKind contextKind() {
+    return quorlith::ContextKind::openGLES;
 }
 
 GLenum colorReadType() {
@@ -63,22 +63,6 @@ void attachImage(GLenum point, GLenum target, GLuint name, int layer, int level)
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, point, target, name, level);
     } else {
         glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, point, name, level, layer);
-    }
-}
-
-// The binding query of a texture target.
-GLenum bindingOf(GLenum target) {
-    switch (target) {
-    case GL_TEXTURE_CUBE_MAP:
-        return GL_TEXTURE_BINDING_CUBE_MAP;
-    case GL_TEXTURE_2D_ARRAY:
-        return GL_TEXTURE_BINDING_2D_ARRAY;
-    case GL_TEXTURE_3D:
-        return GL_TEXTURE_BINDING_3D;
-    case GL_TEXTURE_CUBE_MAP_ARRAY:
-        return GL_TEXTURE_BINDING_CUBE_MAP_ARRAY;
-    default:
-        return GL_TEXTURE_BINDING_2D;
     }
 }
 
@@ -120,15 +104,12 @@ std::optional<GLint> levelParameter(GLenum target, GLuint name, int face, int le
     if (testgl::esVersion() < 31) {
         return std::nullopt;
     }
-    GLint saved = 0;
-    glGetIntegerv(bindingOf(target), &saved);
-    glBindTexture(target, name);
+    const TextureBinding binding(target, name);
     GLint value = -1;
     glGetTexLevelParameteriv(target == GL_TEXTURE_CUBE_MAP
                                  ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face)
                                  : target,
                              level, parameter, &value);
-    glBindTexture(target, static_cast<GLuint>(saved));
     return value;
 }
 
