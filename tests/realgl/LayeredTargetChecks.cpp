@@ -1,10 +1,11 @@
-// Cube maps, 2D arrays, 3D textures, cube-map arrays and mip levels in whichever context the
-// program that compiles this file makes (see LayeredTargetChecks.h): every layer holds what was
-// drawn into it and nothing else, faces in +X, -X, +Y, -Y, +Z, -Z order, depth kept per face, the
-// viewport, size and image of each level, the mip chain built from level 0, one draw reaching
-// every layer through gl_Layer (or its refusal), the refusals of a selection and of a build, and
-// resize of layered and mipmapped layouts. Each suite is instantiated here with the layouts every
-// kind of context builds alike; a program adds the rows only its context has.
+// Cube maps, 2D arrays, 3D textures, cube-map arrays, mip levels and per-attachment formats in
+// whichever context the program that compiles this file makes (see LayeredTargetChecks.h): every
+// layer holds what was drawn into it and nothing else, faces in +X, -X, +Y, -Y, +Z, -Z order,
+// depth kept per face, the viewport, size and image of each level, the mip chain built from level
+// 0, one draw reaching every layer through gl_Layer (or its refusal), the refusals of a selection
+// and of a build, resize of layered and mipmapped layouts, and G-buffers whose every attachment
+// keeps its own format and its own unclamped drawing. Each suite is instantiated here with the
+// layouts every kind of context builds alike; a program adds the rows only its context has.
 #include "LayeredTargetChecks.h"
 
 // After the GL header that the class's header brings.
@@ -160,6 +161,28 @@ TextureBinding::TextureBinding(GLenum target, GLuint name) : target(target) {
 TextureBinding::~TextureBinding() {
     glBindTexture(target, static_cast<GLuint>(previous));
 }
+
+void expectColor(const std::array<float, 4>& actual, const std::array<float, 4>& wanted,
+                 float within, const std::string& where) {
+    for (std::size_t c = 0; c < 4; ++c) {
+        EXPECT_NEAR(actual[c], wanted[c], within) << where << ", channel " << c;
+    }
+}
+
+const char gBufferShader[] = R"(
+precision highp float;
+uniform vec4 values[4];
+layout(location = 0) out vec4 out0;
+layout(location = 1) out vec4 out1;
+layout(location = 2) out vec4 out2;
+layout(location = 3) out vec4 out3;
+void main() { out0 = values[0]; out1 = values[1]; out2 = values[2]; out3 = values[3]; }
+)";
+
+const std::array<float, 4> gBufferValues[4] = {{0.25f, 0.5f, 0.75f, 1.0f},
+                                               {-1.5f, 2.5f, 1000.0f, 0.5f},
+                                               {-1.5f, 0.0f, 0.0f, 0.0f},
+                                               {2.5f, 1000.0f, 0.0f, 0.0f}};
 
 std::ostream& operator<<(std::ostream& out, const LayerCase& c) {
     return out << '"' << c.mode << '"';
@@ -722,6 +745,74 @@ TEST_F(LayerLimit, LayersAboveTheGlsLimitAreLowered) {
     EXPECT_EQ(object.layerCount, limit / 6);
     EXPECT_TRUE(object.isComplete());
 }
+
+// ---------------------------------------------------------------------------------------------
+// Per-attachment formats
+
+// One pixel of color attachment `index` in `type`, through the class.
+std::array<float, 4> pixelOf(const FramebufferObject& object, int index, int x, int y,
+                             GLenum type) {
+    Readback read(type, 1);
+    EXPECT_TRUE(object.readColorAttachment(index, x, y, 1, 1, GL_RGBA, type, read.data()));
+    return {read.at(0, 0), read.at(0, 1), read.at(0, 2), read.at(0, 3)};
+}
+
+class GBuffer : public LayeredTargetTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(GBuffer, EveryAttachmentHasItsFormatAndItsOwnUnclampedDrawing) {
+    const std::unique_ptr<FramebufferObject> object = build(GetParam());
+    const GLenum formats[] = {GL_RGBA8, GL_RGBA16F, GL_R32F, GL_RG16F};
+    for (int index = 0; index < 4; ++index) {
+        EXPECT_EQ(object->layout().colors[index].internalFormat, formats[index]) << index;
+        // And as the GL made the textures, where it answers.
+        if (!object->colorIsTexture || object->isMultisampled()) {
+            continue;
+        }
+        if (const std::optional<GLint> made =
+                levelParameter(object->textureTarget, object->colorAttachmentIds[index], 0, 0,
+                               GL_TEXTURE_INTERNAL_FORMAT)) {
+            EXPECT_EQ(static_cast<GLenum>(*made), formats[index]) << index;
+        }
+    }
+    const std::string version = glslVersion();
+    const testgl::Program program((version + fullScreenVertexShader).c_str(),
+                                  (version + gBufferShader).c_str());
+    ASSERT_TRUE(program.linked());
+    object->beginRendering(false);
+    glClearColor(0.125f, 0.125f, 0.125f, 0.125f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    program.use();
+    glUniform4fv(program.uniform("values"), 4, gBufferValues[0].data());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    object->endRendering(false);
+    EXPECT_GL_CLEAN("drawing");
+    // What each format keeps of the values drawn, in two corners of the target: 8 bits clamp
+    // (read in the context's type for them), R and RG formats read 0 and 1 for the channels
+    // they lack.
+    const std::array<float, 4> wanted[4] = {
+        gBufferValues[0], gBufferValues[1], {-1.5f, 0, 0, 1}, {2.5f, 1000.0f, 0, 1}};
+    for (const auto& [x, y] : {std::pair{4, 4}, std::pair{size - 2, size - 2}}) {
+        const std::string at = " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        expectColor(pixelOf(*object, 0, x, y, colorReadType()), wanted[0], 1.5f / 255,
+                    "attachment 0" + at);
+        for (int index = 1; index < 4; ++index) {
+            expectColor(pixelOf(*object, index, x, y, GL_FLOAT), wanted[index], 0.0f,
+                        "attachment " + std::to_string(index) + at);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, GBuffer,
+                         testing::Values("colors=rgba8t,rgba16ft,r32ft,rg16ft depth=24t",
+                                         "colors=rgba8t,rgba16ft,r32ft,rg16ft depth=24t target=2d",
+                                         "colors=rgba8t,rgba16ft,r32ft,rg16ft depth=24t samples=4",
+                                         "colors=rgba8t,rgba16ft,r32ft,rg16ft depth=24t "
+                                         "target=2d samples=4",
+                                         "colors=rgba8,rgba16f,r32f,rg16f depth=24 stencil",
+                                         "colors=rgba8t,rgba16ft,r32ft,rg16ft depth=24t "
+                                         "target=2darray layers=2"));
 
 } // namespace
 } // namespace layered

@@ -128,6 +128,18 @@ class TextureBinding {
     GLint previous = 0;
 };
 
+/// Fails the test where a channel of `actual` is farther than `within` from `wanted`.
+void expectColor(const std::array<float, 4>& actual, const std::array<float, 4>& wanted,
+                 float within, const std::string& where);
+
+/// A fragment shader, after the version line, that writes the uniform `vec4 values[4]` into draw
+/// buffers 0 to 3.
+extern const char gBufferShader[];
+
+/// Values an 8-bit attachment would clamp, attachments 1..3 would lose if they had attachment 0's
+/// format, and the clear would leave if a draw buffer were missing.
+extern const std::array<float, 4> gBufferValues[4];
+
 struct LayerCase {
     const char* mode;
     int layers; ///< layers setRenderLayer addresses

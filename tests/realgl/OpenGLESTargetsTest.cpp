@@ -167,23 +167,6 @@ const vec2 corners[6] = vec2[6](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.
 void main() { gl_Position = vec4(corners[gl_VertexID], depth, 1.0); }
 )";
 
-constexpr char gBufferShader[] = R"(#version 300 es
-precision highp float;
-uniform vec4 values[4];
-layout(location = 0) out vec4 out0;
-layout(location = 1) out vec4 out1;
-layout(location = 2) out vec4 out2;
-layout(location = 3) out vec4 out3;
-void main() { out0 = values[0]; out1 = values[1]; out2 = values[2]; out3 = values[3]; }
-)";
-
-// Values an 8-bit attachment would clamp, attachments 1..3 would lose if they had attachment 0's
-// format, and the clear would leave if a draw buffer were missing.
-const std::array<float, 4> gBufferValues[4] = {{0.25f, 0.5f, 0.75f, 1.0f},
-                                               {-1.5f, 2.5f, 1000.0f, 0.5f},
-                                               {-1.5f, 0.0f, 0.0f, 0.0f},
-                                               {2.5f, 1000.0f, 0.0f, 0.0f}};
-
 // The lower-left triangle (`whole` false) or the whole target.
 void draw(const Program& program, bool whole) {
     program.use();
@@ -207,46 +190,6 @@ std::array<float, 4> bytePixel(const FramebufferObject& object, int index, int x
                    [](GLubyte byte) { return byte / 255.0f; });
     return value;
 }
-
-void expectColor(const std::array<float, 4>& actual, const std::array<float, 4>& wanted,
-                 float within, const std::string& where) {
-    for (std::size_t c = 0; c < 4; ++c) {
-        EXPECT_NEAR(actual[c], wanted[c], within) << where << ", channel " << c;
-    }
-}
-
-class GBuffer : public OpenGLESTargetsTest, public testing::WithParamInterface<const char*> {};
-
-TEST_P(GBuffer, EveryAttachmentHasItsFormatAndItsOwnUnclampedDrawing) {
-    const std::unique_ptr<FramebufferObject> object = build(GetParam());
-    const GLenum formats[] = {GL_RGBA8, GL_RGBA16F, GL_R32F, GL_RG16F};
-    for (int index = 0; index < 4; ++index) {
-        EXPECT_EQ(object->layout().colors[index].internalFormat, formats[index]) << index;
-    }
-    const Program program(wholeTargetVertexShader, gBufferShader);
-    object->beginRendering(false);
-    glClearColor(0.125f, 0.125f, 0.125f, 0.125f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    program.use();
-    glUniform4fv(program.uniform("values"), 4, gBufferValues[0].data());
-    draw(program, true);
-    object->endRendering(false);
-    EXPECT_GL_CLEAN("drawing");
-    // What each format keeps of the values drawn: 8 bits clamp, R and RG formats read 0 and 1
-    // for the channels they lack.
-    expectColor(bytePixel(*object, 0, 4, 4), gBufferValues[0], 1.5f / 255, "attachment 0");
-    expectColor(floatPixel(*object, 1, 4, 4), gBufferValues[1], 0.0f, "attachment 1");
-    expectColor(floatPixel(*object, 2, 4, 4), {-1.5f, 0, 0, 1}, 0.0f, "attachment 2");
-    expectColor(floatPixel(*object, 3, size - 2, size - 2), {2.5f, 1000.0f, 0, 1}, 0.0f,
-                "attachment 3");
-}
-
-INSTANTIATE_TEST_SUITE_P(Layouts, GBuffer,
-                         testing::Values("colors=rgba8t,rgba16ft,r32ft,rg16ft depth=24t",
-                                         "colors=rgba8t,rgba16ft,r32ft,rg16ft depth=24t samples=4",
-                                         "colors=rgba8,rgba16f,r32f,rg16f depth=24 stencil",
-                                         "colors=rgba8t,rgba16ft,r32ft,rg16ft depth=24t "
-                                         "target=2darray layers=2"));
 
 constexpr char idShader[] = R"(#version 300 es
 precision highp float;
@@ -391,7 +334,8 @@ TEST_F(OpenGLESTargetsTest, ColorsEntriesESCannotRenderIntoAreMadeAsTheNearest) 
         EXPECT_EQ(object.layout().colors[index].internalFormat, made[index]) << index;
     }
 
-    const Program program(wholeTargetVertexShader, gBufferShader);
+    const Program program(wholeTargetVertexShader,
+                          (std::string("#version 300 es\n") + gBufferShader).c_str());
     object.beginRendering(false);
     program.use();
     const std::array<float, 4> values[4] = {
