@@ -7,8 +7,8 @@
 // public call: a call that core does not have cannot slip through.
 #include "CoreContext.h"
 #include "GlslProgram.h"
-#include "LayeredTargetChecks.h"
 #include "StdoutCapture.h"
+#include "TargetChecks.h"
 #include "Viewer.h"
 #include <quorlith/FramebufferObject.h>
 
@@ -37,7 +37,7 @@ constexpr Rgba clearColor = {0.25f, 0.5f, 2.0f, 1.0f};
 constexpr Rgba triangleColor = {1.5f, 0.0f, 0.5f, 1.0f};
 constexpr float triangleDepth = 0.75f;
 
-using layered::glTrouble;
+using targets::glTrouble;
 
 using testgl::compile;
 using testgl::Program;
@@ -634,7 +634,7 @@ TEST_F(CoreProfileTest, RenderingBracketTouchesOnlyViewportAndFramebuffer) {
 // ---------------------------------------------------------------------------------------------
 // Arrays and 3D textures at the suite's size, which is not square (a width and height swapped
 // shows); the other checks of layers and levels are those every kind of context shares
-// (LayeredTargetChecks.cpp, at the end of this file).
+// (TargetChecks.cpp, at the end of this file).
 
 void clearTo(FramebufferObject& object, float red, float depth) {
     object.beginRendering(true);
@@ -663,7 +663,7 @@ TEST_P(Targets, EveryLayerHoldsItsOwnClearAndDepth) {
     const auto depthOf = [](int layer) { return 0.05f + 0.07f * static_cast<float>(layer); };
     for (int layer = 0; layer < c.layers; ++layer) {
         object->setRenderLayer(layer);
-        clearTo(*object, layered::layerValue(layer, c.layers), depthOf(layer));
+        clearTo(*object, targets::layerValue(layer, c.layers), depthOf(layer));
     }
     EXPECT_GL_CLEAN("rendering into each layer");
     std::vector<float> pixels(4 * width * height);
@@ -671,7 +671,7 @@ TEST_P(Targets, EveryLayerHoldsItsOwnClearAndDepth) {
     for (int layer = 0; layer < c.layers; ++layer) {
         object->setRenderLayer(layer);
         ASSERT_TRUE(object->readColorAttachment(0, GL_RGBA, GL_FLOAT, pixels.data()));
-        EXPECT_NEAR(pixelAt(pixels, width / 2, height / 2)[0], layered::layerValue(layer, c.layers),
+        EXPECT_NEAR(pixelAt(pixels, width / 2, height / 2)[0], targets::layerValue(layer, c.layers),
                     0.02f)
             << "layer " << layer;
         // A depth renderbuffer is one image, which every layer shares in turn.
@@ -682,10 +682,10 @@ TEST_P(Targets, EveryLayerHoldsItsOwnClearAndDepth) {
         }
     }
     object->resolveMultisample();
-    const std::vector<float> reds = layered::redOfEveryLayer(*object, 0, 0);
+    const std::vector<float> reds = targets::redOfEveryLayer(*object, 0, 0);
     ASSERT_EQ(static_cast<int>(reds.size()), c.layers);
     for (int layer = 0; layer < c.layers; ++layer) {
-        EXPECT_NEAR(reds[static_cast<std::size_t>(layer)], layered::layerValue(layer, c.layers),
+        EXPECT_NEAR(reds[static_cast<std::size_t>(layer)], targets::layerValue(layer, c.layers),
                     0.02f)
             << "layer " << layer << " in the texture";
     }
@@ -832,9 +832,9 @@ TEST_F(CoreProfileTest, FramesReadWithoutWaitingReturnTheirOwn) {
 } // namespace
 
 // The checks of layered and mipmapped layouts every kind of context shares
-// (LayeredTargetChecks.cpp) run in this process's core context too, read back as desktop GL
+// (TargetChecks.cpp) run in this process's core context too, read back as desktop GL
 // reads (DesktopTargetChecks.cpp).
-namespace layered {
+namespace targets {
 
 void resetContext() {
     glTrouble();
@@ -848,7 +848,7 @@ quorlith::ContextKind contextKind() {
     return quorlith::ContextKind::core;
 }
 
-} // namespace layered
+} // namespace targets
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

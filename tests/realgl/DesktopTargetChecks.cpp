@@ -1,14 +1,14 @@
-// The desktop GL side of the checks every kind of context shares (LayeredTargetChecks.h), for
-// the compatibility and the core programs alike: the GL's own view of an image is glGetTexImage
-// of it, the class reads color and depth in floats, and every layout the checks build is offered.
-// Also the rows only desktop GL builds. Each program still gives its own resetContext, glTrouble
-// and contextKind.
-#include "LayeredTargetChecks.h"
+// The desktop GL side of the checks every kind of context shares (TargetChecks.h), for the
+// compatibility, core and surfaceless programs alike: the GL's own view of an image is
+// glGetTexImage of it, the class reads color and depth in floats, and every layout the checks build
+// is offered. Also the rows only desktop GL builds. Each program still gives its own resetContext,
+// glTrouble and contextKind.
+#include "TargetChecks.h"
 
 #include <string>
 #include <vector>
 
-namespace layered {
+namespace targets {
 
 GLenum colorReadType() {
     return GL_FLOAT;
@@ -103,4 +103,4 @@ INSTANTIATE_TEST_SUITE_P(DesktopLines, BuildLine,
                              true, 1, 1}));
 
 } // namespace
-} // namespace layered
+} // namespace targets

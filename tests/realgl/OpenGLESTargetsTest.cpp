@@ -1,7 +1,7 @@
 // Cube maps, 2D arrays, 3D textures, cube-map arrays, mip levels and per-attachment formats in the
 // OpenGL ES 3 debug contexts of OpenGLESTest.cpp (the same process and command line). The checks
 // of layers, levels, faces, mip chains and resizes that every kind of context shares
-// (LayeredTargetChecks.cpp) are read back here as ES can: ES has no glGetTexImage, so the GL's own
+// (TargetChecks.cpp) are read back here as ES can: ES has no glGetTexImage, so the GL's own
 // view of an image is read through a framebuffer of the test's own, normalized color as bytes and
 // depth as NV_read_depth's unsigned ints; and what ES cannot make (a cube-map array before 3.2,
 // every layer at once before 3.2) is said in one line with no GL error. Beside them, what only
@@ -10,8 +10,8 @@
 // nearest format it can.
 #include "EsContext.h"
 #include "GlslProgram.h"
-#include "LayeredTargetChecks.h"
 #include "StdoutCapture.h"
+#include "TargetChecks.h"
 #include <quorlith/FramebufferObject.h>
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace layered {
+namespace targets {
 
 void resetContext() {
     glTrouble();
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(EsTargets, EveryLayer,
 INSTANTIATE_TEST_SUITE_P(EsTargets, DepthLayers,
                          testing::Values("rgba=8t depth=24t target=2darray layers=3"));
 
-using OpenGLESTargetsTest = LayeredTargetTest;
+using OpenGLESTargetsTest = TargetCheckTest;
 
 // ---------------------------------------------------------------------------------------------
 // Per-attachment formats
@@ -358,4 +358,4 @@ TEST_F(OpenGLESTargetsTest, ColorsEntriesESCannotRenderIntoAreMadeAsTheNearest) 
 }
 
 } // namespace
-} // namespace layered
+} // namespace targets

@@ -5,12 +5,12 @@
 // float depth, and the draw buffers of "rgba" layouts. Every test draws with its own GLSL program
 // and reads back what was drawn; the caller's state the class must keep is checked around it.
 // G-buffers of mixed formats, and the layered and mipmapped layouts, are the checks every kind of
-// context shares (LayeredTargetChecks.cpp), run in this process's context too.
+// context shares (TargetChecks.cpp), run in this process's context too.
 #include "CoreContext.h"
 #include "EglContext.h"
 #include "GlslProgram.h"
-#include "LayeredTargetChecks.h"
 #include "StdoutCapture.h"
+#include "TargetChecks.h"
 #include <quorlith/FramebufferObject.h>
 
 #include <gtest/gtest.h>
@@ -186,11 +186,11 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DepthOnly,
 // ---------------------------------------------------------------------------------------------
 // Per-attachment formats
 
-using layered::expectColor;
-using layered::gBufferValues;
+using targets::expectColor;
+using targets::gBufferValues;
 
 // The G-buffer shader of the shared checks, which draw the same values.
-const std::string gBufferShader = "#version 330 core\n" + std::string(layered::gBufferShader);
+const std::string gBufferShader = "#version 330 core\n" + std::string(targets::gBufferShader);
 
 void drawGBuffer(FramebufferObject& object, const Program& program) {
     object.beginRendering(false);
@@ -409,9 +409,9 @@ TEST_F(RenderTargetTest, FloatDepthKeepsWhatWasDrawnAndPacksAStencil) {
 } // namespace
 
 // The checks of layered and mipmapped layouts and of G-buffers every kind of context shares
-// (LayeredTargetChecks.cpp) run in this process's context too, read back as desktop GL reads
+// (TargetChecks.cpp) run in this process's context too, read back as desktop GL reads
 // (DesktopTargetChecks.cpp).
-namespace layered {
+namespace targets {
 
 void resetContext() {
     glTrouble();
@@ -425,7 +425,7 @@ quorlith::ContextKind contextKind() {
     return coreContext ? quorlith::ContextKind::core : quorlith::ContextKind::compatibility;
 }
 
-} // namespace layered
+} // namespace targets
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

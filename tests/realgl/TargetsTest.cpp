@@ -1,11 +1,11 @@
 // Cube maps, 2D arrays, 3D textures, cube-map arrays and mip levels on Mesa in the tests'
 // compatibility context (the GLUT window): the checks every kind of context shares
-// (LayeredTargetChecks.cpp, read back as desktop GL reads by DesktopTargetChecks.cpp), and what
+// (TargetChecks.cpp, read back as desktop GL reads by DesktopTargetChecks.cpp), and what
 // only a compatibility context has: the enables of fixed-function texturing that binding a
 // layered texture sets.
 #include "GlContext.h"
-#include "LayeredTargetChecks.h"
 #include "RealGlQueries.h"
+#include "TargetChecks.h"
 
 // After the GL header that the class's header brings.
 #include "GlslProgram.h"
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace layered {
+namespace targets {
 
 void resetContext() {
     testgl::resetState();
@@ -47,7 +47,7 @@ std::ostream& operator<<(std::ostream& out, const BindCase& c) {
     return out << '"' << c.mode << '"';
 }
 
-class Binding : public LayeredTargetTest, public testing::WithParamInterface<BindCase> {};
+class Binding : public TargetCheckTest, public testing::WithParamInterface<BindCase> {};
 
 TEST_P(Binding, BindsTheWholeTextureOnItsTarget) {
     const BindCase& c = GetParam();
@@ -78,4 +78,4 @@ INSTANTIATE_TEST_SUITE_P(
                              false}));
 
 } // namespace
-} // namespace layered
+} // namespace targets

@@ -1,10 +1,12 @@
-// The checks of cube maps, 2D arrays, 3D textures, cube-map arrays and mip levels that hold in
-// every kind of context: written once in LayeredTargetChecks.cpp, which the GLEW-built desktop
-// programs (TargetsTest.cpp in a compatibility context, CoreProfileTest.cpp in core ones, both
-// with DesktopTargetChecks.cpp) and the libepoxy-built OpenGL ES program (OpenGLESTargetsTest.cpp,
-// ES 3.2 and emulated ES 3.0) all compile. What differs between the kinds of context is the seam
-// below: the programs define it once for their context.
-// The class's header comes first, so that the GL is the one its build loads.
+// The checks of render targets that hold in every kind of context (cube maps, 2D arrays, 3D
+// textures, cube-map arrays, mip levels, and G-buffers of mixed formats): written once in
+// TargetChecks.cpp, which every program of real-GL tests of those targets compiles, the GLEW-built
+// desktop ones (TargetsTest.cpp in the tests' compatibility window, CoreProfileTest.cpp in core
+// contexts, RenderTargetTest.cpp in surfaceless compatibility and core ones, each with
+// DesktopTargetChecks.cpp) and the libepoxy-built OpenGL ES one (OpenGLESTargetsTest.cpp, ES 3.2
+// and emulated ES 3.0). What differs between the kinds of context is the seam below, which each
+// program defines once for its context. The class's header comes first, so that the GL is the
+// one its build loads.
 #pragma once
 
 #include <quorlith/FramebufferObject.h>
@@ -19,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace layered {
+namespace targets {
 
 // ---------------------------------------------------------------------------------------------
 // The seam: what the program of each kind of context defines.
@@ -73,13 +75,13 @@ constexpr float tolerance = 0.02f;
 
 /// Starts every test from the context's own state and fails it on any GL error or debug message
 /// left at its end.
-class LayeredTargetTest : public testing::Test {
+class TargetCheckTest : public testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
 };
 
-#define EXPECT_GL_CLEAN(after) EXPECT_EQ(layered::glTrouble(), "") << "after " << (after)
+#define EXPECT_GL_CLEAN(after) EXPECT_EQ(targets::glTrouble(), "") << "after " << (after)
 
 /// The red channel layer `layer` of `layers` is cleared to: distinct, and never 0 (what a fresh
 /// image may hold).
@@ -147,8 +149,8 @@ struct LayerCase {
 
 std::ostream& operator<<(std::ostream& out, const LayerCase& c);
 
-class EveryLayer : public LayeredTargetTest, public testing::WithParamInterface<LayerCase> {};
-class DepthLayers : public LayeredTargetTest, public testing::WithParamInterface<const char*> {};
+class EveryLayer : public TargetCheckTest, public testing::WithParamInterface<LayerCase> {};
+class DepthLayers : public TargetCheckTest, public testing::WithParamInterface<const char*> {};
 
 /// A build that prints one line: what it says, and what it made where it made anything.
 struct BuildLineCase {
@@ -163,6 +165,6 @@ struct BuildLineCase {
 
 std::ostream& operator<<(std::ostream& out, const BuildLineCase& c);
 
-class BuildLine : public LayeredTargetTest, public testing::WithParamInterface<BuildLineCase> {};
+class BuildLine : public TargetCheckTest, public testing::WithParamInterface<BuildLineCase> {};
 
-} // namespace layered
+} // namespace targets

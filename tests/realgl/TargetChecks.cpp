@@ -1,12 +1,12 @@
 // Cube maps, 2D arrays, 3D textures, cube-map arrays, mip levels and per-attachment formats in
-// whichever context the program that compiles this file makes (see LayeredTargetChecks.h): every
+// whichever context the program that compiles this file makes (see TargetChecks.h): every
 // layer holds what was drawn into it and nothing else, faces in +X, -X, +Y, -Y, +Z, -Z order,
 // depth kept per face, the viewport, size and image of each level, the mip chain built from level
 // 0, one draw reaching every layer through gl_Layer (or its refusal), the refusals of a selection
 // and of a build, resize of layered and mipmapped layouts, and G-buffers whose every attachment
 // keeps its own format and its own unclamped drawing. Each suite is instantiated here with the
 // layouts every kind of context builds alike; a program adds the rows only its context has.
-#include "LayeredTargetChecks.h"
+#include "TargetChecks.h"
 
 // After the GL header that the class's header brings.
 #include "GlslProgram.h"
@@ -16,13 +16,13 @@
 #include <cstring>
 #include <utility>
 
-namespace layered {
+namespace targets {
 
-void LayeredTargetTest::SetUp() {
+void TargetCheckTest::SetUp() {
     resetContext();
 }
 
-void LayeredTargetTest::TearDown() {
+void TargetCheckTest::TearDown() {
     EXPECT_GL_CLEAN("the test");
     resetContext();
 }
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, DepthLayers,
 // ---------------------------------------------------------------------------------------------
 // Mip levels
 
-using Levels = LayeredTargetTest;
+using Levels = TargetCheckTest;
 
 TEST_F(Levels, EachLevelIsDrawnAtItsSizeAndAlone) {
     const std::unique_ptr<FramebufferObject> object =
@@ -558,7 +558,7 @@ out vec4 color;
 void main() { color = vec4(float(layer + 1) / float(layers + 1), 0.0, 0.0, 1.0); }
 )";
 
-class AllLayers : public LayeredTargetTest, public testing::WithParamInterface<LayerCase> {};
+class AllLayers : public TargetCheckTest, public testing::WithParamInterface<LayerCase> {};
 
 TEST_P(AllLayers, OneDrawReachesEveryLayer) {
     const LayerCase& c = GetParam();
@@ -635,8 +635,7 @@ std::ostream& operator<<(std::ostream& out, const RefusalCase& c) {
     return out << '"' << c.mode << "\" layer " << c.layer << " level " << c.level;
 }
 
-class SelectionRefusal : public LayeredTargetTest,
-                         public testing::WithParamInterface<RefusalCase> {};
+class SelectionRefusal : public TargetCheckTest, public testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(SelectionRefusal, PrintsOneLineAndKeepsTheSelection) {
     const RefusalCase& c = GetParam();
@@ -725,7 +724,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "or cubearray; one layer made\n",
                       true, 1, 1}));
 
-using LayerLimit = LayeredTargetTest;
+using LayerLimit = TargetCheckTest;
 
 TEST_F(LayerLimit, LayersAboveTheGlsLimitAreLowered) {
     const char* mode = "rgba=8t target=cubearray layers=99999999";
@@ -757,7 +756,7 @@ std::array<float, 4> pixelOf(const FramebufferObject& object, int index, int x, 
     return {read.at(0, 0), read.at(0, 1), read.at(0, 2), read.at(0, 3)};
 }
 
-class GBuffer : public LayeredTargetTest, public testing::WithParamInterface<const char*> {};
+class GBuffer : public TargetCheckTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(GBuffer, EveryAttachmentHasItsFormatAndItsOwnUnclampedDrawing) {
     const std::unique_ptr<FramebufferObject> object = build(GetParam());
@@ -815,4 +814,4 @@ INSTANTIATE_TEST_SUITE_P(Layouts, GBuffer,
                                          "target=2darray layers=2"));
 
 } // namespace
-} // namespace layered
+} // namespace targets
