@@ -143,20 +143,10 @@ const char* glslVersion() {
 
 namespace {
 
-// ES reads RGBA16 only where EXT_texture_norm16 is: the 3D row of 16 bits is the desktop's.
-INSTANTIATE_TEST_SUITE_P(EsTargets, EveryLayer,
-                         testing::Values(LayerCase{"rgba=8t depth=24 target=3d layers=5", 5},
-                                         LayerCase{"colors=rgba8t,rgba8t depth=24t target=cube",
-                                                   6}));
-
-// ES has no 32-bit normalized depth.
-INSTANTIATE_TEST_SUITE_P(EsTargets, DepthLayers,
-                         testing::Values("rgba=8t depth=24t target=2darray layers=3"));
-
 using OpenGLESTargetsTest = TargetCheckTest;
 
 // ---------------------------------------------------------------------------------------------
-// Per-attachment formats
+// Ids, region reads, and colors entries ES cannot render into
 
 using testgl::Program;
 

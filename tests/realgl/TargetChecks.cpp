@@ -248,7 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LayerCase{"rgba=2x8t depth=24t stencil=t target=cube", 6},
                     LayerCase{"rgba=8t target=2darray layers=4", 4},
                     LayerCase{"rgba=8t depth=24t target=2darray layers=3", 3},
+                    LayerCase{"rgba=8t depth=24 target=3d layers=5", 5},
                     LayerCase{"rgba=8t depth=24t target=3d layers=4", 4},
+                    LayerCase{"colors=rgba8t,rgba8t depth=24t target=cube", 6},
                     LayerCase{"rgba=8t depth=24t target=cubearray layers=2", 12},
                     // One layer at a time through the multisample framebuffer, resolved into
                     // the layer selected when it was drawn.
@@ -286,6 +288,7 @@ TEST_P(DepthLayers, EachFaceKeepsItsOwnDepth) {
 INSTANTIATE_TEST_SUITE_P(Targets, DepthLayers,
                          testing::Values("rgba=8t depth=24t target=cube", "depth=24t target=cube",
                                          "rgba=8t depth=24t stencil=t target=cube",
+                                         "rgba=8t depth=24t target=2darray layers=3",
                                          "rgba=8t depth=24t target=3d layers=4"));
 
 // ---------------------------------------------------------------------------------------------
