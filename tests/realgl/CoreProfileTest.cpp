@@ -39,7 +39,6 @@ constexpr float triangleDepth = 0.75f;
 
 using targets::glTrouble;
 
-using testgl::compile;
 using testgl::Program;
 
 // Vertices 0..2 the lower-left triangle, 3..5 a triangle covering the whole target.
@@ -632,74 +631,6 @@ TEST_F(CoreProfileTest, RenderingBracketTouchesOnlyViewportAndFramebuffer) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Arrays and 3D textures at the suite's size, which is not square (a width and height swapped
-// shows); the other checks of layers and levels are those every kind of context shares
-// (TargetChecks.cpp, at the end of this file).
-
-void clearTo(FramebufferObject& object, float red, float depth) {
-    object.beginRendering(true);
-    glClearColor(red, 0.0f, 0.0f, 1.0f);
-    glClearDepth(depth);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    object.endRendering(true);
-}
-
-struct TargetCase {
-    std::string mode;
-    int layers;
-};
-
-std::ostream& operator<<(std::ostream& out, const TargetCase& c) {
-    return out << '"' << c.mode << '"';
-}
-
-class Targets : public CoreProfileTest, public testing::WithParamInterface<TargetCase> {};
-
-// Each layer holds its own clear, read through the class and as the GL holds the texture, and
-// so does each layer's depth.
-TEST_P(Targets, EveryLayerHoldsItsOwnClearAndDepth) {
-    const TargetCase& c = GetParam();
-    const std::unique_ptr<FramebufferObject> object = build(c.mode);
-    const auto depthOf = [](int layer) { return 0.05f + 0.07f * static_cast<float>(layer); };
-    for (int layer = 0; layer < c.layers; ++layer) {
-        object->setRenderLayer(layer);
-        clearTo(*object, targets::layerValue(layer, c.layers), depthOf(layer));
-    }
-    EXPECT_GL_CLEAN("rendering into each layer");
-    std::vector<float> pixels(4 * width * height);
-    std::vector<float> depth(width * height);
-    for (int layer = 0; layer < c.layers; ++layer) {
-        object->setRenderLayer(layer);
-        ASSERT_TRUE(object->readColorAttachment(0, GL_RGBA, GL_FLOAT, pixels.data()));
-        EXPECT_NEAR(pixelAt(pixels, width / 2, height / 2)[0], targets::layerValue(layer, c.layers),
-                    0.02f)
-            << "layer " << layer;
-        // A depth renderbuffer is one image, which every layer shares in turn.
-        if (object->hasDepth && object->depthIsTexture) {
-            ASSERT_TRUE(object->readDepthAttachment(GL_FLOAT, depth.data()));
-            EXPECT_NEAR(depth[(height / 2) * width + width / 2], depthOf(layer), 0.01f)
-                << "depth of layer " << layer;
-        }
-    }
-    object->resolveMultisample();
-    const std::vector<float> reds = targets::redOfEveryLayer(*object, 0, 0);
-    ASSERT_EQ(static_cast<int>(reds.size()), c.layers);
-    for (int layer = 0; layer < c.layers; ++layer) {
-        EXPECT_NEAR(reds[static_cast<std::size_t>(layer)], targets::layerValue(layer, c.layers),
-                    0.02f)
-            << "layer " << layer << " in the texture";
-    }
-    EXPECT_GL_CLEAN("reading each layer");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, Targets,
-    testing::Values(TargetCase{"rgba=8t depth=24t target=2darray layers=3", 3},
-                    TargetCase{"rgba=16t depth=24t stencil=t target=2darray layers=2", 2},
-                    TargetCase{"rgba=8t depth=24t target=3d layers=4", 4},
-                    TargetCase{"rgba=8t depth=24 target=2darray layers=3 samples=4", 3}));
-
-// ---------------------------------------------------------------------------------------------
 // Region reads, clears and reads that do not wait
 
 // An id attachment (a renderbuffer takes the configured format): cleared through the class, ids
@@ -831,7 +762,7 @@ TEST_F(CoreProfileTest, FramesReadWithoutWaitingReturnTheirOwn) {
 
 } // namespace
 
-// The checks of layered and mipmapped layouts every kind of context shares
+// The checks of layered and mipmapped layouts and G-buffers every kind of context shares
 // (TargetChecks.cpp) run in this process's core context too, read back as desktop GL
 // reads (DesktopTargetChecks.cpp).
 namespace targets {

@@ -89,11 +89,15 @@ namespace {
 
 // Normalized 16-bit color, which ES reads only with EXT_texture_norm16; 32-bit normalized depth,
 // which ES does not have; and the rectangle texture a layout without a target makes.
-INSTANTIATE_TEST_SUITE_P(DesktopTargets, EveryLayer,
-                         testing::Values(LayerCase{"rgba=16t depth=24 target=3d layers=5", 5}));
+INSTANTIATE_TEST_SUITE_P(
+    DesktopTargets, EveryLayer,
+    testing::Values(LayerCase{"rgba=16t depth=24 target=3d layers=5", 5},
+                    LayerCase{"rgba=16t depth=24t stencil=t target=2darray layers=2", 2, 64, 48}));
 
-INSTANTIATE_TEST_SUITE_P(DesktopTargets, DepthLayers,
-                         testing::Values("rgba=8t depth=32t target=2darray layers=3"));
+INSTANTIATE_TEST_SUITE_P(
+    DesktopTargets, DepthLayers,
+    testing::Values(LayerCase{"rgba=8t depth=32t target=2darray layers=3", 3},
+                    LayerCase{"rgba=16t depth=24t stencil=t target=2darray layers=2", 2, 64, 48}));
 
 INSTANTIATE_TEST_SUITE_P(DesktopLines, BuildLine,
                          testing::Values(BuildLineCase{

@@ -185,7 +185,11 @@ const std::array<float, 4> gBufferValues[4] = {{0.25f, 0.5f, 0.75f, 1.0f},
                                                {2.5f, 1000.0f, 0.0f, 0.0f}};
 
 std::ostream& operator<<(std::ostream& out, const LayerCase& c) {
-    return out << '"' << c.mode << '"';
+    out << '"' << c.mode << '"';
+    if (c.width != size || c.height != size) {
+        out << " at " << c.width << " x " << c.height;
+    }
+    return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const BuildLineCase& c) {
@@ -204,7 +208,7 @@ TEST_P(EveryLayer, HoldsWhatWasDrawnIntoItAndNothingElse) {
     if (refuses(c.mode)) {
         return;
     }
-    const std::unique_ptr<FramebufferObject> object = build(c.mode);
+    const std::unique_ptr<FramebufferObject> object = build(c.mode, c.width, c.height);
     for (int layer = 0; layer < c.layers; ++layer) {
         object->setRenderLayer(layer);
         EXPECT_EQ(object->renderLayer(), layer);
@@ -214,17 +218,17 @@ TEST_P(EveryLayer, HoldsWhatWasDrawnIntoItAndNothingElse) {
 
     // Through the class: each read reads its selected layer (resolved first when multisampled),
     // a region of it as well as the whole.
+    const auto middle = static_cast<std::size_t>((c.height / 2) * c.width + c.width / 2);
     for (int layer = 0; layer < c.layers; ++layer) {
         object->setRenderLayer(layer);
         for (int index = 0; index < object->colorAttachmentCount; ++index) {
-            Readback pixels(colorReadType(), size * size);
+            Readback pixels(colorReadType(), static_cast<std::size_t>(c.width * c.height));
             ASSERT_TRUE(object->readColorAttachment(index, GL_RGBA, pixels.type(), pixels.data()));
-            EXPECT_NEAR(pixels.at(size * size / 2 + size / 2), layerValue(layer, c.layers),
-                        tolerance)
+            EXPECT_NEAR(pixels.at(middle), layerValue(layer, c.layers), tolerance)
                 << "color " << index << " layer " << layer << " read through the class";
             Readback one(colorReadType(), 1);
-            ASSERT_TRUE(object->readColorAttachment(index, size - 1, 3, 1, 1, GL_RGBA, one.type(),
-                                                    one.data()));
+            ASSERT_TRUE(object->readColorAttachment(index, c.width - 1, 3, 1, 1, GL_RGBA,
+                                                    one.type(), one.data()));
             EXPECT_NEAR(one.at(0), layerValue(layer, c.layers), tolerance)
                 << "color " << index << " layer " << layer << " one pixel";
         }
@@ -257,28 +261,35 @@ INSTANTIATE_TEST_SUITE_P(
                     LayerCase{"rgba=8t depth=24t target=cube samples=4", 6},
                     LayerCase{"rgba=8t target=2darray layers=3 samples=4", 3}));
 
+INSTANTIATE_TEST_SUITE_P(
+    NotSquare, EveryLayer,
+    testing::Values(LayerCase{"rgba=8t depth=24t target=2darray layers=3", 3, 64, 48},
+                    LayerCase{"rgba=8t depth=24t target=3d layers=4", 4, 64, 48},
+                    LayerCase{"rgba=8t depth=24 target=2darray layers=3 samples=4", 3, 64, 48}));
+
 // ---------------------------------------------------------------------------------------------
 // Depth per face
 
 // A depth image shared by all faces would hold the last face's depth on every face.
 TEST_P(DepthLayers, EachFaceKeepsItsOwnDepth) {
-    const std::unique_ptr<FramebufferObject> object = build(GetParam());
-    const int layers = object->textureTarget == GL_TEXTURE_CUBE_MAP ? 6 : object->layerCount;
+    const LayerCase& c = GetParam();
+    const std::unique_ptr<FramebufferObject> object = build(c.mode, c.width, c.height);
+    ASSERT_EQ(object->textureTarget == GL_TEXTURE_CUBE_MAP ? 6 : object->layerCount, c.layers);
     const auto depthOf = [](int layer) { return 0.1f + 0.12f * static_cast<float>(layer); };
-    for (int layer = 0; layer < layers; ++layer) {
+    for (int layer = 0; layer < c.layers; ++layer) {
         object->setRenderLayer(layer);
         clearInto(*object, 0.5f, depthOf(layer));
     }
     // As the GL holds the depth texture too: a 3D layout's depth is a 2D array.
     const GLenum depthTarget =
         object->textureTarget == GL_TEXTURE_3D ? GL_TEXTURE_2D_ARRAY : object->textureTarget;
-    for (int layer = 0; layer < layers; ++layer) {
+    const auto middle = static_cast<std::size_t>((c.height / 2) * c.width + c.width / 2);
+    for (int layer = 0; layer < c.layers; ++layer) {
         object->setRenderLayer(layer);
-        Readback depth(depthReadType(), size * size, 1);
+        Readback depth(depthReadType(), static_cast<std::size_t>(c.width * c.height), 1);
         ASSERT_TRUE(object->readDepthAttachment(depth.type(), depth.data()));
-        EXPECT_NEAR(depth.at(size * size / 2 + size / 2), depthOf(layer), 0.01f)
-            << "layer " << layer;
-        EXPECT_NEAR(texel(depthTarget, object->depthStencilId, layer, 0, size / 2, size / 2,
+        EXPECT_NEAR(depth.at(middle), depthOf(layer), 0.01f) << "layer " << layer;
+        EXPECT_NEAR(texel(depthTarget, object->depthStencilId, layer, 0, c.width / 2, c.height / 2,
                           GL_DEPTH_COMPONENT)[0],
                     depthOf(layer), 0.01f)
             << "layer " << layer << " in the texture";
@@ -286,10 +297,17 @@ TEST_P(DepthLayers, EachFaceKeepsItsOwnDepth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DepthLayers,
-                         testing::Values("rgba=8t depth=24t target=cube", "depth=24t target=cube",
-                                         "rgba=8t depth=24t stencil=t target=cube",
-                                         "rgba=8t depth=24t target=2darray layers=3",
-                                         "rgba=8t depth=24t target=3d layers=4"));
+                         testing::Values(LayerCase{"rgba=8t depth=24t target=cube", 6},
+                                         LayerCase{"depth=24t target=cube", 6},
+                                         LayerCase{"rgba=8t depth=24t stencil=t target=cube", 6},
+                                         LayerCase{"rgba=8t depth=24t target=2darray layers=3", 3},
+                                         LayerCase{"rgba=8t depth=24t target=3d layers=4", 4}));
+
+// Layers that are not square, where a width and height swapped would show.
+INSTANTIATE_TEST_SUITE_P(
+    NotSquare, DepthLayers,
+    testing::Values(LayerCase{"rgba=8t depth=24t target=2darray layers=3", 3, 64, 48},
+                    LayerCase{"rgba=8t depth=24t target=3d layers=4", 4, 64, 48}));
 
 // ---------------------------------------------------------------------------------------------
 // Mip levels

@@ -145,12 +145,14 @@ extern const std::array<float, 4> gBufferValues[4];
 struct LayerCase {
     const char* mode;
     int layers; ///< layers setRenderLayer addresses
+    int width = size;
+    int height = size; ///< not the width where a swap of the two should show
 };
 
 std::ostream& operator<<(std::ostream& out, const LayerCase& c);
 
 class EveryLayer : public TargetCheckTest, public testing::WithParamInterface<LayerCase> {};
-class DepthLayers : public TargetCheckTest, public testing::WithParamInterface<const char*> {};
+class DepthLayers : public TargetCheckTest, public testing::WithParamInterface<LayerCase> {};
 
 /// A build that prints one line: what it says, and what it made where it made anything.
 struct BuildLineCase {
