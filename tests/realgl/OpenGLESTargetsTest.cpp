@@ -1,13 +1,12 @@
 // Cube maps, 2D arrays, 3D textures, cube-map arrays, mip levels and per-attachment formats in the
 // OpenGL ES 3 debug contexts of OpenGLESTest.cpp (the same process and command line). The checks
-// of layers, levels, faces, mip chains and resizes that every kind of context shares
-// (TargetChecks.cpp) are read back here as ES can: ES has no glGetTexImage, so the GL's own
-// view of an image is read through a framebuffer of the test's own, normalized color as bytes and
+// of layers, levels, faces, mip chains, resizes and G-buffers that every kind of context shares
+// (TargetChecks.cpp) are read back here as ES can: ES has no glGetTexImage, so the GL's own view
+// of an image is read through a framebuffer of the test's own, normalized color as bytes and
 // depth as NV_read_depth's unsigned ints; and what ES cannot make (a cube-map array before 3.2,
 // every layer at once before 3.2) is said in one line with no GL error. Beside them, what only
-// this file checks: G-buffers keep each attachment's own unclamped values, ids read back exactly,
-// region reads read their region, and colors entries ES cannot render into are made as the
-// nearest format it can.
+// this file checks: ids read back exactly, region reads read their region, and colors entries ES
+// cannot render into are made as the nearest format it can.
 #include "EsContext.h"
 #include "GlslProgram.h"
 #include "StdoutCapture.h"

@@ -1,8 +1,8 @@
-// Cube maps, 2D arrays, 3D textures, cube-map arrays and mip levels on Mesa in the tests'
-// compatibility context (the GLUT window): the checks every kind of context shares
-// (TargetChecks.cpp, read back as desktop GL reads by DesktopTargetChecks.cpp), and what
-// only a compatibility context has: the enables of fixed-function texturing that binding a
-// layered texture sets.
+// Cube maps, 2D arrays, 3D textures, cube-map arrays, mip levels and G-buffers on Mesa in the
+// tests' compatibility context (the GLUT window): the checks every kind of context shares
+// (TargetChecks.cpp, read back as desktop GL reads by DesktopTargetChecks.cpp), and what only a
+// compatibility context has: the enables of fixed-function texturing that binding a layered
+// texture sets.
 #include "GlContext.h"
 #include "RealGlQueries.h"
 #include "TargetChecks.h"
