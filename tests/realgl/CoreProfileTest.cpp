@@ -8,6 +8,7 @@
 #include "CoreContext.h"
 #include "GlslProgram.h"
 #include "StdoutCapture.h"
+#include "TargetChecks.h"
 #include "Viewer.h"
 #include <quorlith/FramebufferObject.h>
 
@@ -36,14 +37,8 @@ constexpr Rgba clearColor = {0.25f, 0.5f, 2.0f, 1.0f};
 constexpr Rgba triangleColor = {1.5f, 0.0f, 0.5f, 1.0f};
 constexpr float triangleDepth = 0.75f;
 
-// The GL's own words for whatever went wrong since the last look, or empty.
-std::string glTrouble() {
-    return testgl::glTrouble(testgl::takeDebugMessages);
-}
+using targets::glTrouble;
 
-#define EXPECT_GL_CLEAN(after) EXPECT_EQ(glTrouble(), "") << "after " << (after)
-
-using testgl::compile;
 using testgl::Program;
 
 // Vertices 0..2 the lower-left triangle, 3..5 a triangle covering the whole target.
@@ -635,134 +630,6 @@ TEST_F(CoreProfileTest, RenderingBracketTouchesOnlyViewportAndFramebuffer) {
     glUseProgram(0);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Cube maps, arrays, 3D textures and mip levels
-
-// Red at the middle of every layer of a texture's level as the GL holds it (a cube face by
-// face), its binding put back.
-std::vector<float> redOfEveryLayer(GLenum target, GLuint name, int level) {
-    GLint saved = 0;
-    glGetIntegerv(target == GL_TEXTURE_CUBE_MAP         ? GL_TEXTURE_BINDING_CUBE_MAP
-                  : target == GL_TEXTURE_2D_ARRAY       ? GL_TEXTURE_BINDING_2D_ARRAY
-                  : target == GL_TEXTURE_3D             ? GL_TEXTURE_BINDING_3D
-                  : target == GL_TEXTURE_CUBE_MAP_ARRAY ? GL_TEXTURE_BINDING_CUBE_MAP_ARRAY
-                                                        : GL_TEXTURE_BINDING_2D,
-                  &saved);
-    glBindTexture(target, name);
-    const bool cube = target == GL_TEXTURE_CUBE_MAP;
-    const GLenum imageTarget = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : target;
-    GLint w = 0, h = 0, d = 1;
-    glGetTexLevelParameteriv(imageTarget, level, GL_TEXTURE_WIDTH, &w);
-    glGetTexLevelParameteriv(imageTarget, level, GL_TEXTURE_HEIGHT, &h);
-    if (!cube && target != GL_TEXTURE_2D) {
-        glGetTexLevelParameteriv(imageTarget, level, GL_TEXTURE_DEPTH, &d);
-    }
-    std::vector<float> reds;
-    std::vector<float> pixels(4 * static_cast<std::size_t>(w * h * d));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (int face = 0; face < (cube ? 6 : 1); ++face) {
-        glGetTexImage(imageTarget + static_cast<GLenum>(face), level, GL_RGBA, GL_FLOAT,
-                      pixels.data());
-        for (int layer = 0; layer < d; ++layer) {
-            reds.push_back(
-                pixels[4 * static_cast<std::size_t>(layer * w * h + (h / 2) * w + w / 2)]);
-        }
-    }
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glBindTexture(target, static_cast<GLuint>(saved));
-    return reds;
-}
-
-float layerRed(int layer, int layers) {
-    return static_cast<float>(layer + 1) / static_cast<float>(layers + 1);
-}
-
-void clearTo(FramebufferObject& object, float red, float depth) {
-    object.beginRendering(true);
-    glClearColor(red, 0.0f, 0.0f, 1.0f);
-    glClearDepth(depth);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    object.endRendering(true);
-}
-
-struct TargetCase {
-    std::string mode;
-    int layers;
-};
-
-std::ostream& operator<<(std::ostream& out, const TargetCase& c) {
-    return out << '"' << c.mode << '"';
-}
-
-class Targets : public CoreProfileTest, public testing::WithParamInterface<TargetCase> {};
-
-// Each layer holds its own clear, read through the class and as the GL holds the texture, and
-// so does each layer's depth.
-TEST_P(Targets, EveryLayerHoldsItsOwnClearAndDepth) {
-    const TargetCase& c = GetParam();
-    const std::unique_ptr<FramebufferObject> object = build(c.mode);
-    const auto depthOf = [](int layer) { return 0.05f + 0.07f * static_cast<float>(layer); };
-    for (int layer = 0; layer < c.layers; ++layer) {
-        object->setRenderLayer(layer);
-        clearTo(*object, layerRed(layer, c.layers), depthOf(layer));
-    }
-    EXPECT_GL_CLEAN("rendering into each layer");
-    std::vector<float> pixels(4 * width * height);
-    std::vector<float> depth(width * height);
-    for (int layer = 0; layer < c.layers; ++layer) {
-        object->setRenderLayer(layer);
-        ASSERT_TRUE(object->readColorAttachment(0, GL_RGBA, GL_FLOAT, pixels.data()));
-        EXPECT_NEAR(pixelAt(pixels, width / 2, height / 2)[0], layerRed(layer, c.layers), 0.02f)
-            << "layer " << layer;
-        // A depth renderbuffer is one image, which every layer shares in turn.
-        if (object->hasDepth && object->depthIsTexture) {
-            ASSERT_TRUE(object->readDepthAttachment(GL_FLOAT, depth.data()));
-            EXPECT_NEAR(depth[(height / 2) * width + width / 2], depthOf(layer), 0.01f)
-                << "depth of layer " << layer;
-        }
-    }
-    object->resolveMultisample();
-    const std::vector<float> reds =
-        redOfEveryLayer(object->textureTarget, object->colorAttachmentIds[0], 0);
-    ASSERT_EQ(static_cast<int>(reds.size()), c.layers);
-    for (int layer = 0; layer < c.layers; ++layer) {
-        EXPECT_NEAR(reds[static_cast<std::size_t>(layer)], layerRed(layer, c.layers), 0.02f)
-            << "layer " << layer << " in the texture";
-    }
-    EXPECT_GL_CLEAN("reading each layer");
-}
-
-// Cube layouts are square: the suite's size is not, so these build at its height.
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, Targets,
-    testing::Values(TargetCase{"rgba=8t depth=24t target=2darray layers=3", 3},
-                    TargetCase{"rgba=16t depth=24t stencil=t target=2darray layers=2", 2},
-                    TargetCase{"rgba=8t depth=24t target=3d layers=4", 4},
-                    TargetCase{"rgba=8t depth=24 target=2darray layers=3 samples=4", 3}));
-
-TEST_F(CoreProfileTest, CubeFacesInOrderAndCubeArrayLayerFaces) {
-    for (const auto& [mode, layers] : {std::pair{"rgba=8t depth=24t target=cube", 6},
-                                       {"rgba=8t depth=24t target=cube samples=4", 6},
-                                       {"rgba=8t depth=24t target=cubearray layers=2", 12}}) {
-        auto object = std::make_unique<FramebufferObject>(mode);
-        ASSERT_TRUE(object->initialize(height, height));
-        ASSERT_TRUE(object->isComplete()) << mode;
-        for (int layer = 0; layer < layers; ++layer) {
-            object->setRenderLayer(layer);
-            clearTo(*object, layerRed(layer, layers), 1.0f);
-        }
-        object->resolveMultisample();
-        const std::vector<float> reds =
-            redOfEveryLayer(object->textureTarget, object->colorAttachmentIds[0], 0);
-        ASSERT_EQ(static_cast<int>(reds.size()), layers) << mode;
-        for (int layer = 0; layer < layers; ++layer) {
-            EXPECT_NEAR(reds[static_cast<std::size_t>(layer)], layerRed(layer, layers), 0.02f)
-                << mode << " layer " << layer;
-        }
-        EXPECT_GL_CLEAN(mode);
-    }
-}
-
 // Without GL_ARB_texture_cube_map_array (an entry of its own: Mesa's 3.3 core with it hidden)
 // the target is an invalid enumerant: the build is refused with its line before any call on it,
 // which the debug context would name. GLEW_VERSION_4_0 is no witness here: with glewExperimental
@@ -789,112 +656,6 @@ TEST_F(WithoutCubeMapArrays, TheBuildIsRefusedWithItsLine) {
     EXPECT_EQ(cubeCapture.finish(), "");
     EXPECT_TRUE(cube.isComplete()) << std::hex << cube.status();
     EXPECT_GL_CLEAN("the cube map's initialize");
-}
-
-TEST_F(CoreProfileTest, LevelsAreDrawnAtTheirSizeAndTheChainAveragesLevelZero) {
-    auto object = std::make_unique<FramebufferObject>("rgba=8t depth=24t target=2d levels=all");
-    ASSERT_TRUE(object->initialize(64, 64));
-    ASSERT_EQ(object->levelCount, 7);
-    // Level 2 alone, at 16 x 16.
-    object->setRenderLevel(2);
-    glViewport(1, 2, 30, 20);
-    object->beginRendering(true);
-    GLint inside[4] = {};
-    glGetIntegerv(GL_VIEWPORT, inside);
-    EXPECT_EQ((std::array<GLint, 4>{inside[0], inside[1], inside[2], inside[3]}),
-              (std::array<GLint, 4>{0, 0, 16, 16}));
-    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    object->endRendering(true);
-    EXPECT_NEAR(redOfEveryLayer(GL_TEXTURE_2D, object->colorAttachmentIds[0], 2)[0], 0.0f, 0.02f);
-
-    // Level 0 half red, half blue; the 1 x 1 level is their average.
-    object->setRenderLevel(0);
-    object->beginRendering(true);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 32, 64);
-    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glScissor(32, 0, 32, 64);
-    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    object->endRendering(true);
-    GLuint own = 0;
-    glGenTextures(1, &own);
-    glBindTexture(GL_TEXTURE_2D, own);
-    object->generateMipmaps();
-    EXPECT_GL_CLEAN("generateMipmaps");
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(static_cast<GLuint>(bound), own);
-    object->setRenderLevel(6);
-    std::vector<float> top(4);
-    ASSERT_TRUE(object->readColorAttachment(0, GL_RGBA, GL_FLOAT, top.data()));
-    EXPECT_NEAR(top[0], 0.5f, 0.03f);
-    EXPECT_NEAR(top[1], 0.0f, 0.03f);
-    EXPECT_NEAR(top[2], 0.5f, 0.03f);
-    glViewport(0, 0, width, height);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(1, &own);
-}
-
-constexpr char layeredGeometryShader[] = R"(#version 330 core
-layout(triangles) in;
-layout(triangle_strip, max_vertices = 18) out;
-flat out int layer;
-void main() {
-    for (int l = 0; l < 6; ++l) {
-        for (int v = 0; v < 3; ++v) {
-            gl_Layer = l;
-            layer = l;
-            gl_Position = gl_in[v].gl_Position;
-            EmitVertex();
-        }
-        EndPrimitive();
-    }
-}
-)";
-constexpr char layerFragmentShader[] = R"(#version 330 core
-flat in int layer;
-out vec4 color;
-void main() { color = vec4(float(layer + 1) / 7.0, 0.0, 0.0, 1.0); }
-)";
-
-TEST_F(CoreProfileTest, AllLayersTakeOneDrawWithGlLayer) {
-    auto object = std::make_unique<FramebufferObject>("rgba=8t depth=24t target=cube");
-    ASSERT_TRUE(object->initialize(height, height));
-    const GLuint program = glCreateProgram();
-    const GLuint shaders[] = {compile(GL_VERTEX_SHADER, shapeVertexShader),
-                              compile(GL_GEOMETRY_SHADER, layeredGeometryShader),
-                              compile(GL_FRAGMENT_SHADER, layerFragmentShader)};
-    for (GLuint shader : shaders) {
-        glAttachShader(program, shader);
-    }
-    glLinkProgram(program);
-    GLuint vertexArray = 0;
-    glGenVertexArrays(1, &vertexArray);
-    object->setRenderLayer(FramebufferObject::allLayers);
-    object->beginRendering(true);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glUseProgram(program);
-    glUniform1f(glGetUniformLocation(program, "depth"), 0.0f);
-    glBindVertexArray(vertexArray);
-    glDrawArrays(GL_TRIANGLES, 3, 3);
-    glUseProgram(0);
-    object->endRendering(true);
-    EXPECT_GL_CLEAN("the layered draw");
-    const std::vector<float> reds =
-        redOfEveryLayer(GL_TEXTURE_CUBE_MAP, object->colorAttachmentIds[0], 0);
-    for (int face = 0; face < 6; ++face) {
-        EXPECT_NEAR(reds[static_cast<std::size_t>(face)], layerRed(face, 6), 0.02f) << face;
-    }
-    glDeleteVertexArrays(1, &vertexArray);
-    for (GLuint shader : shaders) {
-        glDeleteShader(shader);
-    }
-    glDeleteProgram(program);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1028,6 +789,25 @@ TEST_F(CoreProfileTest, FramesReadWithoutWaitingReturnTheirOwn) {
 }
 
 } // namespace
+
+// The checks of layered and mipmapped layouts and G-buffers every kind of context shares
+// (TargetChecks.cpp) run in this process's core context too, read back as desktop GL
+// reads (DesktopTargetChecks.cpp).
+namespace targets {
+
+void resetContext() {
+    glTrouble();
+}
+
+std::string glTrouble() {
+    return testgl::glTrouble(testgl::takeDebugMessages);
+}
+
+quorlith::ContextKind contextKind() {
+    return quorlith::ContextKind::core;
+}
+
+} // namespace targets
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

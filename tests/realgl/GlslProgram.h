@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -43,25 +44,18 @@ inline GLuint compile(GLenum type, const char* source) {
     return shader;
 }
 
-/// A program from a vertex and a fragment shader; the vertex shader makes its own vertices from
-/// gl_VertexID, so no buffer is needed (a vertex array object still is, in core and ES).
+/// A program from a vertex and a fragment shader (and a geometry shader between them, where the
+/// GL has them); the vertex shader makes its own vertices from gl_VertexID, so no buffer is
+/// needed (a vertex array object still is, in core and ES). A failed link fails the test with
+/// the linker's log.
 class Program {
   public:
-    Program(const char* vertex, const char* fragment) : name(glCreateProgram()) {
-        const GLuint shaders[] = {compile(GL_VERTEX_SHADER, vertex),
-                                  compile(GL_FRAGMENT_SHADER, fragment)};
-        for (GLuint shader : shaders) {
-            glAttachShader(name, shader);
-        }
-        glLinkProgram(name);
-        GLint linked = GL_FALSE;
-        glGetProgramiv(name, GL_LINK_STATUS, &linked);
-        EXPECT_EQ(linked, GL_TRUE);
-        for (GLuint shader : shaders) {
-            glDeleteShader(shader);
-        }
-        glGenVertexArrays(1, &vertexArray);
-    }
+    Program(const char* vertex, const char* fragment)
+        : Program({{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment}}) {}
+    Program(const char* vertex, const char* geometry, const char* fragment)
+        : Program({{GL_VERTEX_SHADER, vertex},
+                   {GL_GEOMETRY_SHADER, geometry},
+                   {GL_FRAGMENT_SHADER, fragment}}) {}
     ~Program() {
         glDeleteVertexArrays(1, &vertexArray);
         glDeleteProgram(name);
@@ -75,7 +69,35 @@ class Program {
     }
     GLint uniform(const char* uniformName) const { return glGetUniformLocation(name, uniformName); }
 
+    bool linked() const {
+        GLint status = GL_FALSE;
+        glGetProgramiv(name, GL_LINK_STATUS, &status);
+        return status == GL_TRUE;
+    }
+
   private:
+    struct Stage {
+        GLenum type;
+        const char* source;
+    };
+    explicit Program(std::initializer_list<Stage> stages) : name(glCreateProgram()) {
+        std::vector<GLuint> shaders;
+        for (const Stage& stage : stages) {
+            shaders.push_back(compile(stage.type, stage.source));
+            glAttachShader(name, shaders.back());
+        }
+        glLinkProgram(name);
+        if (!linked()) {
+            char log[1024] = {};
+            glGetProgramInfoLog(name, sizeof log, nullptr, log);
+            ADD_FAILURE() << "program: " << log;
+        }
+        for (GLuint shader : shaders) {
+            glDeleteShader(shader);
+        }
+        glGenVertexArrays(1, &vertexArray);
+    }
+
     GLuint name;
     GLuint vertexArray = 0;
 };

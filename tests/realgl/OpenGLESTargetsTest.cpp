@@ -1,14 +1,16 @@
 // Cube maps, 2D arrays, 3D textures, cube-map arrays, mip levels and per-attachment formats in the
-// OpenGL ES 3 debug contexts of OpenGLESTest.cpp (the same process and command line): every layer
-// holds what was drawn into it and nothing else, depth is kept per face, each level is drawn at its
-// size, the mip chain is built from level 0, one draw reaches every layer where ES 3.2 attaches
-// them all, G-buffers keep each attachment's own unclamped values, ids read back exactly, region
-// reads read their region, and what ES cannot make (a colors entry, a cube-map array before 3.2,
-// every layer at once before 3.2) is said in one line with no GL error. ES has no glGetTexImage:
-// the GL's own view of an image is read through a framebuffer of the test's own.
+// OpenGL ES 3 debug contexts of OpenGLESTest.cpp (the same process and command line). The checks
+// of layers, levels, faces, mip chains, resizes and G-buffers that every kind of context shares
+// (TargetChecks.cpp) are read back here as ES can: ES has no glGetTexImage, so the GL's own view
+// of an image is read through a framebuffer of the test's own, normalized color as bytes and
+// depth as NV_read_depth's unsigned ints; and what ES cannot make (a cube-map array before 3.2,
+// every layer at once before 3.2) is said in one line with no GL error. Beside them, what only
+// this file checks: ids read back exactly, region reads read their region, and colors entries ES
+// cannot render into are made as the nearest format it can.
 #include "EsContext.h"
 #include "GlslProgram.h"
 #include "StdoutCapture.h"
+#include "TargetChecks.h"
 #include <quorlith/FramebufferObject.h>
 
 #include <gtest/gtest.h>
@@ -20,62 +22,33 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace targets {
 
-constexpr int size = 32;
-constexpr float tolerance = 0.02f;
+void resetContext() {
+    glTrouble();
+}
 
 std::string glTrouble() {
     return testgl::glTrouble(testgl::takeEsDebugMessages);
 }
 
-#define EXPECT_GL_CLEAN(after) EXPECT_EQ(glTrouble(), "") << "after " << (after)
+quorlith::ContextKind contextKind() {
+    return quorlith::ContextKind::openGLES;
+}
+
+GLenum colorReadType() {
+    return GL_UNSIGNED_BYTE;
+}
+
+GLenum depthReadType() {
+    return GL_UNSIGNED_INT;
+}
+
+namespace {
 
 bool hasCubeMapArrays() {
     return testgl::esVersion() >= 32 || epoxy_has_gl_extension("GL_OES_texture_cube_map_array") ||
            epoxy_has_gl_extension("GL_EXT_texture_cube_map_array");
-}
-
-constexpr char noCubeMapArrayLine[] =
-    "ERROR: FramebufferObject - GL_OES_texture_cube_map_array not supported!\n";
-
-// Where the context has no cube-map arrays, a layout of one builds nothing and says so in its
-// line, with no GL error; true then, false where the context has them.
-bool refusesCubeMapArray(const std::string& mode) {
-    if (mode.find("target=cubearray") == std::string::npos || hasCubeMapArrays()) {
-        return false;
-    }
-    FramebufferObject object(mode.c_str());
-    quorlith::StdoutCapture capture;
-    EXPECT_FALSE(object.initialize(32, 32)) << mode;
-    EXPECT_EQ(capture.finish(), noCubeMapArrayLine) << mode;
-    EXPECT_FALSE(object.initialized);
-    EXPECT_EQ(object.framebufferId, 0u);
-    EXPECT_EQ(testgl::glTrouble(testgl::takeEsDebugMessages), "") << mode;
-    return true;
-}
-
-// The red channel each layer is cleared to: distinct, and never 0 (what a fresh image may hold).
-float layerValue(int layer, int layers) {
-    return static_cast<float>(layer + 1) / static_cast<float>(layers + 1);
-}
-
-class OpenGLESTargetsTest : public testing::Test {
-  protected:
-    void SetUp() override { glTrouble(); }
-    void TearDown() override { EXPECT_GL_CLEAN("the test"); }
-};
-
-/// Builds `mode` at `w` x `h`; nothing may be printed, nothing go wrong.
-std::unique_ptr<FramebufferObject> build(const std::string& mode, int w = size, int h = size) {
-    auto object = std::make_unique<FramebufferObject>(mode.c_str());
-    quorlith::StdoutCapture capture;
-    EXPECT_TRUE(object->initialize(w, h));
-    EXPECT_EQ(capture.finish(), "") << mode;
-    EXPECT_TRUE(object->usesOpenGLES());
-    EXPECT_TRUE(object->isComplete()) << mode << std::hex << " status 0x" << object->status();
-    EXPECT_GL_CLEAN("initialize " + mode);
-    return object;
 }
 
 // Attaches one image of texture `name` to the bound read framebuffer: a cube face, a layer of an
@@ -92,11 +65,13 @@ void attachImage(GLenum point, GLenum target, GLuint name, int layer, int level)
     }
 }
 
-// The middle texel of one image of an RGBA8 color texture (or the depth of a depth texture, as
-// NV_read_depth reads 24-bit depth), read by the GL through a framebuffer of the test's own. The
-// caller's read binding is put back.
-std::array<float, 4> middleOf(GLenum target, GLuint name, int layer, int level, int w, int h,
-                              bool depth = false) {
+} // namespace
+
+// Read by the GL through a framebuffer of the test's own, which NV_read_depth lets read 24-bit
+// depth as unsigned ints. The caller's read binding is put back.
+std::array<float, 4> texel(GLenum target, GLuint name, int layer, int level, int x, int y,
+                           GLenum format) {
+    const bool depth = format == GL_DEPTH_COMPONENT;
     GLint saved = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &saved);
     GLuint framebuffer = 0;
@@ -109,11 +84,11 @@ std::array<float, 4> middleOf(GLenum target, GLuint name, int layer, int level, 
     std::array<float, 4> value = {-1, -1, -1, -1};
     if (depth) {
         GLuint stored = 0;
-        glReadPixels(w / 2, h / 2, 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &stored);
+        glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &stored);
         value[0] = static_cast<float>(stored / 4294967295.0);
     } else {
         std::array<GLubyte, 4> bytes = {};
-        glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
         std::transform(bytes.begin(), bytes.end(), value.begin(),
                        [](GLubyte byte) { return byte / 255.0f; });
     }
@@ -122,457 +97,55 @@ std::array<float, 4> middleOf(GLenum target, GLuint name, int layer, int level, 
     return value;
 }
 
-// Red of every layer of color attachment `index` at `level`, as the GL holds it.
-std::vector<float> redOfEveryLayer(const FramebufferObject& object, int index, int level) {
-    const int layers = object.textureTarget == GL_TEXTURE_CUBE_MAP         ? 6
-                       : object.textureTarget == GL_TEXTURE_CUBE_MAP_ARRAY ? 6 * object.layerCount
-                       : object.textureTarget == GL_TEXTURE_3D
-                           ? std::max(1, object.layerCount >> level)
-                           : object.layerCount;
-    std::vector<float> reds;
-    for (int layer = 0; layer < layers; ++layer) {
-        reds.push_back(middleOf(object.textureTarget, object.colorAttachmentIds[index], layer,
-                                level, object.levelWidth(level), object.levelHeight(level))[0]);
+// ES 3.0 has no glGetTexLevelParameteriv; 3.1 added it.
+std::optional<GLint> levelParameter(GLenum target, GLuint name, int face, int level,
+                                    GLenum parameter) {
+    if (testgl::esVersion() < 31) {
+        return std::nullopt;
     }
-    return reds;
+    const TextureBinding binding(target, name);
+    GLint value = -1;
+    glGetTexLevelParameteriv(target == GL_TEXTURE_CUBE_MAP
+                                 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face)
+                                 : target,
+                             level, parameter, &value);
+    return value;
 }
 
-void clearInto(FramebufferObject& object, float red, float depth = 1.0f) {
-    static const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    object.beginRendering(false);
-    if (object.hasColor) {
-        glDrawBuffers(std::min(object.colorAttachmentCount, 2), buffers);
+bool refuses(const std::string& mode) {
+    if (mode.find("target=cubearray") == std::string::npos || hasCubeMapArrays()) {
+        return false;
     }
-    glClearColor(red, 0.0f, 0.0f, 1.0f);
-    glClearDepthf(depth);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    object.endRendering(false);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Every layer its own
-
-struct LayerCase {
-    const char* mode;
-    int layers; ///< layers setRenderLayer addresses
-};
-
-std::ostream& operator<<(std::ostream& out, const LayerCase& c) {
-    return out << '"' << c.mode << '"';
-}
-
-class EveryLayer : public OpenGLESTargetsTest, public testing::WithParamInterface<LayerCase> {};
-
-// Always drawing into layer 0, the wrong face order, an attachment left from the previous
-// selection or a clear reaching a neighbour all leave some layer with another layer's value.
-TEST_P(EveryLayer, HoldsWhatWasDrawnIntoItAndNothingElse) {
-    const LayerCase& c = GetParam();
-    if (refusesCubeMapArray(c.mode)) {
-        return;
-    }
-    const std::unique_ptr<FramebufferObject> object = build(c.mode);
-    for (int layer = 0; layer < c.layers; ++layer) {
-        object->setRenderLayer(layer);
-        EXPECT_EQ(object->renderLayer(), layer);
-        clearInto(*object, layerValue(layer, c.layers));
-    }
-    EXPECT_GL_CLEAN("drawing every layer");
-
-    // Through the class: each read reads its selected layer (resolved first when multisampled),
-    // a region of it as well as the whole.
-    std::vector<GLubyte> pixels(4 * size * size);
-    for (int layer = 0; layer < c.layers; ++layer) {
-        object->setRenderLayer(layer);
-        for (int index = 0; index < object->colorAttachmentCount; ++index) {
-            ASSERT_TRUE(
-                object->readColorAttachment(index, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
-            EXPECT_NEAR(pixels[4 * (size * size / 2 + size / 2)] / 255.0f,
-                        layerValue(layer, c.layers), tolerance)
-                << "color " << index << " layer " << layer << " read through the class";
-            std::array<GLubyte, 4> one = {};
-            ASSERT_TRUE(object->readColorAttachment(index, size - 1, 3, 1, 1, GL_RGBA,
-                                                    GL_UNSIGNED_BYTE, one.data()));
-            EXPECT_NEAR(one[0] / 255.0f, layerValue(layer, c.layers), tolerance)
-                << "color " << index << " layer " << layer << " one pixel";
-        }
-    }
-    EXPECT_GL_CLEAN("the reads");
-    // And as the GL holds the textures.
-    for (int index = 0; index < object->colorAttachmentCount; ++index) {
-        const std::vector<float> reds = redOfEveryLayer(*object, index, 0);
-        ASSERT_EQ(static_cast<int>(reds.size()), c.layers);
-        for (int layer = 0; layer < c.layers; ++layer) {
-            EXPECT_NEAR(reds[static_cast<std::size_t>(layer)], layerValue(layer, c.layers),
-                        tolerance)
-                << "color " << index << " layer " << layer;
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Targets, EveryLayer,
-    testing::Values(LayerCase{"rgba=8t depth=24t target=cube", 6},
-                    LayerCase{"rgba=2x8t depth=24t stencil=t target=cube", 6},
-                    LayerCase{"rgba=8t target=2darray layers=4", 4},
-                    LayerCase{"rgba=8t depth=24t target=2darray layers=3", 3},
-                    LayerCase{"rgba=8t depth=24 target=3d layers=5", 5},
-                    LayerCase{"rgba=8t depth=24t target=3d layers=4", 4},
-                    LayerCase{"colors=rgba8t,rgba8t depth=24t target=cube", 6},
-                    LayerCase{"rgba=8t depth=24t target=cubearray layers=2", 12},
-                    // One layer at a time through the multisample framebuffer, resolved into
-                    // the layer selected when it was drawn.
-                    LayerCase{"rgba=8t depth=24t target=cube samples=4", 6},
-                    LayerCase{"rgba=8t target=2darray layers=3 samples=4", 3}));
-
-// ---------------------------------------------------------------------------------------------
-// Depth per face
-
-class DepthLayers : public OpenGLESTargetsTest, public testing::WithParamInterface<const char*> {};
-
-// A depth image shared by all faces would hold the last face's depth on every face.
-TEST_P(DepthLayers, EachFaceKeepsItsOwnDepth) {
-    const std::unique_ptr<FramebufferObject> object = build(GetParam());
-    const int layers = object->textureTarget == GL_TEXTURE_CUBE_MAP ? 6 : object->layerCount;
-    const auto depthOf = [](int layer) { return 0.1f + 0.12f * static_cast<float>(layer); };
-    for (int layer = 0; layer < layers; ++layer) {
-        object->setRenderLayer(layer);
-        clearInto(*object, 0.5f, depthOf(layer));
-    }
-    std::vector<GLuint> depth(size * size);
-    // A 3D layout's depth is a 2D array, layer after layer.
-    const GLenum depthTarget =
-        object->textureTarget == GL_TEXTURE_3D ? GL_TEXTURE_2D_ARRAY : object->textureTarget;
-    for (int layer = 0; layer < layers; ++layer) {
-        object->setRenderLayer(layer);
-        ASSERT_TRUE(object->readDepthAttachment(GL_UNSIGNED_INT, depth.data()));
-        EXPECT_NEAR(depth[size * size / 2 + size / 2] / 4294967295.0, depthOf(layer), 0.01)
-            << "layer " << layer;
-        EXPECT_NEAR(middleOf(depthTarget, object->depthStencilId, layer, 0, size, size, true)[0],
-                    depthOf(layer), 0.01f)
-            << "layer " << layer << " in the texture";
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Targets, DepthLayers,
-                         testing::Values("rgba=8t depth=24t target=cube", "depth=24t target=cube",
-                                         "rgba=8t depth=24t stencil=t target=cube",
-                                         "rgba=8t depth=24t target=2darray layers=3",
-                                         "rgba=8t depth=24t target=3d layers=4"));
-
-// ---------------------------------------------------------------------------------------------
-// Mip levels
-
-using Levels = OpenGLESTargetsTest;
-
-TEST_F(Levels, EachLevelIsDrawnAtItsSizeAndAlone) {
-    const std::unique_ptr<FramebufferObject> object =
-        build("rgba=8t depth=24t target=2d levels=7", 64, 64);
-    EXPECT_EQ(object->levelCount, 7);
-    for (int level = 0; level < 7; ++level) {
-        object->setRenderLevel(level);
-        clearInto(*object, layerValue(level, 7));
-    }
-    glViewport(3, 4, 50, 60);
-    object->setRenderLevel(2);
-    object->beginRendering(false);
-    std::array<GLint, 4> viewport = {};
-    glGetIntegerv(GL_VIEWPORT, viewport.data());
-    EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, 16, 16}));
-    object->endRendering(false);
-    glGetIntegerv(GL_VIEWPORT, viewport.data());
-    EXPECT_EQ(viewport, (std::array<GLint, 4>{3, 4, 50, 60}));
-
-    for (int level = 0; level < 7; ++level) {
-        const int w = 64 >> level;
-        EXPECT_NEAR(middleOf(GL_TEXTURE_2D, object->colorAttachmentIds[0], 0, level, w, w)[0],
-                    layerValue(level, 7), tolerance)
-            << "level " << level;
-        // The read of a level is that level's size: the bytes after it are left alone.
-        object->setRenderLevel(level);
-        std::vector<GLubyte> pixels(4 * 64 * 64 + 4, 7);
-        ASSERT_TRUE(object->readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
-        EXPECT_NEAR(pixels[0] / 255.0f, layerValue(level, 7), tolerance) << "level " << level;
-        EXPECT_EQ(pixels[4 * static_cast<std::size_t>(w * w)], 7) << "level " << level;
-    }
-}
-
-TEST_F(Levels, LayerAndLevelTogether) {
-    const std::unique_ptr<FramebufferObject> object =
-        build("rgba=8t depth=24t target=cube levels=3");
-    for (int level = 0; level < 3; ++level) {
-        object->setRenderLevel(level);
-        for (int face = 0; face < 6; ++face) {
-            object->setRenderLayer(face);
-            clearInto(*object, layerValue(6 * level + face, 18));
-        }
-    }
-    for (int level = 0; level < 3; ++level) {
-        const std::vector<float> reds = redOfEveryLayer(*object, 0, level);
-        for (int face = 0; face < 6; ++face) {
-            EXPECT_NEAR(reds[static_cast<std::size_t>(face)], layerValue(6 * level + face, 18),
-                        tolerance)
-                << "level " << level << " face " << face;
-        }
-    }
-}
-
-TEST_F(Levels, GenerateMipmapsAveragesFromLevelZero) {
-    for (const char* mode :
-         {"rgba=8t target=2d levels=all", "rgba=8t target=2d levels=all samples=4",
-          "rgba=8t depth=24t target=cube levels=all"}) {
-        SCOPED_TRACE(mode);
-        const std::unique_ptr<FramebufferObject> object = build(mode, 64, 64);
-        EXPECT_EQ(object->levelCount, 7);
-        // Left half red, right half blue, on every face.
-        const int faces = object->textureTarget == GL_TEXTURE_CUBE_MAP ? 6 : 1;
-        for (int face = 0; face < faces; ++face) {
-            object->setRenderLayer(face);
-            object->beginRendering(false);
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(0, 0, 32, 64);
-            glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glScissor(32, 0, 32, 64);
-            glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glDisable(GL_SCISSOR_TEST);
-            object->endRendering(false);
-        }
-        GLuint own = 0;
-        glGenTextures(1, &own);
-        glBindTexture(object->textureTarget, own);
-
-        object->generateMipmaps();
-        EXPECT_GL_CLEAN("generateMipmaps");
-        GLint bound = 0;
-        glGetIntegerv(faces == 6 ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D, &bound);
-        EXPECT_EQ(static_cast<GLuint>(bound), own);
-
-        for (int face = 0; face < faces; ++face) {
-            const std::array<float, 4> top =
-                middleOf(object->textureTarget, object->colorAttachmentIds[0], face, 6, 1, 1);
-            EXPECT_NEAR(top[0], 0.5f, 0.03f) << "face " << face;
-            EXPECT_NEAR(top[1], 0.0f, 0.03f) << "face " << face;
-            EXPECT_NEAR(top[2], 0.5f, 0.03f) << "face " << face;
-        }
-        glBindTexture(object->textureTarget, 0);
-        glDeleteTextures(1, &own);
-    }
-}
-
-TEST_F(Levels, ResizeKeepsNamesAndTheSelectionAndFollowsTheChain) {
-    const std::unique_ptr<FramebufferObject> object =
-        build("rgba=8t depth=24t target=cube levels=all", 32, 32);
-    EXPECT_EQ(object->levelCount, 6);
-    object->setRenderLayer(4);
-    object->setRenderLevel(5);
-    const GLuint color = object->colorAttachmentIds[0];
-    ASSERT_TRUE(object->resize(128, 128));
-    EXPECT_GL_CLEAN("resize");
-    EXPECT_EQ(object->levelCount, 8);
-    EXPECT_EQ(object->colorAttachmentIds[0], color);
-    EXPECT_EQ(object->renderLayer(), 4);
-    EXPECT_EQ(object->renderLevel(), 5);
-    // Drawn at the selection after the resize: face 4 of level 5 is 4 x 4.
-    clearInto(*object, 0.6f);
-    EXPECT_NEAR(redOfEveryLayer(*object, 0, 5)[4], 0.6f, tolerance);
-    EXPECT_LT(redOfEveryLayer(*object, 0, 5)[3], 0.5f);
-
-    const std::unique_ptr<FramebufferObject> array =
-        build("rgba=8t depth=24t target=3d layers=3 levels=2 samples=4", 16, 16);
-    ASSERT_TRUE(array->resize(40, 24));
-    array->setRenderLayer(2);
-    clearInto(*array, 0.8f);
-    array->resolveMultisample(); // the raw texture is read below
-    EXPECT_NEAR(redOfEveryLayer(*array, 0, 0)[2], 0.8f, tolerance);
-    EXPECT_NEAR(middleOf(GL_TEXTURE_3D, array->colorAttachmentIds[0], 2, 0, 40, 24)[0], 0.8f,
-                tolerance);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Every layer at once: ES 3.2's geometry shaders choose the layer with gl_Layer
-
-constexpr char fullScreenVertexShader[] = R"(#version 320 es
-const vec2 corners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
-void main() { gl_Position = vec4(corners[gl_VertexID], 0.25, 1.0); }
-)";
-constexpr char everyLayerGeometryShader[] = R"(#version 320 es
-layout(triangles) in;
-layout(triangle_strip, max_vertices = 36) out;
-uniform highp int layers;
-flat out highp int layer;
-void main() {
-    for (int l = 0; l < layers; ++l) {
-        for (int v = 0; v < 3; ++v) {
-            gl_Layer = l;
-            layer = l;
-            gl_Position = gl_in[v].gl_Position;
-            EmitVertex();
-        }
-        EndPrimitive();
-    }
-}
-)";
-constexpr char layerFragmentShader[] = R"(#version 320 es
-precision highp float;
-uniform highp int layers;
-flat in highp int layer;
-out vec4 color;
-void main() { color = vec4(float(layer + 1) / float(layers + 1), 0.0, 0.0, 1.0); }
-)";
-
-#define ALL_REFUSED(why)                                                                           \
-    "ERROR: FramebufferObject::setRenderLayer - all layers refused: " why "; nothing changed\n"
-
-class AllLayers : public OpenGLESTargetsTest, public testing::WithParamInterface<LayerCase> {};
-
-TEST_P(AllLayers, OneDrawReachesEveryLayerFromES32On) {
-    const LayerCase& c = GetParam();
-    if (refusesCubeMapArray(c.mode)) {
-        return;
-    }
-    const std::unique_ptr<FramebufferObject> object = build(c.mode);
+    FramebufferObject object(mode.c_str());
     quorlith::StdoutCapture capture;
-    object->setRenderLayer(FramebufferObject::allLayers);
-    if (testgl::esVersion() < 32) {
-        // No layered attachment before ES 3.2: refused, and the layer stays the one selected.
-        EXPECT_EQ(capture.finish(), ALL_REFUSED("this GL cannot attach every layer at once "
-                                                "(OpenGL ES 3.2)"));
-        EXPECT_EQ(object->renderLayer(), 0);
-        clearInto(*object, 0.9f);
-        EXPECT_NEAR(redOfEveryLayer(*object, 0, 0)[0], 0.9f, tolerance);
-        EXPECT_LT(redOfEveryLayer(*object, 0, 0)[1], 0.5f);
-        return;
-    }
-    EXPECT_EQ(capture.finish(), "");
-    EXPECT_EQ(object->renderLayer(), FramebufferObject::allLayers);
-
-    const GLuint program = glCreateProgram();
-    const GLuint shaders[] = {testgl::compile(GL_VERTEX_SHADER, fullScreenVertexShader),
-                              testgl::compile(GL_GEOMETRY_SHADER, everyLayerGeometryShader),
-                              testgl::compile(GL_FRAGMENT_SHADER, layerFragmentShader)};
-    for (GLuint shader : shaders) {
-        glAttachShader(program, shader);
-    }
-    glLinkProgram(program);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    char log[1024] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    ASSERT_EQ(linked, GL_TRUE) << log;
-    GLuint vertexArray = 0;
-    glGenVertexArrays(1, &vertexArray);
-
-    object->beginRendering(false);
-    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
-              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glUseProgram(program);
-    glBindVertexArray(vertexArray);
-    glUniform1i(glGetUniformLocation(program, "layers"), c.layers);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    glUseProgram(0);
-    object->endRendering(false);
-    EXPECT_GL_CLEAN("the layered draw");
-
-    const std::vector<float> reds = redOfEveryLayer(*object, 0, 0);
-    ASSERT_EQ(static_cast<int>(reds.size()), c.layers);
-    for (int layer = 0; layer < c.layers; ++layer) {
-        EXPECT_NEAR(reds[static_cast<std::size_t>(layer)], layerValue(layer, c.layers), tolerance)
-            << "layer " << layer;
-    }
-    // One layer again: the next pass reaches only it.
-    object->setRenderLayer(1);
-    clearInto(*object, 1.0f);
-    const std::vector<float> after = redOfEveryLayer(*object, 0, 0);
-    EXPECT_NEAR(after[0], layerValue(0, c.layers), tolerance);
-    EXPECT_NEAR(after[1], 1.0f, tolerance);
-    EXPECT_NEAR(after[2], layerValue(2, c.layers), tolerance);
-
-    glDeleteVertexArrays(1, &vertexArray);
-    for (GLuint shader : shaders) {
-        glDeleteShader(shader);
-    }
-    glDeleteProgram(program);
-}
-
-INSTANTIATE_TEST_SUITE_P(Targets, AllLayers,
-                         testing::Values(LayerCase{"rgba=8t depth=24t target=cube", 6},
-                                         LayerCase{"rgba=8t depth=24t target=2darray layers=3", 3},
-                                         LayerCase{"rgba=8t target=3d layers=4", 4},
-                                         LayerCase{"rgba=8t depth=24t target=cubearray layers=2",
-                                                   12}));
-
-// ---------------------------------------------------------------------------------------------
-// Refusals: one line each, the selection as it was, no GL error
-
-struct RefusalCase {
-    const char* mode;
-    int layer; ///< asked of setRenderLayer, or -2 to ask for `level` instead
-    int level;
-    const char* line;
-};
-
-std::ostream& operator<<(std::ostream& out, const RefusalCase& c) {
-    return out << '"' << c.mode << "\" layer " << c.layer << " level " << c.level;
-}
-
-class SelectionRefusal : public OpenGLESTargetsTest,
-                         public testing::WithParamInterface<RefusalCase> {};
-
-TEST_P(SelectionRefusal, PrintsOneLineAndKeepsTheSelection) {
-    const RefusalCase& c = GetParam();
-    const std::unique_ptr<FramebufferObject> object = build(c.mode);
-    quorlith::StdoutCapture capture;
-    if (c.layer == -2) {
-        object->setRenderLevel(c.level);
-    } else {
-        object->setRenderLayer(c.layer);
-    }
-    EXPECT_EQ(capture.finish(), c.line);
-    EXPECT_EQ(object->renderLayer(), 0);
-    EXPECT_EQ(object->renderLevel(), 0);
-}
-
-#define LAYER_REFUSED(layer, count)                                                                \
-    "ERROR: FramebufferObject::setRenderLayer - layer " #layer " refused: the layout has " #count  \
-    " at this level; nothing changed\n"
-#define LEVEL_REFUSED(level, count)                                                                \
-    "ERROR: FramebufferObject::setRenderLevel - level " #level " refused: the layout has " #count  \
-    " levels; nothing changed\n"
-
-INSTANTIATE_TEST_SUITE_P(
-    Selections, SelectionRefusal,
-    testing::Values(RefusalCase{"rgba=8t target=cube", 6, 0, LAYER_REFUSED(6, 6)},
-                    RefusalCase{"rgba=8t target=2darray layers=3", 3, 0, LAYER_REFUSED(3, 3)},
-                    RefusalCase{"rgba=8t depth=24t", 1, 0, LAYER_REFUSED(1, 1)},
-                    RefusalCase{"rgba=8t target=2d", FramebufferObject::allLayers, 0,
-                                ALL_REFUSED("the layout has one layer")},
-                    RefusalCase{"rgba=8t depth=24 target=cube", FramebufferObject::allLayers, 0,
-                                ALL_REFUSED("a depth renderbuffer has one layer")},
-                    RefusalCase{"rgba=8t depth=24t target=cube samples=4",
-                                FramebufferObject::allLayers, 0,
-                                ALL_REFUSED("layered multisampling is not offered")},
-                    RefusalCase{"rgba=8t target=2d levels=3", -2, 3, LEVEL_REFUSED(3, 3)}));
-
-// A cube of a size that is not square builds nothing, with one line; a cube-map array builds
-// only where the context has them.
-TEST_F(OpenGLESTargetsTest, RefusedLayoutsBuildNothingAndSaySo) {
-    FramebufferObject object("rgba=8t depth=24t target=cube");
-    quorlith::StdoutCapture capture;
-    EXPECT_FALSE(object.initialize(2 * size, size));
-    EXPECT_EQ(capture.finish(), "ERROR: FramebufferObject::initialize - a cube map layout needs a "
-                                "square size, not 64 x 32; nothing built\n");
+    EXPECT_FALSE(object.initialize(32, 32)) << mode;
+    EXPECT_EQ(capture.finish(),
+              "ERROR: FramebufferObject - GL_OES_texture_cube_map_array not supported!\n")
+        << mode;
     EXPECT_FALSE(object.initialized);
     EXPECT_EQ(object.framebufferId, 0u);
-    // Where the context has cube-map arrays, EveryLayer and AllLayers build them.
-    refusesCubeMapArray("rgba=8t target=cubearray layers=2");
+    EXPECT_GL_CLEAN("refusing " + mode);
+    return true;
 }
 
+// No layered attachment before ES 3.2.
+std::string everyLayerRefusal() {
+    return testgl::esVersion() >= 32 ? ""
+                                     : "ERROR: FramebufferObject::setRenderLayer - all layers "
+                                       "refused: this GL cannot attach every layer at once "
+                                       "(OpenGL ES 3.2); nothing changed\n";
+}
+
+const char* glslVersion() {
+    return testgl::esVersion() >= 32 ? "#version 320 es\n" : "#version 300 es\n";
+}
+
+namespace {
+
+using OpenGLESTargetsTest = TargetCheckTest;
+
 // ---------------------------------------------------------------------------------------------
-// Per-attachment formats
+// Ids, region reads, and colors entries ES cannot render into
 
 using testgl::Program;
 
@@ -582,23 +155,6 @@ const vec2 corners[6] = vec2[6](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.
                                 vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
 void main() { gl_Position = vec4(corners[gl_VertexID], depth, 1.0); }
 )";
-
-constexpr char gBufferShader[] = R"(#version 300 es
-precision highp float;
-uniform vec4 values[4];
-layout(location = 0) out vec4 out0;
-layout(location = 1) out vec4 out1;
-layout(location = 2) out vec4 out2;
-layout(location = 3) out vec4 out3;
-void main() { out0 = values[0]; out1 = values[1]; out2 = values[2]; out3 = values[3]; }
-)";
-
-// Values an 8-bit attachment would clamp, attachments 1..3 would lose if they had attachment 0's
-// format, and the clear would leave if a draw buffer were missing.
-const std::array<float, 4> gBufferValues[4] = {{0.25f, 0.5f, 0.75f, 1.0f},
-                                               {-1.5f, 2.5f, 1000.0f, 0.5f},
-                                               {-1.5f, 0.0f, 0.0f, 0.0f},
-                                               {2.5f, 1000.0f, 0.0f, 0.0f}};
 
 // The lower-left triangle (`whole` false) or the whole target.
 void draw(const Program& program, bool whole) {
@@ -623,46 +179,6 @@ std::array<float, 4> bytePixel(const FramebufferObject& object, int index, int x
                    [](GLubyte byte) { return byte / 255.0f; });
     return value;
 }
-
-void expectColor(const std::array<float, 4>& actual, const std::array<float, 4>& wanted,
-                 float within, const std::string& where) {
-    for (std::size_t c = 0; c < 4; ++c) {
-        EXPECT_NEAR(actual[c], wanted[c], within) << where << ", channel " << c;
-    }
-}
-
-class GBuffer : public OpenGLESTargetsTest, public testing::WithParamInterface<const char*> {};
-
-TEST_P(GBuffer, EveryAttachmentHasItsFormatAndItsOwnUnclampedDrawing) {
-    const std::unique_ptr<FramebufferObject> object = build(GetParam());
-    const GLenum formats[] = {GL_RGBA8, GL_RGBA16F, GL_R32F, GL_RG16F};
-    for (int index = 0; index < 4; ++index) {
-        EXPECT_EQ(object->layout().colors[index].internalFormat, formats[index]) << index;
-    }
-    const Program program(wholeTargetVertexShader, gBufferShader);
-    object->beginRendering(false);
-    glClearColor(0.125f, 0.125f, 0.125f, 0.125f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    program.use();
-    glUniform4fv(program.uniform("values"), 4, gBufferValues[0].data());
-    draw(program, true);
-    object->endRendering(false);
-    EXPECT_GL_CLEAN("drawing");
-    // What each format keeps of the values drawn: 8 bits clamp, R and RG formats read 0 and 1
-    // for the channels they lack.
-    expectColor(bytePixel(*object, 0, 4, 4), gBufferValues[0], 1.5f / 255, "attachment 0");
-    expectColor(floatPixel(*object, 1, 4, 4), gBufferValues[1], 0.0f, "attachment 1");
-    expectColor(floatPixel(*object, 2, 4, 4), {-1.5f, 0, 0, 1}, 0.0f, "attachment 2");
-    expectColor(floatPixel(*object, 3, size - 2, size - 2), {2.5f, 1000.0f, 0, 1}, 0.0f,
-                "attachment 3");
-}
-
-INSTANTIATE_TEST_SUITE_P(Layouts, GBuffer,
-                         testing::Values("colors=rgba8t,rgba16ft,r32ft,rg16ft depth=24t",
-                                         "colors=rgba8t,rgba16ft,r32ft,rg16ft depth=24t samples=4",
-                                         "colors=rgba8,rgba16f,r32f,rg16f depth=24 stencil",
-                                         "colors=rgba8t,rgba16ft,r32ft,rg16ft depth=24t "
-                                         "target=2darray layers=2"));
 
 constexpr char idShader[] = R"(#version 300 es
 precision highp float;
@@ -807,7 +323,8 @@ TEST_F(OpenGLESTargetsTest, ColorsEntriesESCannotRenderIntoAreMadeAsTheNearest) 
         EXPECT_EQ(object.layout().colors[index].internalFormat, made[index]) << index;
     }
 
-    const Program program(wholeTargetVertexShader, gBufferShader);
+    const Program program(wholeTargetVertexShader,
+                          (std::string("#version 300 es\n") + gBufferShader).c_str());
     object.beginRendering(false);
     program.use();
     const std::array<float, 4> values[4] = {
@@ -830,3 +347,4 @@ TEST_F(OpenGLESTargetsTest, ColorsEntriesESCannotRenderIntoAreMadeAsTheNearest) 
 }
 
 } // namespace
+} // namespace targets

@@ -1,14 +1,16 @@
 // Render targets of today's renderers on Mesa, in a surfaceless EGL context of either kind (the
 // command line says which: --context=compatibility, core (4.5) or core-3.3): depth-only layouts
-// that are complete and keep what was drawn, G-buffers of mixed formats whose every attachment gets
-// its own drawing unclamped, id attachments whose ids above 2^31 read back exactly (resolved
-// unfiltered when multisampled), sRGB attachments that encode, shadow maps that compare, float
-// depth, and the draw buffers of "rgba" layouts. Every test draws with its own GLSL program and
-// reads back what was drawn; the caller's state the class must keep is checked around it.
+// that are complete and keep what was drawn, id attachments whose ids above 2^31 read back exactly
+// (resolved unfiltered when multisampled), sRGB attachments that encode, shadow maps that compare,
+// float depth, and the draw buffers of "rgba" layouts. Every test draws with its own GLSL program
+// and reads back what was drawn; the caller's state the class must keep is checked around it.
+// G-buffers of mixed formats, and the layered and mipmapped layouts, are the checks every kind of
+// context shares (TargetChecks.cpp), run in this process's context too.
 #include "CoreContext.h"
 #include "EglContext.h"
 #include "GlslProgram.h"
 #include "StdoutCapture.h"
+#include "TargetChecks.h"
 #include <quorlith/FramebufferObject.h>
 
 #include <gtest/gtest.h>
@@ -121,13 +123,6 @@ class RenderTargetTest : public testing::Test {
     }
 };
 
-void expectColor(const std::array<float, 4>& actual, const std::array<float, 4>& wanted,
-                 float tolerance, const std::string& where) {
-    for (std::size_t c = 0; c < 4; ++c) {
-        EXPECT_NEAR(actual[c], wanted[c], tolerance) << where << ", channel " << c;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Without color
 
@@ -191,21 +186,11 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DepthOnly,
 // ---------------------------------------------------------------------------------------------
 // Per-attachment formats
 
-constexpr char gBufferShader[] = R"(#version 330 core
-uniform vec4 values[4];
-layout(location = 0) out vec4 out0;
-layout(location = 1) out vec4 out1;
-layout(location = 2) out vec4 out2;
-layout(location = 3) out vec4 out3;
-void main() { out0 = values[0]; out1 = values[1]; out2 = values[2]; out3 = values[3]; }
-)";
+using targets::expectColor;
+using targets::gBufferValues;
 
-// Values an 8-bit attachment would clamp, attachments 1..3 would lose if they had attachment 0's
-// format, and the clear would leave if a draw buffer were missing.
-const std::array<float, 4> gBufferValues[4] = {{0.25f, 0.5f, 0.75f, 1.0f},
-                                               {-1.5f, 2.5f, 1000.0f, 0.5f},
-                                               {-1.5f, 0.0f, 0.0f, 0.0f},
-                                               {2.5f, 1000.0f, 0.0f, 0.0f}};
+// The G-buffer shader of the shared checks, which draw the same values.
+const std::string gBufferShader = "#version 330 core\n" + std::string(targets::gBufferShader);
 
 void drawGBuffer(FramebufferObject& object, const Program& program) {
     object.beginRendering(false);
@@ -217,38 +202,9 @@ void drawGBuffer(FramebufferObject& object, const Program& program) {
     object.endRendering(false);
 }
 
-class GBuffer : public RenderTargetTest, public testing::WithParamInterface<const char*> {};
-
-TEST_P(GBuffer, EveryAttachmentHasItsFormatAndItsOwnUnclampedDrawing) {
-    const std::unique_ptr<FramebufferObject> object = build(GetParam());
-    const GLint formats[] = {GL_RGBA8, GL_RGBA16F, GL_R32F, GL_RG16F};
-    if (!object->isMultisampled()) {
-        for (int index = 0; index < 4; ++index) {
-            EXPECT_EQ(textureInternalFormat(GL_TEXTURE_2D, object->colorAttachmentIds[index]),
-                      formats[index])
-                << index;
-        }
-    }
-    const Program program(gBufferShader);
-    drawGBuffer(*object, program);
-    // What each format keeps of the values drawn: 8 bits clamp, R and RG formats read 0 and 1
-    // for the channels they lack.
-    const std::array<float, 4> wanted[4] = {
-        gBufferValues[0], gBufferValues[1], {-1.5f, 0, 0, 1}, {2.5f, 1000.0f, 0, 1}};
-    for (int index = 0; index < 4; ++index) {
-        expectColor(colorAt(*object, index, inside), wanted[index], index == 0 ? 0.01f : 0.0f,
-                    "attachment " + std::to_string(index));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Layouts, GBuffer,
-                         testing::Values("colors=rgba8t,rgba16ft,r32ft,rg16ft depth=24t target=2d",
-                                         "colors=rgba8t,rgba16ft,r32ft,rg16ft depth=24t "
-                                         "target=2d samples=4"));
-
 TEST_F(RenderTargetTest, AnRgbaLayoutDrawsIntoAttachmentZeroUntilAskedForAll) {
     const std::unique_ptr<FramebufferObject> object = build("rgba=4x16t target=2d");
-    const Program program(gBufferShader);
+    const Program program(gBufferShader.c_str());
     // The clear inside drawGBuffer reaches the draw buffers only: attachment 1 is cleared alone.
     const GLfloat background[4] = {0.125f, 0.125f, 0.125f, 0.125f};
     ASSERT_TRUE(object->clearColorAttachment(1, background));
@@ -451,6 +407,25 @@ TEST_F(RenderTargetTest, FloatDepthKeepsWhatWasDrawnAndPacksAStencil) {
 }
 
 } // namespace
+
+// The checks of layered and mipmapped layouts and of G-buffers every kind of context shares
+// (TargetChecks.cpp) run in this process's context too, read back as desktop GL reads
+// (DesktopTargetChecks.cpp).
+namespace targets {
+
+void resetContext() {
+    glTrouble();
+}
+
+std::string glTrouble() {
+    return testgl::glTrouble([] { return std::vector<std::string>(); });
+}
+
+quorlith::ContextKind contextKind() {
+    return coreContext ? quorlith::ContextKind::core : quorlith::ContextKind::compatibility;
+}
+
+} // namespace targets
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
