@@ -35,6 +35,11 @@ using quorlith::JsonValue;
 // A tour takes a second per layout plus the saving; a slow machine gets ample room.
 constexpr Seconds tourTimeout{180};
 
+// Every run of the program here ends by itself, so the timeout only stops one that hangs: it is
+// generous, since the probe's few hundred layouts under the sanitizers, on a loaded 2-core
+// machine, take well beyond the viewer's start-up timeout.
+constexpr Seconds runTimeout{180};
+
 // The ten layouts as the tour and the report list them, with what llvmpipe reports as the
 // internal formats of color attachment 0 and of the depth attachment, and the frame each shows.
 struct Layout {
@@ -77,7 +82,7 @@ inline std::string readFile(const fs::path& path) {
 // How runViewer starts the binary, beyond its arguments.
 struct Launch {
     DisplayChoice display = DisplayChoice::test;
-    Seconds timeout = startTimeout;
+    Seconds timeout = runTimeout;
     std::string displayName;              ///< DISPLAY, for DisplayChoice::named
     std::string shellSetUp;               ///< shell commands before the start (ulimit, export)
     std::vector<std::string> launcher;    ///< a program that runs the binary (setpriv ...)
@@ -112,7 +117,7 @@ inline Finished runViewer(const std::vector<std::string>& arguments, const Launc
 }
 
 inline Finished runViewer(const std::vector<std::string>& arguments, DisplayChoice display,
-                          Seconds timeout = startTimeout) {
+                          Seconds timeout = runTimeout) {
     Launch launch;
     launch.display = display;
     launch.timeout = timeout;
