@@ -131,17 +131,27 @@ run_sanitized_suite() {
     (
         cd "$QUORLITH_SANITIZE_BUILD" || exit
         export LD_PRELOAD="$staged/keep_loaded.so"
-        export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+        # The runtime's watch of __tls_get_addr is off: it exists to learn the extent of each
+        # module's dynamic thread-local block, and with this glibc it learns nothing (every
+        # block's extent comes out empty) except for a block that happens to begin 16 bytes
+        # into a page, which it takes for an old glibc's with a header before it. That header is
+        # the allocator's chunk header, so the leak check was given a range from a stack id (a
+        # small number) onwards and its tracer died on the first word ("Tracer caught signal
+        # 11: addr=0xbc0"), failing a test that had passed. Mesa's driver gets such a block by
+        # chance: it was seen once in about 2000 test runs under load. The blocks stay checked
+        # as before: the C library allocates them, and the leak check counts what the loader
+        # allocated as reachable and follows the pointers in it
+        # (tests/sanitize/DynamicTlsLeakCheck.cpp).
+        export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0
         export LSAN_OPTIONS="suppressions=$staged/lsan.supp:print_suppressions=0"
         export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
         # Mesa starts threads of its own in every process that makes a context: llvmpipe's
         # rasterizer and compute threads (one each per processor) and the shader cache's writer,
-        # which are ended at exit just before the leak check. That check stops and scans
-        # every thread of the process from a tracer, and under load the tracer crashed
-        # ("Tracer caught signal 11") amid those threads, failing tests that had passed. Here
-        # llvmpipe draws on the calling thread and nothing is cached, so a test process has only
-        # its own threads when the check runs: every allocation is checked as before, only
-        # Mesa's scheduling differs (the plain suite runs llvmpipe with its threads).
+        # which are ended at exit just before the leak check. Here llvmpipe draws on the calling
+        # thread and nothing is cached, so a test process has only its own threads when the
+        # check runs and each run's check scans the same threads: every allocation is checked
+        # as before, only Mesa's scheduling differs (the plain suite runs llvmpipe with its
+        # threads).
         export LP_NUM_THREADS=0
         export MESA_SHADER_CACHE_DISABLE=true
         ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"

@@ -96,8 +96,9 @@ echo "ctest ran in $PWD"'
 sanitizer-threads)
     mkdir -p "$root/build-sanitize/tests/sanitize"
     echo "preload" >"$root/build-sanitize/tests/sanitize/keep_loaded.so"
-    # LeakSanitizer's tracer stops and scans every thread at exit: the tests' processes must
-    # leave it none of Mesa's, whatever the caller's environment said.
+    # LeakSanitizer's tracer stops and scans every thread at exit: the tests' processes leave
+    # it none of Mesa's, so that each run's check scans the same threads, whatever the
+    # caller's environment said.
     stand_in ctest 'echo "threads=${LP_NUM_THREADS-unset} cache=${MESA_SHADER_CACHE_DISABLE-unset}"'
     status=0
     LP_NUM_THREADS=8 MESA_SHADER_CACHE_DISABLE=false run_sourced 'run_sanitized_suite'
