@@ -138,7 +138,7 @@ run_sanitized_suite() {
         # the allocator's chunk header, so the leak check was given a range from a stack id (a
         # small number) onwards and its tracer died on the first word ("Tracer caught signal
         # 11: addr=0xbc0"), failing a test that had passed. Mesa's driver gets such a block by
-        # chance: it was seen once in about 2000 test runs under load. The blocks stay checked
+        # chance: it was seen once in some 26,000 test runs under load. The blocks stay checked
         # as before: the C library allocates them, and the leak check counts what the loader
         # allocated as reachable and follows the pointers in it
         # (tests/sanitize/DynamicTlsLeakCheck.cpp).
