@@ -3,11 +3,12 @@
 // --context=es-3.2 or es-3.0; run under MESA_GLES_VERSION_OVERRIDE=3.0 with extensions removed,
 // the latter emulates part of an ES 3.0 device). Layouts of every kind, with and without
 // "samples=4", are built, rendered into by the test's own GLSL ES program, read back in the pairs
-// ES allows, sampled and torn down; what ES cannot make as asked is made as said in one line.
-// Any debug message of type error, undefined or deprecated behaviour fails the test, and so does
-// a GL error after any public call.
+// ES allows, sampled and torn down (the checks ES shares with core profiles, LayoutChecks.cpp,
+// read back here as ES can); what ES cannot make as asked is made as said in one line. Then what
+// only ES checks. Any debug message of type error, undefined or deprecated behaviour fails the
+// test, and so does a GL error after any public call.
 #include "EsContext.h"
-#include "GlslProgram.h"
+#include "LayoutChecks.h"
 #include "StdoutCapture.h"
 #include <quorlith/FramebufferObject.h>
 
@@ -16,188 +17,30 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <functional>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
+// The seam of the checks ES shares with core profiles: normalized color reads as bytes and depth
+// in the type its format holds, a string without a target means 2D textures, and what ES cannot
+// make as asked is made as the nearest format it can, with a line.
+namespace layouts {
+
 namespace {
-
-// Small attachments: the calls and the values are under test, not the fill rate.
-constexpr int width = 64;
-constexpr int height = 48;
-
-using Rgba = std::array<float, 4>;
-
-// What the test draws: a clear, then the triangle over the lower-left half at depth 0.5 (0.75
-// in the depth buffer). Values above 1 show that float color is not clamped.
-constexpr Rgba clearColor = {0.25f, 0.5f, 2.0f, 1.0f};
-constexpr Rgba triangleColor = {1.5f, 0.0f, 0.5f, 1.0f};
-constexpr float triangleDepth = 0.75f;
-
-// The GL's own words for whatever went wrong since the last look, or empty.
-std::string glTrouble() {
-    return testgl::glTrouble(testgl::takeEsDebugMessages);
-}
-
-#define EXPECT_GL_CLEAN(after) EXPECT_EQ(glTrouble(), "") << "after " << (after)
-
-using testgl::compile;
-using testgl::Program;
-
-// Vertices 0..2 the lower-left triangle, 3..5 a triangle covering the whole target.
-constexpr char shapeVertexShader[] = R"(#version 300 es
-uniform float depth;
-const vec2 corners[6] = vec2[6](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0),
-                                vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
-void main() { gl_Position = vec4(corners[gl_VertexID], depth, 1.0); }
-)";
-
-// The same color into four draw buffers.
-constexpr char solidFragmentShader[] = R"(#version 300 es
-precision highp float;
-uniform vec4 color;
-layout(location = 0) out vec4 out0;
-layout(location = 1) out vec4 out1;
-layout(location = 2) out vec4 out2;
-layout(location = 3) out vec4 out3;
-void main() { out0 = color; out1 = color; out2 = color; out3 = color; }
-)";
-
-// Copies a 2D texture into the target.
-constexpr char sampleFragmentShader[] = R"(#version 300 es
-precision highp float;
-uniform highp sampler2D source;
-uniform vec2 targetSize;
-out vec4 color;
-void main() { color = texture(source, gl_FragCoord.xy / targetSize); }
-)";
-
-constexpr GLenum drawBuffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
-                                  GL_COLOR_ATTACHMENT3};
-
-void drawShape(const Program& program, int firstVertex, const Rgba& color, float depth) {
-    program.use();
-    glUniform4f(program.uniform("color"), color[0], color[1], color[2], color[3]);
-    glUniform1f(program.uniform("depth"), depth * 2.0f - 1.0f);
-    glDrawArrays(GL_TRIANGLES, firstVertex, 3);
-}
-
-// Inside the object: the clear and the triangle into every color attachment, depth tested.
-void paintScene(FramebufferObject& object, const Program& solid) {
-    object.beginRendering(true);
-    glDrawBuffers(object.hasColor ? std::min(object.colorAttachmentCount, 4) : 0, drawBuffers);
-    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
-    glClearDepthf(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    drawShape(solid, 0, triangleColor, triangleDepth);
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(0);
-    object.endRendering(true);
-}
 
 bool isFloat(const FramebufferObject& object) {
     return object.colorType != GL_UNSIGNED_BYTE;
 }
 
-// What an attachment of the layout holds where the triangle is and where it is not: float
-// classes keep values above 1, 8-bit ones clamp them, rgb reads alpha 1.
-Rgba expected(const FramebufferObject& object, const Rgba& drawn) {
-    Rgba value = drawn;
-    for (float& channel : value) {
-        channel = isFloat(object) ? channel : std::min(channel, 1.0f);
-    }
-    if (object.colorFormat == GL_RGB) {
-        value[3] = 1.0f;
-    }
-    return value;
+} // namespace
+
+const char* shaderHeader() {
+    return "#version 300 es\nprecision highp float;\n";
 }
 
-void expectNear(const Rgba& actual, const Rgba& wanted, float tolerance, const std::string& where) {
-    for (std::size_t c = 0; c < 4; ++c) {
-        EXPECT_NEAR(actual[c], wanted[c], tolerance) << where << ", channel " << c;
-    }
-}
-
-// Inside the lower-left triangle, and outside it in the upper right.
-constexpr int insideX = 4, insideY = 4, outsideX = width - 4, outsideY = height - 4;
-
-// Color attachment `index` read as ES allows: RGBA floats for float color, RGBA bytes (scaled
-// to 0..1 here) for 8-bit color.
-std::vector<Rgba> readColor(const FramebufferObject& object, int index) {
-    std::vector<Rgba> pixels(width * height);
-    if (isFloat(object)) {
-        EXPECT_TRUE(object.readColorAttachment(index, GL_RGBA, GL_FLOAT, pixels.data()));
-        return pixels;
-    }
-    std::vector<unsigned char> bytes(4 * width * height);
-    EXPECT_TRUE(object.readColorAttachment(index, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data()));
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        for (std::size_t c = 0; c < 4; ++c) {
-            pixels[i][c] = bytes[4 * i + c] / 255.0f;
-        }
-    }
-    return pixels;
-}
-
-// The depth attachment read as ES allows (NV_read_depth, which Mesa keeps in the emulated 3.0
-// too): each format in the type that holds it, scaled to 0..1 here.
-std::vector<float> readDepth(const FramebufferObject& object) {
-    std::vector<float> depth(width * height);
-    if (object.depthInternalFormat == GL_DEPTH_COMPONENT32F ||
-        object.depthInternalFormat == GL_DEPTH32F_STENCIL8) {
-        EXPECT_TRUE(object.readDepthAttachment(GL_FLOAT, depth.data()));
-    } else if (object.depthInternalFormat == GL_DEPTH_COMPONENT16) {
-        std::vector<GLushort> values(width * height);
-        EXPECT_TRUE(object.readDepthAttachment(GL_UNSIGNED_SHORT, values.data()));
-        std::transform(values.begin(), values.end(), depth.begin(),
-                       [](GLushort value) { return value / 65535.0f; });
-    } else {
-        std::vector<GLuint> values(width * height);
-        EXPECT_TRUE(object.readDepthAttachment(GL_UNSIGNED_INT, values.data()));
-        std::transform(values.begin(), values.end(), depth.begin(),
-                       [](GLuint value) { return static_cast<float>(value / 4294967295.0); });
-    }
-    return depth;
-}
-
-Rgba pixelAt(const std::vector<Rgba>& pixels, int x, int y) {
-    return pixels[static_cast<std::size_t>(y * width + x)];
-}
-
-GLint textureLevelParameter(GLuint name, GLenum parameter) {
-    GLint saved = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &saved);
-    glBindTexture(GL_TEXTURE_2D, name);
-    GLint value = -1;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, parameter, &value);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(saved));
-    return value;
-}
-
-GLint renderbufferParameter(GLuint name, GLenum parameter) {
-    GLint saved = 0;
-    glGetIntegerv(GL_RENDERBUFFER_BINDING, &saved);
-    glBindRenderbuffer(GL_RENDERBUFFER, name);
-    GLint value = -1;
-    glGetRenderbufferParameteriv(GL_RENDERBUFFER, parameter, &value);
-    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(saved));
-    return value;
-}
-
-// Internal format of an attachment as the GL reports it (glGetTexLevelParameteriv is ES 3.1).
-GLint internalFormatOf(GLuint name, bool isTexture) {
-    return isTexture ? textureLevelParameter(name, GL_TEXTURE_INTERNAL_FORMAT)
-                     : renderbufferParameter(name, GL_RENDERBUFFER_INTERNAL_FORMAT);
-}
-
-using testgl::esVersion;
-
-// The lines a build in this context prints for `mode`: ES makes rgb=32 with alpha, rgb=16 with
-// alpha where RGB16F is not renderable, and depth=32 as the float depth format.
-std::string adjustmentLines(const std::string& mode) {
+// ES makes rgb=32 with alpha, rgb=16 with alpha where RGB16F is not renderable, and depth=32 as
+// the float depth format.
+std::string buildLines(const std::string& mode) {
     std::string lines;
     if (mode.find("rgb=16") != std::string::npos &&
         !epoxy_has_gl_extension("GL_EXT_color_buffer_half_float")) {
@@ -219,40 +62,67 @@ std::string adjustmentLines(const std::string& mode) {
     return lines;
 }
 
-class OpenGLESTest : public testing::Test {
-  protected:
-    void SetUp() override { glTrouble(); }
-    void TearDown() override { EXPECT_GL_CLEAN("the test"); }
-
-    /// Builds `mode` at the test size; only its adjustment lines may be printed and nothing go
-    /// wrong.
-    std::unique_ptr<FramebufferObject> build(const std::string& mode) {
-        auto object = std::make_unique<FramebufferObject>(mode.c_str());
-        quorlith::StdoutCapture capture;
-        const bool built = object->initialize(width, height);
-        EXPECT_EQ(capture.finish(), adjustmentLines(mode)) << mode;
-        EXPECT_TRUE(built);
-        EXPECT_GL_CLEAN("initialize");
-        EXPECT_TRUE(object->usesOpenGLES());
-        EXPECT_FALSE(object->usesCoreProfile());
-        EXPECT_EQ(FramebufferObject::currentContextKind(), quorlith::ContextKind::openGLES);
-        EXPECT_TRUE(object->isComplete()) << std::hex << object->status();
-        return object;
+// Float color as RGBA floats; 8-bit color as RGBA bytes, scaled to 0..1 here.
+std::vector<Rgba> readColor(const FramebufferObject& object, int index, int w, int h) {
+    std::vector<Rgba> pixels(static_cast<std::size_t>(w * h));
+    if (isFloat(object)) {
+        EXPECT_TRUE(object.readColorAttachment(index, GL_RGBA, GL_FLOAT, pixels.data()));
+        return pixels;
     }
+    std::vector<unsigned char> bytes(4 * pixels.size());
+    EXPECT_TRUE(object.readColorAttachment(index, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data()));
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            pixels[i][c] = bytes[4 * i + c] / 255.0f;
+        }
+    }
+    return pixels;
+}
 
-    const Program solid{shapeVertexShader, solidFragmentShader};
-};
+// NV_read_depth, which Mesa keeps in the emulated 3.0 too: each format in the type that holds
+// it, scaled to 0..1 here.
+std::vector<float> readDepth(const FramebufferObject& object, int w, int h) {
+    const std::size_t count = static_cast<std::size_t>(w * h);
+    std::vector<float> depth(count);
+    if (object.depthInternalFormat == GL_DEPTH_COMPONENT32F ||
+        object.depthInternalFormat == GL_DEPTH32F_STENCIL8) {
+        EXPECT_TRUE(object.readDepthAttachment(GL_FLOAT, depth.data()));
+    } else if (object.depthInternalFormat == GL_DEPTH_COMPONENT16) {
+        std::vector<GLushort> values(count);
+        EXPECT_TRUE(object.readDepthAttachment(GL_UNSIGNED_SHORT, values.data()));
+        std::transform(values.begin(), values.end(), depth.begin(),
+                       [](GLushort value) { return value / 65535.0f; });
+    } else {
+        std::vector<GLuint> values(count);
+        EXPECT_TRUE(object.readDepthAttachment(GL_UNSIGNED_INT, values.data()));
+        std::transform(values.begin(), values.end(), depth.begin(),
+                       [](GLuint value) { return static_cast<float>(value / 4294967295.0); });
+    }
+    return depth;
+}
+
+// 8-bit color reads back within a step of what was drawn.
+float readTolerance(const FramebufferObject& object) {
+    return isFloat(object) ? 0.01f : 1.5f / 255.0f;
+}
+
+// A string without "target" means 2D textures here.
+void expectContextsOwnChoices(const FramebufferObject& object) {
+    EXPECT_EQ(object.textureTarget, static_cast<GLenum>(GL_TEXTURE_2D));
+}
+
+} // namespace layouts
+
+namespace {
+
+using namespace layouts;
+
+using testgl::esVersion;
+
+using OpenGLESTest = LayoutCheckTest;
 
 // ---------------------------------------------------------------------------------------------
 // Every layout
-
-struct LayoutCase {
-    std::string mode;
-};
-
-std::ostream& operator<<(std::ostream& out, const LayoutCase& c) {
-    return out << '"' << c.mode << '"';
-}
 
 std::vector<LayoutCase> layoutCases() {
     // The viewer's ten layouts, renderbuffers of every kind, stencil among them, and the packed
@@ -282,135 +152,10 @@ std::vector<LayoutCase> layoutCases() {
     return cases;
 }
 
-class EveryLayout : public OpenGLESTest, public testing::WithParamInterface<LayoutCase> {};
-
-TEST_P(EveryLayout, BuildsAsESAllowsAndReadsBackWhatWasDrawn) {
-    const std::unique_ptr<FramebufferObject> object = build(GetParam().mode);
-    ASSERT_TRUE(object->isComplete());
-    // A string without "target" means 2D textures here.
-    EXPECT_EQ(object->textureTarget, static_cast<GLenum>(GL_TEXTURE_2D));
-    EXPECT_EQ(object->isMultisampled(), GetParam().mode.find("samples=4") != std::string::npos);
-
-    // What the GL made: sized formats, those the members name. ES 3.0 cannot say a texture's
-    // format (glGetTexLevelParameteriv is 3.1), only a renderbuffer's.
-    const bool texturesTell = esVersion() >= 31;
-    for (int index = 0; object->hasColor && index < object->colorAttachmentCount; ++index) {
-        if (texturesTell || !object->colorIsTexture) {
-            EXPECT_EQ(internalFormatOf(object->colorAttachmentIds[index], object->colorIsTexture),
-                      static_cast<GLint>(object->colorInternalFormat));
-        }
-    }
-    if (object->hasDepth && (texturesTell || !object->depthIsTexture)) {
-        EXPECT_EQ(internalFormatOf(object->depthStencilId, object->depthIsTexture),
-                  static_cast<GLint>(object->depthInternalFormat));
-    }
-    EXPECT_GL_CLEAN("the queries");
-
-    paintScene(*object, solid);
-    EXPECT_GL_CLEAN("rendering");
-
-    // 8-bit color reads back within a step of what was drawn.
-    const float tolerance = isFloat(*object) ? 0.01f : 1.5f / 255.0f;
-    for (int index = 0; object->hasColor && index < object->colorAttachmentCount; ++index) {
-        const std::vector<Rgba> pixels = readColor(*object, index);
-        EXPECT_GL_CLEAN("readColorAttachment");
-        const std::string attachment = "color " + std::to_string(index);
-        expectNear(pixelAt(pixels, insideX, insideY), expected(*object, triangleColor), tolerance,
-                   attachment + " in the triangle");
-        expectNear(pixelAt(pixels, outsideX, outsideY), expected(*object, clearColor), tolerance,
-                   attachment + " outside it");
-    }
-    if (object->hasDepth) {
-        const std::vector<float> depth = readDepth(*object);
-        EXPECT_GL_CLEAN("readDepthAttachment");
-        EXPECT_NEAR(depth[insideY * width + insideX], triangleDepth, 0.01f);
-        EXPECT_NEAR(depth[outsideY * width + outsideX], 1.0f, 0.01f);
-    }
-}
-
-TEST_P(EveryLayout, TeardownFreesEveryName) {
-    std::unique_ptr<FramebufferObject> object = build(GetParam().mode);
-    std::vector<GLuint> textures;
-    std::vector<GLuint> renderbuffers;
-    for (int index = 0; object->hasColor && index < object->colorAttachmentCount; ++index) {
-        (object->colorIsTexture ? textures : renderbuffers)
-            .push_back(object->colorAttachmentIds[index]);
-        if (object->isMultisampled()) {
-            renderbuffers.push_back(object->multisampleColorIds[index]);
-        }
-    }
-    if (object->hasDepth) {
-        (object->depthIsTexture ? textures : renderbuffers).push_back(object->depthStencilId);
-    }
-    if (object->isMultisampled() && object->hasDepth) {
-        renderbuffers.push_back(object->multisampleDepthStencilId);
-    }
-    const GLuint framebuffers[] = {object->framebufferId, object->multisampleFramebufferId};
-    const auto alive = [&] {
-        int count = 0;
-        for (GLuint name : textures) {
-            count += glIsTexture(name);
-        }
-        for (GLuint name : renderbuffers) {
-            count += glIsRenderbuffer(name);
-        }
-        for (GLuint name : framebuffers) {
-            count += name != 0 ? glIsFramebuffer(name) : 0;
-        }
-        return count;
-    };
-    const int total =
-        static_cast<int>(textures.size() + renderbuffers.size()) + (framebuffers[1] != 0 ? 2 : 1);
-    EXPECT_EQ(alive(), total);
-    object.reset();
-    EXPECT_GL_CLEAN("the destructor");
-    EXPECT_EQ(alive(), 0);
-}
-
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayout, testing::ValuesIn(layoutCases()));
 
 // ---------------------------------------------------------------------------------------------
 // Sampling the attachments
-
-class Sampling : public OpenGLESTest, public testing::WithParamInterface<LayoutCase> {};
-
-// The attachment is bound with bindColorTexture (or bindDepthTexture) and copied by a shader
-// into a float probe.
-TEST_P(Sampling, BoundAttachmentsSampleAtTheirCoordinates) {
-    const std::unique_ptr<FramebufferObject> object = build(GetParam().mode);
-    paintScene(*object, solid);
-    const Program copy{shapeVertexShader, sampleFragmentShader};
-    const std::unique_ptr<FramebufferObject> probe = build("rgba=32t");
-
-    const auto sampleInto = [&](const std::function<void()>& bind) {
-        probe->beginRendering(true);
-        glActiveTexture(GL_TEXTURE0);
-        bind();
-        copy.use();
-        glUniform1i(copy.uniform("source"), 0);
-        glUniform2f(copy.uniform("targetSize"), width, height);
-        glUniform1f(copy.uniform("depth"), 0.0f);
-        glDrawArrays(GL_TRIANGLES, 3, 3);
-        glUseProgram(0);
-        probe->endRendering(true);
-        EXPECT_GL_CLEAN("sampling");
-        return readColor(*probe, 0);
-    };
-
-    const std::vector<Rgba> color = sampleInto([&] { object->bindColorTexture(0); });
-    EXPECT_GL_CLEAN("bindColorTexture");
-    expectNear(pixelAt(color, insideX, insideY), expected(*object, triangleColor), 0.02f,
-               "triangle");
-    expectNear(pixelAt(color, outsideX, outsideY), expected(*object, clearColor), 0.02f, "clear");
-
-    // ES filters no depth texture (one with a linear filter is incomplete): the object samples
-    // it at the nearest texel. Llvmpipe would sample it either way; the fake-GL suite checks
-    // the filter.
-    const std::vector<Rgba> depth = sampleInto([&] { object->bindDepthTexture(); });
-    EXPECT_GL_CLEAN("bindDepthTexture");
-    EXPECT_NEAR(pixelAt(depth, insideX, insideY)[0], triangleDepth, 0.01f);
-    EXPECT_NEAR(pixelAt(depth, outsideX, outsideY)[0], 1.0f, 0.01f);
-}
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Sampling,
                          testing::Values(LayoutCase{"rgba=32t depth=24t"},
@@ -420,38 +165,6 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Sampling,
 
 // ---------------------------------------------------------------------------------------------
 // Stencil
-
-class Stencil : public OpenGLESTest, public testing::WithParamInterface<LayoutCase> {};
-
-// The triangle marks the stencil only; a full-target draw through the stencil test then colors
-// exactly the marked pixels.
-TEST_P(Stencil, MarkedPixelsAloneAreDrawn) {
-    const std::unique_ptr<FramebufferObject> object = build(GetParam().mode);
-    constexpr Rgba marked = {0.0f, 1.0f, 0.0f, 1.0f};
-    object->beginRendering(true);
-    glDrawBuffers(1, drawBuffers);
-    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 1, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    drawShape(solid, 0, triangleColor, 0.0f);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilFunc(GL_EQUAL, 1, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    drawShape(solid, 3, marked, 0.0f);
-    glDisable(GL_STENCIL_TEST);
-    glUseProgram(0);
-    object->endRendering(true);
-    EXPECT_GL_CLEAN("rendering");
-
-    const std::vector<Rgba> pixels = readColor(*object, 0);
-    expectNear(pixelAt(pixels, insideX, insideY), marked, 0.01f, "marked");
-    expectNear(pixelAt(pixels, outsideX, outsideY), expected(*object, clearColor), 0.01f,
-               "unmarked");
-}
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Stencil,
                          testing::Values(LayoutCase{"rgba=4x8t depth=24t stencil=t"},
@@ -611,30 +324,9 @@ TEST_F(OpenGLESTest, ResolveKeepsTheLayoutsDrawBuffers) {
         EXPECT_EQ(static_cast<GLenum>(buffer), callers[index]) << index;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    const std::vector<Rgba> last = readColor(*object, 3);
+    const std::vector<Rgba> last = readColor(*object, 3, width, height);
     expectNear(pixelAt(last, insideX, insideY), expected(*object, triangleColor), 1.5f / 255,
                "attachment 3");
-}
-
-TEST_F(OpenGLESTest, RenderingBracketTouchesOnlyViewportAndFramebuffer) {
-    const std::unique_ptr<FramebufferObject> object = build("rgba=16t depth=24t");
-    EXPECT_FALSE(object->passThroughProgramCreated);
-    glViewport(1, 2, 30, 20);
-    solid.use();
-    object->beginRendering(true);
-    GLint value[4] = {};
-    glGetIntegerv(GL_VIEWPORT, value);
-    EXPECT_EQ(value[2], width);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, value);
-    EXPECT_EQ(static_cast<GLuint>(value[0]), object->framebufferId);
-    object->endRendering(true);
-    EXPECT_GL_CLEAN("beginRendering and endRendering");
-    glGetIntegerv(GL_CURRENT_PROGRAM, value);
-    EXPECT_NE(value[0], 0);
-    glGetIntegerv(GL_VIEWPORT, value);
-    EXPECT_EQ((std::array<GLint, 4>{value[0], value[1], value[2], value[3]}),
-              (std::array<GLint, 4>{1, 2, 30, 20}));
-    glUseProgram(0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -675,7 +367,7 @@ TEST_F(OpenGLESTest, ClearsOneAttachmentOfMany) {
     ASSERT_TRUE(object->clearColorAttachment(2, cleared));
     EXPECT_GL_CLEAN("clearColorAttachment");
     for (int index = 0; index < 4; ++index) {
-        const std::vector<Rgba> pixels = readColor(*object, index);
+        const std::vector<Rgba> pixels = readColor(*object, index, width, height);
         expectNear(pixelAt(pixels, insideX, insideY),
                    index == 2 ? Rgba{0.0f, 3.0f, 0.0f, 1.0f} : triangleColor, 0.01f,
                    "attachment " + std::to_string(index));
@@ -748,7 +440,7 @@ TEST_F(OpenGLESTest, IntegerColorIsMultisampledFromES31On) {
     ASSERT_TRUE(object.readColorAttachment(1, GL_RGBA_INTEGER, GL_UNSIGNED_INT, ids.data()));
     EXPECT_GL_CLEAN("clears and the integer read");
     EXPECT_EQ(std::vector<GLuint>(ids.begin(), ids.begin() + 4), std::vector<GLuint>(id, id + 4));
-    const std::vector<Rgba> colors = readColor(object, 0);
+    const std::vector<Rgba> colors = readColor(object, 0, width, height);
     expectNear(pixelAt(colors, outsideX, outsideY), Rgba{1.0f, 0.5f, 0.0f, 1.0f}, 1.5f / 255,
                "attachment 0");
     // Floats from an integer attachment are refused with ES's own line.
