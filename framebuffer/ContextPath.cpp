@@ -58,22 +58,44 @@ FallbackList compatibilityFallbackListFor(GLenum internalFormat) {
 struct PackParameter {
     GLenum name;
     GLint SavedState::PackState::*saved;
+    GLint tight; ///< the value a read uses
 };
 constexpr PackParameter packParameters[] = {
-    {GL_PACK_ALIGNMENT, &SavedState::PackState::alignment},
-    {GL_PACK_ROW_LENGTH, &SavedState::PackState::rowLength},
-    {GL_PACK_SKIP_ROWS, &SavedState::PackState::skipRows},
-    {GL_PACK_SKIP_PIXELS, &SavedState::PackState::skipPixels},
-    {GL_PACK_SWAP_BYTES, &SavedState::PackState::swapBytes},
+    {GL_PACK_ALIGNMENT, &SavedState::PackState::alignment, 1},
+    {GL_PACK_ROW_LENGTH, &SavedState::PackState::rowLength, 0},
+    {GL_PACK_SKIP_ROWS, &SavedState::PackState::skipRows, 0},
+    {GL_PACK_SKIP_PIXELS, &SavedState::PackState::skipPixels, 0},
+    {GL_PACK_SWAP_BYTES, &SavedState::PackState::swapBytes, GL_FALSE},
 };
 
 // OpenGL ES has no byte swapping: the same without GL_PACK_SWAP_BYTES.
 constexpr PackParameter esPackParameters[] = {
-    {GL_PACK_ALIGNMENT, &SavedState::PackState::alignment},
-    {GL_PACK_ROW_LENGTH, &SavedState::PackState::rowLength},
-    {GL_PACK_SKIP_ROWS, &SavedState::PackState::skipRows},
-    {GL_PACK_SKIP_PIXELS, &SavedState::PackState::skipPixels},
+    {GL_PACK_ALIGNMENT, &SavedState::PackState::alignment, 1},
+    {GL_PACK_ROW_LENGTH, &SavedState::PackState::rowLength, 0},
+    {GL_PACK_SKIP_ROWS, &SavedState::PackState::skipRows, 0},
+    {GL_PACK_SKIP_PIXELS, &SavedState::PackState::skipPixels, 0},
 };
+
+// Where the caller's pixel-pack parameters were saved one by one, a read sets only those that
+// differ from its own and puts back only those: most callers keep the defaults, and the five
+// sets and five restores would be most of a small read's calls.
+template <std::size_t count>
+void setChangedPackParameters(const PackParameter (&parameters)[count], const SavedState& saved) {
+    for (const PackParameter& parameter : parameters) {
+        if (saved.pack.*parameter.saved != parameter.tight) {
+            glPixelStorei(parameter.name, parameter.tight);
+        }
+    }
+}
+template <std::size_t count>
+void restoreChangedPackParameters(const PackParameter (&parameters)[count],
+                                  const SavedState& saved) {
+    for (const PackParameter& parameter : parameters) {
+        if (saved.pack.*parameter.saved != parameter.tight) {
+            glPixelStorei(parameter.name, saved.pack.*parameter.saved);
+        }
+    }
+}
 
 GLenum textureBindingOf(GLenum textureTarget) {
     switch (textureTarget) {
@@ -175,7 +197,8 @@ void learnDesktopFeatures(GLenum textureTarget, ContextFeatures& features) {
 void keepColorFormat(const ContextFeatures&, ColorFormatChoice&) {}
 void keepListedColorFormats(const ContextFeatures&, int, quorlith::ColorFormat*) {}
 void keepDepthFormat(GLenum&, GLenum&) {}
-void setDesktopTightPacking() {
+// Within the attribute stack's save: all five, whatever the caller had.
+void setDesktopTightPacking(const SavedState&) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
@@ -379,11 +402,7 @@ const ContextPath corePath = {
             glGetIntegerv(parameter.name, &(saved.pack.*parameter.saved));
         }
     },
-    [](const SavedState& saved) {
-        for (const PackParameter& parameter : packParameters) {
-            glPixelStorei(parameter.name, saved.pack.*parameter.saved);
-        }
-    },
+    [](const SavedState& saved) { restoreChangedPackParameters(packParameters, saved); },
     // Shaders sample textures without being told to; there is no texture environment.
     [](GLenum) {},
     [] {},
@@ -425,7 +444,7 @@ const ContextPath corePath = {
     keepColorFormat,
     keepListedColorFormats,
     keepDepthFormat,
-    setDesktopTightPacking,
+    [](const SavedState& saved) { setChangedPackParameters(packParameters, saved); },
     allowEveryRead,
     allowDepthReads,
     saveDrawBuffer,
@@ -624,11 +643,8 @@ void chooseEsDepthFormat(GLenum& internalFormat, GLenum& type) {
                                                      : GL_UNSIGNED_INT;
 }
 
-void setEsTightPacking() {
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+void setEsTightPacking(const SavedState& saved) {
+    setChangedPackParameters(esPackParameters, saved);
 }
 
 // ES reads each kind of color in one pair (RGBA with UNSIGNED_BYTE for normalized color, FLOAT
@@ -724,9 +740,7 @@ ContextPath makeEsPath() {
         }
     };
     path.restorePackState = [](const SavedState& saved) {
-        for (const PackParameter& parameter : esPackParameters) {
-            glPixelStorei(parameter.name, saved.pack.*parameter.saved);
-        }
+        restoreChangedPackParameters(esPackParameters, saved);
     };
     // Buffers and fences are ES 3.0's own; a buffer's contents come out only by mapping it.
     path.hasAsyncReads = [] { return true; };

@@ -162,8 +162,10 @@ struct ContextPath {
                                      quorlith::ColorFormat* formats);
     /// The same for the depth attachment of a build without stencil.
     void (*chooseDepthFormat)(GLenum& internalFormat, GLenum& type);
-    /// Sets the pixel-pack parameters a read uses: no padding, skip or byte swap.
-    void (*setTightPacking)();
+    /// Sets the pixel-pack parameters a read uses: no padding, skip or byte swap. The paths that
+    /// saved the caller's parameters into `saved` set only those that differ, and restore only
+    /// those.
+    void (*setTightPacking)(const SavedState& saved);
     /// Whether a read of attachment `attachmentPoint` (color, or depth with GL_DEPTH_COMPONENT)
     /// of the framebuffer bound to `target` as `format` and `type` is allowed, asked with it
     /// bound for reading; prints the line of a refusal.

@@ -139,6 +139,9 @@ constexpr MessageLine messageLines[] = {
     // Desktop OpenGL again
     {Message::missingDesktopCubeMapArray,
      "ERROR: FramebufferObject - GL_ARB_texture_cube_map_array not supported!\n"},
+    {Message::vouchBroken,
+     "ERROR: quorlith::VouchedContext - the context current when it was made is not current any "
+     "more; the calls made while it lives ask the window system again\n"},
 };
 static_assert(std::size(messageLines) == messageCount, "one line per message id");
 
@@ -185,17 +188,82 @@ bool contextIsCurrent() {
     return currentContext().api != ContextIdentity::Api::none;
 }
 
+bool isCurrent(const ContextIdentity& context) {
+    switch (context.api) {
+    case ContextIdentity::Api::glx:
+        return static_cast<const void*>(glXGetCurrentContext()) == context.handle;
+    case ContextIdentity::Api::egl:
+        return static_cast<const void*>(eglGetCurrentContext()) == context.handle;
+    case ContextIdentity::Api::none:
+        break;
+    }
+    return !contextIsCurrent();
+}
+
 } // namespace quorlith::detail
+
+namespace {
+
+// The vouches alive on this thread, innermost first through their `enclosing` links.
+thread_local const quorlith::VouchedContext* innermostVouch = nullptr;
+
+} // namespace
+
+quorlith::VouchedContext::VouchedContext()
+    : context(detail::currentContext()), enclosing(innermostVouch) {
+    innermostVouch = this;
+}
+
+quorlith::VouchedContext::~VouchedContext() {
+    innermostVouch = enclosing;
+}
 
 // Names are per context: in any other context the object's numbers name that context's objects,
 // or nothing. A context sharing objects with the object's own is another context too.
 bool FramebufferObject::inOwnContext(const char* operation) const {
-    if (!ownsGlObjects() || quorlith::detail::currentContext() == ownContext) {
+    if (!ownsGlObjects() || ownContextIsCurrent()) {
         return true;
     }
+    reportForeignContext(operation);
+    return false;
+}
+
+// Only the window system the object's context was made current through is asked: a thread has
+// one current context, so if that API does not name it, no other API's answer could. A GLX
+// program never loads EGL's state for it, and an EGL one pays one question, not two.
+bool FramebufferObject::ownContextIsCurrent() const {
+    const quorlith::VouchedContext* vouch = innermostVouch;
+    if (vouch == nullptr) {
+        return quorlith::detail::isCurrent(ownContext);
+    }
+#ifndef NDEBUG
+    if (!quorlith::detail::isCurrent(vouch->context)) {
+        if (!vouch->brokenReported) {
+            quorlith::detail::printMessage(quorlith::Message::vouchBroken);
+            vouch->brokenReported = true;
+        }
+        return quorlith::detail::isCurrent(ownContext);
+    }
+#endif
+    return vouch->context == ownContext;
+}
+
+void FramebufferObject::reportForeignContext(const char* operation) const {
     if (!foreignContextReported) {
         quorlith::detail::printMessage(quorlith::Message::outsideOwnContext, operation);
         foreignContextReported = true;
+    }
+}
+
+bool FramebufferObject::mayDeleteOwnedObjects(const char* operation) const {
+    if (!ownsGlObjects()) {
+        return false;
+    }
+    if (ownContext.api != quorlith::detail::ContextIdentity::Api::none && ownContextIsCurrent()) {
+        return true;
+    }
+    if (quorlith::detail::contextIsCurrent()) {
+        reportForeignContext(operation);
     }
     return false;
 }

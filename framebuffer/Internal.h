@@ -32,4 +32,8 @@ ContextIdentity currentContext();
 /// Whether a context is current on this thread, made current through GLX or EGL.
 bool contextIsCurrent();
 
+/// Whether `context` is the context current on this thread, asking only the window system it
+/// was made current through (for `none`: whether no context is current).
+bool isCurrent(const ContextIdentity& context);
+
 } // namespace quorlith::detail

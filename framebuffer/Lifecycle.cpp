@@ -125,7 +125,7 @@ FramebufferObject::~FramebufferObject() {
     // context, and a global object is destroyed after that: its GL objects died with the context,
     // and GL calls would have no context to go to. In another context the same names belong to
     // that context's objects.
-    if (!ownsGlObjects() || !contextIsCurrent() || !inOwnContext("~FramebufferObject")) {
+    if (!mayDeleteOwnedObjects("~FramebufferObject")) {
         return;
     }
     deleteOwnedObjects("the destructor");
@@ -147,7 +147,7 @@ void FramebufferObject::deleteOwnedObjects(const char* endedBy) {
 // The destructor's rule for what may be deleted, then the constructor's values: an object in its
 // own context leaves nothing behind, and one outside it abandons names that are not its to use.
 void FramebufferObject::reset(const char* modeString) {
-    if (ownsGlObjects() && contextIsCurrent() && inOwnContext("reset")) {
+    if (mayDeleteOwnedObjects("reset")) {
         deleteOwnedObjects("reset");
     } else {
         // The reads' buffers could not be deleted: their handles find the record gone.
@@ -182,15 +182,24 @@ bool FramebufferObject::initialize(int width, int height) {
         return false;
     }
     if (initialized) {
-        return reinitialize(width, height, reinitializeModeString);
+        rebuild(width, height, reinitializeModeString);
+        return true;
     }
+    return build(width, height, ownsGlObjects());
+}
+
+bool FramebufferObject::build(int width, int height, bool sameContext) {
     attachmentWidth = width;
     attachmentHeight = height;
     // The status belongs to the build about to happen: a layout with nothing to check must not
     // report the previous layout's result.
     framebufferStatus = 0;
-    contextPath = &contextPathForCurrentContext();
-    ownContext = currentContext();
+    // A context keeps its kind for its life: in the context of the previous build the path
+    // and the context's identity are known, and asking again would only cost the questions.
+    if (!sameContext || contextPath == nullptr) {
+        contextPath = &contextPathForCurrentContext();
+        ownContext = currentContext();
+    }
 
     // Without the framebuffer entry points (EXT_framebuffer_object's, or the core ones) they are
     // null: calling one would crash, so stop here and stay uninitialized.
@@ -322,7 +331,7 @@ void FramebufferObject::createColorTextures() {
 
 void FramebufferObject::attachColorTexture(int index) {
     glBindTexture(textureTarget, colorAttachmentIds[index]);
-    applyTextureParameters();
+    applyTextureParameters(textureTarget);
     specifyTexture(textureTarget, {colorInternalFormat, colorFormat, colorType}, attachmentWidth,
                    attachmentHeight, layerCount, levelCount);
     attachTexture(GL_FRAMEBUFFER_EXT, colorAttachmentEnum(index), textureTarget,
@@ -386,7 +395,7 @@ void FramebufferObject::createListedColorAttachments() {
 void FramebufferObject::specifyColorAttachment(int index, const quorlith::ColorFormat& format) {
     if (format.isTexture) {
         glBindTexture(textureTarget, colorAttachmentIds[index]);
-        applyTextureParameters();
+        applyTextureParameters(textureTarget);
         if (format.isInteger()) {
             // Only unfiltered integer textures are complete for sampling.
             glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -525,8 +534,13 @@ bool FramebufferObject::reinitialize(int width, int height, const char* modeStri
         return false;
     }
     if (!initialized) {
-        return initialize(width, height);
+        return build(width, height, ownsGlObjects());
     }
+    rebuild(width, height, modeString);
+    return true;
+}
+
+void FramebufferObject::rebuild(int width, int height, const char* modeString) {
     // The record of the build being torn down decides what is deleted, not the configuration,
     // which a parse may have changed since; the new mode string is read only afterwards. The
     // pass-through program survives, and so do reads started before: they are ended, their
@@ -537,8 +551,7 @@ bool FramebufferObject::reinitialize(int width, int height, const char* modeStri
     deleteMultisampleObjects();
     initialized = false;
     parseModeString(modeString);
-    initialize(width, height);
-    return true;
+    build(width, height, true);
 }
 
 void FramebufferObject::recordLayoutObjects() {

@@ -120,7 +120,7 @@ bool FramebufferObject::readRegion(GLenum readBuffer, int x, int y, int width, i
     const GLenum attachmentPoint = format == GL_DEPTH_COMPONENT ? GL_DEPTH_ATTACHMENT : readBuffer;
     const bool allowed = complete && gl().allowsRead(target, attachmentPoint, format, type);
     if (allowed) {
-        gl().setTightPacking();
+        gl().setTightPacking(savedPackState);
         glReadPixels(x, y, width, height, format, type, pixels);
     }
 

@@ -8,9 +8,12 @@
 // suite with QUORLITH_WRITE_CALL_STREAM set, and review the difference before committing it.
 #include "FakeGlTest.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <tuple>
 
 namespace fakegltest {
 namespace {
@@ -83,24 +86,38 @@ INSTANTIATE_TEST_SUITE_P(
         // A GL that says nothing useful gets today's path.
         DetectionCase{nullptr, 0, 0, false, {}}, DetectionCase{"OpenGL", 0, 0, false, {}}));
 
-// The choice belongs to the build: the next build in another kind of context takes its path.
-TEST_F(FakeGlTest, EachBuildTellsTheKindAgain) {
+// The choice belongs to the context: a rebuild in the context of the previous build asks
+// nothing again (a context keeps its kind), and a build after reset, in whatever context is
+// current then, takes that context's path.
+TEST_F(FakeGlTest, EachContextTellsItsKindOnce) {
     fakegl::script().version = "4.5 (Core Profile)";
     fakegl::script().profileMask = coreProfile;
     FramebufferObject fbo("rgba=8t depth=24t");
     fbo.initialize(8, 8);
     EXPECT_TRUE(fbo.usesCoreProfile());
 
-    // The teardown uses the path the object was built with.
+    // Were the version asked again, this answer would switch the path.
     fakegl::script().version = "2.1";
     fakegl::clearLog();
     printedBy([&] { fbo.reinitialize(8, 8, "rgba=8t depth=24t"); });
+    EXPECT_EQ(fakegl::countOf("glGetString"), 0u);
     EXPECT_EQ(fakegl::countOf("glDeleteFramebuffers"), 1u);
-    EXPECT_EQ(fakegl::countOf("glDeleteFramebuffersEXT"), 0u);
+    EXPECT_EQ(fakegl::countOf("glGenFramebuffers"), 1u);
+    EXPECT_EQ(fakegl::countOf("glGenFramebuffersEXT"), 0u);
+    EXPECT_TRUE(fbo.usesCoreProfile());
+
+    // After reset the object belongs to no context: the teardown used the old path, the next
+    // build, here in another context, asks its kind.
+    fakegl::clearLog();
+    fbo.reset("rgba=8t depth=24t");
+    fakegl::script().glxContext = 2;
+    printedBy([&] { fbo.initialize(8, 8); });
+    EXPECT_EQ(fakegl::countOf("glDeleteFramebuffers"), 1u);
     EXPECT_LT(fakegl::positionOf("glDeleteFramebuffers", 0), fakegl::positionOf("glGetString", 0));
     EXPECT_FALSE(fbo.usesCoreProfile());
-    EXPECT_EQ(fakegl::countOf("glGenFramebuffers"), 0u);
     EXPECT_EQ(fakegl::countOf("glGenFramebuffersEXT"), 1u);
+    fbo.reset("rgba=8t");
+    fakegl::script().glxContext = 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -253,6 +270,94 @@ TEST_F(CoreContext, PutsBackWhatItChangesByQuery) {
     EXPECT_EQ(fakegl::pixelStore(GL_PACK_ALIGNMENT), 8);
     EXPECT_EQ(fakegl::pixelStore(GL_PACK_ROW_LENGTH), 100);
     EXPECT_EQ(fakegl::countOf("glBindBuffer"), 2u);
+}
+
+// A read packs rows tightly whatever the caller set, in a core and in an OpenGL ES context
+// (which has no byte swap), and sets and puts back only the parameters that differ: a caller
+// with GL's defaults pays one set and one restore, not five of each.
+struct CallersPacking {
+    const char* description;
+    std::vector<std::pair<GLenum, GLint>> set;
+};
+
+std::ostream& operator<<(std::ostream& out, const CallersPacking& c) {
+    return out << c.description;
+}
+
+class PackingRead : public FakeGlTest,
+                    public testing::WithParamInterface<std::tuple<bool, CallersPacking>> {};
+
+TEST_P(PackingRead, PacksTightlyAndRestoresOnlyWhatItChanged) {
+    const bool openGLES = std::get<0>(GetParam());
+    const CallersPacking& caller = std::get<1>(GetParam());
+    if (openGLES) {
+        fakegl::script().version = "OpenGL ES 3.2 Mesa 22.3.6";
+    } else {
+        scriptCoreContext();
+    }
+    FramebufferObject fbo("rgba=8t");
+    ASSERT_TRUE(fbo.initialize(16, 8));
+    std::vector<GLenum> parameters = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
+                                      GL_PACK_SKIP_PIXELS};
+    if (!openGLES) {
+        parameters.push_back(GL_PACK_SWAP_BYTES);
+    }
+    const std::map<GLenum, GLint> tight = {{GL_PACK_ALIGNMENT, 1}, {GL_PACK_ROW_LENGTH, 0},
+                                           {GL_PACK_SKIP_ROWS, 0}, {GL_PACK_SKIP_PIXELS, 0},
+                                           {GL_PACK_SWAP_BYTES, GL_FALSE}};
+    for (const auto& [parameter, value] : caller.set) {
+        glPixelStorei(parameter, value);
+    }
+    std::map<GLenum, GLint> callers;
+    std::size_t differing = 0;
+    for (const GLenum parameter : parameters) {
+        callers[parameter] = fakegl::pixelStore(parameter);
+        differing += callers[parameter] != tight.at(parameter) ? 1 : 0;
+    }
+    fakegl::clearLog();
+
+    std::vector<unsigned char> pixels(16 * 8 * 4);
+    ASSERT_TRUE(fbo.readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
+    for (const GLenum parameter : parameters) {
+        SCOPED_TRACE(parameter);
+        EXPECT_EQ(fakegl::pixelStoreAtLastRead(parameter), tight.at(parameter));
+        EXPECT_EQ(fakegl::pixelStore(parameter), callers[parameter]);
+    }
+    EXPECT_EQ(fakegl::countOf("glPixelStorei"), 2 * differing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callers, PackingRead,
+    testing::Combine(
+        testing::Bool(),
+        testing::Values(CallersPacking{"GL's defaults", {}},
+                        CallersPacking{"tight already", {{GL_PACK_ALIGNMENT, 1}}},
+                        CallersPacking{"aligned to 8, rows of 100",
+                                       {{GL_PACK_ALIGNMENT, 8}, {GL_PACK_ROW_LENGTH, 100}}},
+                        CallersPacking{"every offset",
+                                       {{GL_PACK_ALIGNMENT, 2},
+                                        {GL_PACK_ROW_LENGTH, 32},
+                                        {GL_PACK_SKIP_ROWS, 3},
+                                        {GL_PACK_SKIP_PIXELS, 5}}})),
+    [](const testing::TestParamInfo<std::tuple<bool, CallersPacking>>& info) {
+        std::string name = std::string(std::get<0>(info.param) ? "ES_" : "Core_") +
+                           std::get<1>(info.param).description;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
+
+// The byte swap exists on the desktop only: a core read turns a caller's swap off and on again.
+TEST_F(FakeGlTest, CoreReadTurnsTheCallersByteSwapOffForTheRead) {
+    scriptCoreContext();
+    FramebufferObject fbo("rgba=8t");
+    ASSERT_TRUE(fbo.initialize(16, 8));
+    glPixelStorei(GL_PACK_SWAP_BYTES, GL_TRUE);
+    std::vector<unsigned char> pixels(16 * 8 * 4);
+    ASSERT_TRUE(fbo.readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
+    EXPECT_EQ(fakegl::pixelStoreAtLastRead(GL_PACK_SWAP_BYTES), GL_FALSE);
+    EXPECT_EQ(fakegl::pixelStore(GL_PACK_SWAP_BYTES), GL_TRUE);
 }
 
 // Without the core entry points (GLEW not told to load them) nothing is built, and the line
@@ -506,8 +611,9 @@ std::string compatibilityStream() {
             }
         }
     }
-    // Three builds per layout, each asking the version, the flags and the profile.
-    EXPECT_EQ(detectionQueries, 9 * static_cast<int>(std::size(streamLayouts)));
+    // Three builds per layout in one context: the first asks the version, the flags and the
+    // profile, the rebuilds know them.
+    EXPECT_EQ(detectionQueries, 3 * static_cast<int>(std::size(streamLayouts)));
     return stream;
 }
 

@@ -204,11 +204,10 @@ std::vector<NamedCall> colorTextureCalls(GLuint name, int index) {
 }
 
 // "rgba=8t" keeps the old count, so the new layout has as many color textures as the old one
-// had color attachments; each but the first is followed by one error query. The build starts by
-// telling the kind of context from its version (a 2.1 here, so nothing more is asked).
+// had color attachments; each but the first is followed by one error query. The context is the
+// one of the first build, whose kind the object knows: nothing asks the version again.
 std::vector<NamedCall> rebuildAsColorTextures(GLuint framebuffer, std::vector<GLuint> colors) {
-    std::vector<NamedCall> calls{call("glGetString", GL_VERSION),
-                                 call("glGetIntegerv", GL_MAX_DRAW_BUFFERS),
+    std::vector<NamedCall> calls{call("glGetIntegerv", GL_MAX_DRAW_BUFFERS),
                                  call("glPushAttrib", GL_TEXTURE_BIT),
                                  call("glGenFramebuffersEXT", 1, framebuffer),
                                  call("glBindFramebufferEXT", GL_FRAMEBUFFER_EXT, framebuffer),

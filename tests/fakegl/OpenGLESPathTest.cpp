@@ -271,9 +271,12 @@ TEST_F(ESContext, ReadsOnlyThePairsESAllows) {
         EXPECT_EQ(result, read.allowed) << std::hex << read.format << " " << read.type;
         EXPECT_EQ(fakegl::countOf("glReadPixels"), read.allowed ? 1u : 0u);
         EXPECT_EQ(printed.empty(), read.allowed) << printed;
-        // Whatever the answer, the caller's state is put back, and no swap is set.
+        // Whatever the answer, the caller's state is put back, and no swap is set (ES has none).
         EXPECT_EQ(fakegl::readFramebuffer(), 0u);
-        EXPECT_EQ(fakegl::countOf("glPixelStorei"), read.allowed ? 8u : 4u);
+        EXPECT_EQ(fakegl::pixelStore(GL_PACK_ALIGNMENT), 4);
+        for (const GLenum parameter : argumentColumn("glPixelStorei", 0)) {
+            EXPECT_NE(parameter, static_cast<GLenum>(GL_PACK_SWAP_BYTES));
+        }
     }
     fakegl::clearLog();
     EXPECT_EQ(printedBy([&] {

@@ -399,5 +399,250 @@ TEST_F(FakeGlTest, EarlyResolvesWithoutSamplesAskNothing) {
     fakegl::script().glxContext = 1;
 }
 
+// ---------------------------------------------------------------------------------------------
+// What the check costs: a question to the window system is dearer than most GL calls (libglvnd
+// makes a system call inside it), so each public call asks once, and only the window system
+// the object's context was made current through.
+
+// Every public operation that touches GL, on a built, multisampled object drawn into.
+const Operation everyOperation[] = {
+    {"initialize (rebuilds)", true, [](FramebufferObject& f) { return f.initialize(width, height); }},
+    {"reinitialize", true,
+     [](FramebufferObject& f) {
+         return f.reinitialize(width, height, "rgba=4x16t depth=24t stencil=t samples=4");
+     }},
+    {"beginRendering", false,
+     [](FramebufferObject& f) {
+         f.beginRendering(true);
+         return true;
+     }},
+    {"endRendering", false,
+     [](FramebufferObject& f) {
+         f.endRendering(true);
+         return true;
+     }},
+    {"bindColorTexture", false,
+     [](FramebufferObject& f) {
+         f.bindColorTexture(1);
+         return true;
+     }},
+    {"bindDepthTexture", false,
+     [](FramebufferObject& f) {
+         f.bindDepthTexture();
+         return true;
+     }},
+    {"applyTextureParameters", false,
+     [](FramebufferObject& f) {
+         f.applyTextureParameters();
+         return true;
+     }},
+    {"readColorAttachment", true,
+     [](FramebufferObject& f) { return f.readColorAttachment(0, GL_RGBA, GL_FLOAT, pixels); }},
+    {"readColorAttachment of a region", true,
+     [](FramebufferObject& f) {
+         return f.readColorAttachment(1, 1, 1, 2, 2, GL_RGBA, GL_FLOAT, pixels);
+     }},
+    {"readDepthAttachment", true,
+     [](FramebufferObject& f) { return f.readDepthAttachment(GL_FLOAT, pixels); }},
+    {"readDepthAttachment of a region", true,
+     [](FramebufferObject& f) { return f.readDepthAttachment(0, 0, 2, 2, GL_FLOAT, pixels); }},
+    {"resolveMultisample", false,
+     [](FramebufferObject& f) {
+         f.resolveMultisample();
+         return true;
+     }},
+    {"resolveColorAttachment", false,
+     [](FramebufferObject& f) {
+         f.resolveColorAttachment(0);
+         return true;
+     }},
+    {"resolveDepthAttachment", false,
+     [](FramebufferObject& f) {
+         f.resolveDepthAttachment();
+         return true;
+     }},
+    {"resize", true, [](FramebufferObject& f) { return f.resize(width / 2, height / 2); }},
+    {"generateMipmaps", false,
+     [](FramebufferObject& f) {
+         f.generateMipmaps();
+         return true;
+     }},
+    {"clearColorAttachment", true,
+     [](FramebufferObject& f) {
+         const GLfloat value[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+         return f.clearColorAttachment(2, value);
+     }},
+    {"drawIntoAllColorAttachments", false,
+     [](FramebufferObject& f) {
+         f.drawIntoAllColorAttachments();
+         return true;
+     }},
+    {"startReadColorAttachment", true,
+     [](FramebufferObject& f) {
+         FramebufferObject::PendingRead read =
+             f.startReadColorAttachment(0, 0, 0, 2, 2, GL_RGBA, GL_FLOAT);
+         return read.holdsRead();
+     }},
+    {"startReadDepthAttachment", true,
+     [](FramebufferObject& f) {
+         return f.startReadDepthAttachment(0, 0, 2, 2, GL_FLOAT).holdsRead();
+     }},
+};
+
+// How many questions `operation` asks of the window system on `fbo`; each question counts
+// once, whichever window system it goes to.
+std::size_t questionsOf(const Operation& operation, FramebufferObject& fbo) {
+    fakegl::clearLog();
+    EXPECT_TRUE(operation.run(fbo)) << operation.name;
+    return fakegl::windowSystemQueries();
+}
+
+void enableEverythingTheOperationsUse() {
+    fakegl::Extensions extensions;
+    extensions.framebufferMultisample = true;
+    extensions.framebufferBlit = true;
+    extensions.pixelBufferObject = true;
+    extensions.sync = true;
+    fakegl::setExtensions(extensions);
+}
+
+// A GLX-built object asks GLX once per call. An EGL-built one asks EGL once: it used to ask GLX
+// first, then EGL, on every call, and an operation made of other public operations (a rebuild,
+// an asynchronous read) asked again in each of them.
+TEST_F(FakeGlTest, EachCallAsksItsOwnWindowSystemOnce) {
+    enableEverythingTheOperationsUse();
+    for (const Context& builtIn : {Context{"GLX", "", 1, 0}, Context{"EGL", "", 0, 1}}) {
+        makeCurrent(builtIn);
+        FramebufferObject fbo("rgba=4x16t depth=24t stencil=t samples=4");
+        ASSERT_TRUE(fbo.initialize(width, height));
+        fbo.beginRendering(false);
+        fbo.endRendering(false);
+        for (const Operation& operation : everyOperation) {
+            SCOPED_TRACE(std::string(builtIn.description) + ": " + operation.name);
+            EXPECT_EQ(questionsOf(operation, fbo), 1u);
+            // The resolves' early return on a resolved object asks nothing: draw again, unless
+            // the pass is still open.
+            if (std::string(operation.name) != "beginRendering") {
+                fbo.beginRendering(false);
+                fbo.endRendering(false);
+            }
+        }
+        // Finishing a read is a call of its own (the pending read holds a fence).
+        FramebufferObject::PendingRead read =
+            fbo.startReadColorAttachment(0, 0, 0, 2, 2, GL_RGBA, GL_FLOAT);
+        fakegl::clearLog();
+        EXPECT_EQ(fbo.finishRead(read, pixels), FramebufferObject::ReadState::done);
+        EXPECT_EQ(fakegl::windowSystemQueries(), 1u);
+        EXPECT_EQ(printedBy([&] { fbo.reset("rgba=8t"); }), "");
+    }
+    makeCurrent(ownContext);
+}
+
+// Under a vouch the calls ask nothing, for every object of the vouched context, while objects
+// of another context are still refused. A build that checks the vouch (no NDEBUG) asks on
+// every call, and reports a vouch broken by a switch of context once.
+TEST_F(FakeGlTest, VouchedCallsTrustTheVouchedContext) {
+    enableEverythingTheOperationsUse();
+    makeCurrent(ownContext);
+    FramebufferObject first("rgba=4x16t depth=24t stencil=t samples=4");
+    FramebufferObject second("rgba=8t depth=24t");
+    ASSERT_TRUE(first.initialize(width, height));
+    ASSERT_TRUE(second.initialize(width, height));
+    makeCurrent(foreignContexts[0]);
+    FramebufferObject foreign("rgba=8t");
+    ASSERT_TRUE(foreign.initialize(width, height));
+    makeCurrent(ownContext);
+
+    std::size_t questions = 0;
+    std::size_t loopBinds = 0;
+    std::size_t foreignBinds = 0;
+    fakegl::clearLog();
+    std::string printed = printedBy([&] {
+        const quorlith::VouchedContext vouch;
+        EXPECT_EQ(fakegl::windowSystemQueries(), 1u); // the vouch's own question
+        for (int round = 0; round < 10; ++round) {
+            for (FramebufferObject* fbo : {&first, &second}) {
+                fbo->bindColorTexture(0);
+                fbo->beginRendering(false);
+                fbo->endRendering(false);
+            }
+        }
+        loopBinds = fakegl::countOf("glBindTexture");
+        for (const Operation& operation : everyOperation) {
+            EXPECT_TRUE(operation.run(first)) << operation.name;
+        }
+        questions = fakegl::windowSystemQueries();
+        fakegl::clearLog();
+        foreign.bindColorTexture(0);
+        foreignBinds = fakegl::countOf("glBindTexture");
+        questions += fakegl::windowSystemQueries();
+    });
+#ifdef NDEBUG
+    EXPECT_EQ(questions, 1u);
+#else
+    EXPECT_GT(questions, 1u);
+#endif
+    EXPECT_EQ(loopBinds, 20u);
+    // The object of another context is refused as without a vouch.
+    EXPECT_EQ(printed, foreignContextLine("bindColorTexture"));
+    EXPECT_EQ(foreignBinds, 0u);
+    // The vouch ended with its scope: the next call asks again.
+    fakegl::clearLog();
+    first.bindColorTexture(0);
+    EXPECT_EQ(fakegl::windowSystemQueries(), 1u);
+
+    // A broken promise: another context made current while the vouch lives.
+    fakegl::clearLog();
+    printed = printedBy([&] {
+        const quorlith::VouchedContext vouch;
+        makeCurrent(foreignContexts[0]);
+        first.bindColorTexture(0);
+        second.bindColorTexture(0);
+        makeCurrent(ownContext);
+    });
+#ifdef NDEBUG
+    // Trusted: the calls went ahead in the other context, as the class's documentation warns.
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(fakegl::countOf("glBindTexture"), 2u);
+#else
+    EXPECT_EQ(printed, std::string(quorlith::messageFormat(quorlith::Message::vouchBroken)) +
+                           foreignContextLine("bindColorTexture"));
+    EXPECT_EQ(fakegl::countOf("glBindTexture"), 0u);
+#endif
+    makeCurrent(foreignContexts[0]);
+    foreign.reset("rgba=8t");
+    makeCurrent(ownContext);
+}
+
+// Vouches nest: the innermost one names the context current when it was made, and the outer
+// one holds again once it ends.
+TEST_F(FakeGlTest, VouchesNest) {
+    makeCurrent(ownContext);
+    FramebufferObject own("rgba=8t");
+    ASSERT_TRUE(own.initialize(width, height));
+    makeCurrent(foreignContexts[0]);
+    FramebufferObject other("rgba=8t");
+    ASSERT_TRUE(other.initialize(width, height));
+    makeCurrent(ownContext);
+
+    fakegl::clearLog();
+    const std::string printed = printedBy([&] {
+        const quorlith::VouchedContext outer;
+        own.bindColorTexture(0);
+        makeCurrent(foreignContexts[0]);
+        {
+            const quorlith::VouchedContext inner;
+            other.bindColorTexture(0);
+        }
+        makeCurrent(ownContext);
+        own.bindColorTexture(0);
+    });
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(fakegl::countOf("glBindTexture"), 3u);
+    makeCurrent(foreignContexts[0]);
+    other.reset("rgba=8t");
+    makeCurrent(ownContext);
+}
+
 } // namespace
 } // namespace fakegltest

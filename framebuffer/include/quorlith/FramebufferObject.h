@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+class FramebufferObject;
+
 namespace quorlith::detail {
 struct ContextPath;
 struct AsyncReads;
@@ -128,9 +130,10 @@ enum class Message {
     missingCubeMapArray, ///< "ERROR: FramebufferObject - GL_OES_texture_cube_map_array not ..."
     // Desktop OpenGL again
     missingDesktopCubeMapArray, ///< "... GL_ARB_texture_cube_map_array not supported!"
+    vouchBroken, ///< "ERROR: quorlith::VouchedContext - the context current when it was made ..."
 };
 /// Number of Message ids.
-constexpr int messageCount = static_cast<int>(Message::missingDesktopCubeMapArray) + 1;
+constexpr int messageCount = static_cast<int>(Message::vouchBroken) + 1;
 
 /// The printf format of a console line, byte for byte as printed (newline included).
 QUORLITH_EXPORT const char* messageFormat(Message id);
@@ -140,6 +143,30 @@ enum class ContextKind {
     compatibility, ///< a compatibility profile, or any GL before 3.0: EXT entry points
     core,          ///< a core profile (3.2+) or a forward-compatible context (3.0+)
     openGLES,      ///< OpenGL ES 3.0 and later (GL_VERSION begins "OpenGL ES")
+};
+
+/// A promise for a hot loop of small calls: while it lives, the context that was current on this
+/// thread when it was made stays current (another one may be made current only inside a
+/// VouchedContext made after that switch and destroyed before switching back). The objects'
+/// calls then compare the context they were built in with the vouched one instead of asking the
+/// window system (GLX or EGL) which context is current: through libglvnd that question costs
+/// about as much as a dozen cheap GL calls, which a loop of binds and render passes into small
+/// targets pays on every call. A build of the class without NDEBUG still asks on every call;
+/// when the answer is not the vouched context it prints the vouchBroken line, once per vouch,
+/// and the calls check as if nothing were vouched. A release build trusts the promise: a call
+/// made in another context while a broken vouch lives reaches that context's objects.
+class QUORLITH_EXPORT VouchedContext {
+  public:
+    VouchedContext();
+    ~VouchedContext();
+    VouchedContext(const VouchedContext&) = delete;
+    VouchedContext& operator=(const VouchedContext&) = delete;
+
+  private:
+    friend class ::FramebufferObject;
+    detail::ContextIdentity context;
+    const VouchedContext* enclosing;
+    mutable bool brokenReported = false;
 };
 
 } // namespace quorlith
@@ -654,6 +681,20 @@ class QUORLITH_EXPORT FramebufferObject {
     /// Whether `operation` may make GL calls now: while the object owns nothing, or with its own
     /// context current. Otherwise prints the ownership line, the first time only, and is false.
     bool inOwnContext(const char* operation) const;
+    /// Whether `ownContext` is current: one question to the window system it was made current
+    /// through, or none under a VouchedContext.
+    bool ownContextIsCurrent() const;
+    /// Prints the ownership line for `operation`, the first time only.
+    void reportForeignContext(const char* operation) const;
+    /// The destructor's and reset's rule: with the object's own context current its GL objects
+    /// are deleted; in another context the ownership line is printed; with no context current
+    /// at all (GLUT's exit after the window's context is gone) nothing is said.
+    bool mayDeleteOwnedObjects(const char* operation) const;
+    /// A first build, once the ownership check has passed: `sameContext` when the object was
+    /// built before in the context current now, whose kind it then knows already.
+    bool build(int width, int height, bool sameContext);
+    /// Tears the latest build down and builds `modeString` in the same context.
+    void rebuild(int width, int height, const char* modeString);
 
     void restoreConstructorValues();
     void createListedColorAttachments();

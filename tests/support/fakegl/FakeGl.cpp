@@ -44,6 +44,8 @@ struct State {
     std::map<GLuint, GLenum> readBuffers;
     std::map<GLuint, GLenum> drawBuffers;
     std::map<GLenum, GLint> pixelStore;
+    /// The pixel-store parameters as the latest glReadPixels found them.
+    std::map<GLenum, GLint> pixelStoreAtLastRead;
     std::set<GLenum> enabled; ///< what glEnable turned on and no glDisable off since
     /// glXGetCurrentContext and eglGetCurrentContext calls since the last reset or clearLog.
     std::size_t windowSystemQueries = 0;
@@ -540,12 +542,25 @@ std::size_t liveBuffers() {
     return state().liveBuffers.size();
 }
 
-GLint pixelStore(GLenum parameter) {
-    const auto value = state().pixelStore.find(parameter);
-    if (value != state().pixelStore.end()) {
+namespace {
+
+// A parameter's value in `store`: GL's default until something set it.
+GLint pixelStoreValue(const std::map<GLenum, GLint>& store, GLenum parameter) {
+    const auto value = store.find(parameter);
+    if (value != store.end()) {
         return value->second;
     }
     return parameter == GL_PACK_ALIGNMENT || parameter == GL_UNPACK_ALIGNMENT ? 4 : 0;
+}
+
+} // namespace
+
+GLint pixelStoreAtLastRead(GLenum parameter) {
+    return pixelStoreValue(state().pixelStoreAtLastRead, parameter);
+}
+
+GLint pixelStore(GLenum parameter) {
+    return pixelStoreValue(state().pixelStore, parameter);
 }
 
 const std::vector<Call>& calls() {
@@ -836,6 +851,7 @@ void GLAPIENTRY glFlush() {
 void GLAPIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                              GLenum type, void* pixels) {
     record("glReadPixels", x, y, width, height, format, type, pixels != nullptr ? 1 : 0);
+    state().pixelStoreAtLastRead = state().pixelStore;
 }
 void GLAPIENTRY glPixelStorei(GLenum pname, GLint param) {
     record("glPixelStorei", pname, param);

@@ -131,6 +131,8 @@ std::size_t positionOf(const std::string& name, std::size_t n);
 
 /// The value of a glPixelStorei parameter (GL's default until the class sets it).
 GLint pixelStore(GLenum parameter);
+/// Its value when glReadPixels was last called.
+GLint pixelStoreAtLastRead(GLenum parameter);
 
 /// The framebuffers bound for drawing and for reading (GL_FRAMEBUFFER_EXT binds both).
 GLuint drawFramebuffer();
