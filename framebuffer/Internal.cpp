@@ -236,7 +236,7 @@ bool FramebufferObject::ownContextIsCurrent() const {
     if (vouch == nullptr) {
         return quorlith::detail::isCurrent(ownContext);
     }
-#ifndef NDEBUG
+#ifdef QUORLITH_CHECK_VOUCHES
     if (!quorlith::detail::isCurrent(vouch->context)) {
         if (!vouch->brokenReported) {
             quorlith::detail::printMessage(quorlith::Message::vouchBroken);

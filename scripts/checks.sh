@@ -105,12 +105,14 @@ run_plain_suite() {
     cd "$QUORLITH_BUILD" && ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"
 }
 
-# A clang build of the suite with both sanitizers (and the fuzzer), in its own directory. The
+# A clang build of the suite with both sanitizers (and the fuzzer), in its own directory, that
+# checks every vouched context as well (the plain build trusts them: both ways are tested). The
 # packaging tests are left out: the programs they build carry no sanitizer runtime to link the
 # sanitized class against.
 build_sanitized() {
     CXX=clang++ QUORLITH_BUILD="$QUORLITH_SANITIZE_BUILD" build_quorlith \
         -DQUORLITH_BUILD_TESTS=ON -DQUORLITH_SANITIZE=ON -DQUORLITH_BUILD_FUZZERS=ON \
+        -DQUORLITH_CHECK_VOUCHES=ON \
         -DQUORLITH_BUILD_BENCHMARKS=OFF -DQUORLITH_INSTALL=OFF
 }
 

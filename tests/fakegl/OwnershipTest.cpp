@@ -539,8 +539,8 @@ TEST_F(FakeGlTest, EachCallAsksItsOwnWindowSystemOnce) {
 }
 
 // Under a vouch the calls ask nothing, for every object of the vouched context, while objects
-// of another context are still refused. A build that checks the vouch (no NDEBUG) asks on
-// every call, and reports a vouch broken by a switch of context once.
+// of another context are still refused. A build that checks vouches asks on every call, and
+// reports a vouch broken by a switch of context once.
 TEST_F(FakeGlTest, VouchedCallsTrustTheVouchedContext) {
     enableEverythingTheOperationsUse();
     makeCurrent(ownContext);
@@ -577,7 +577,7 @@ TEST_F(FakeGlTest, VouchedCallsTrustTheVouchedContext) {
         foreignBinds = fakegl::countOf("glBindTexture");
         questions += fakegl::windowSystemQueries();
     });
-#ifdef NDEBUG
+#ifndef QUORLITH_CHECK_VOUCHES
     EXPECT_EQ(questions, 1u);
 #else
     EXPECT_GT(questions, 1u);
@@ -600,12 +600,14 @@ TEST_F(FakeGlTest, VouchedCallsTrustTheVouchedContext) {
         second.bindColorTexture(0);
         makeCurrent(ownContext);
     });
-#ifdef NDEBUG
+#ifndef QUORLITH_CHECK_VOUCHES
     // Trusted: the calls went ahead in the other context, as the class's documentation warns.
     EXPECT_EQ(printed, "");
     EXPECT_EQ(fakegl::countOf("glBindTexture"), 2u);
 #else
+    // Each object refuses, and says so once, as without a vouch.
     EXPECT_EQ(printed, std::string(quorlith::messageFormat(quorlith::Message::vouchBroken)) +
+                           foreignContextLine("bindColorTexture") +
                            foreignContextLine("bindColorTexture"));
     EXPECT_EQ(fakegl::countOf("glBindTexture"), 0u);
 #endif

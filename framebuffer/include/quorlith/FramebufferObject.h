@@ -151,10 +151,11 @@ enum class ContextKind {
 /// calls then compare the context they were built in with the vouched one instead of asking the
 /// window system (GLX or EGL) which context is current: through libglvnd that question costs
 /// about as much as a dozen cheap GL calls, which a loop of binds and render passes into small
-/// targets pays on every call. A build of the class without NDEBUG still asks on every call;
-/// when the answer is not the vouched context it prints the vouchBroken line, once per vouch,
-/// and the calls check as if nothing were vouched. A release build trusts the promise: a call
-/// made in another context while a broken vouch lives reaches that context's objects.
+/// targets pays on every call. A checking build of the class (CMake's QUORLITH_CHECK_VOUCHES,
+/// always in Debug builds) still asks on every call; when the answer is not the vouched context
+/// it prints the vouchBroken line, once per vouch, and the calls check as if nothing were
+/// vouched. Other builds trust the promise: a call made in another context while a broken vouch
+/// lives reaches that context's objects.
 class QUORLITH_EXPORT VouchedContext {
   public:
     VouchedContext();
