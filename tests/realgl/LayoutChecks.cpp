@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace layouts {
 
@@ -350,6 +351,75 @@ TEST_P(Stencil, MarkedPixelsAloneAreDrawn) {
     expectNear(pixelAt(pixels, insideX, insideY), marked, tolerance, "marked");
     expectNear(pixelAt(pixels, outsideX, outsideY), expected(*object, clearColor), tolerance,
                "unmarked");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A chain of small targets under a vouched context
+
+namespace {
+
+// Each target of a chain holds the previous one's color at half its value.
+constexpr char halve2dFragmentShader[] = R"(uniform highp sampler2D source;
+uniform vec2 targetSize;
+out vec4 color;
+void main() { color = 0.5 * texture(source, gl_FragCoord.xy / targetSize); }
+)";
+constexpr char halveRectFragmentShader[] = R"(uniform sampler2DRect source;
+out vec4 color;
+void main() { color = 0.5 * texture(source, gl_FragCoord.xy); }
+)";
+
+} // namespace
+
+// A blur or bloom chain: every target drawn from the one before it, bound with
+// bindColorTexture, all of it under one VouchedContext, several rounds, each target read back
+// under the vouch too: every call works as unvouched, in the vouched context.
+TEST_F(LayoutCheckTest, VouchedChainDrawsEachTargetFromTheOneBefore) {
+    constexpr int chainLength = 5;
+    constexpr Rgba first = {1.0f, 0.8f, 0.4f, 1.0f};
+    std::vector<std::unique_ptr<FramebufferObject>> chain;
+    for (int index = 0; index < chainLength; ++index) {
+        chain.push_back(build("rgba=8t"));
+    }
+    const bool is2d = chain[0]->textureTarget == GL_TEXTURE_2D;
+    const testgl::Program halve =
+        shapeProgram(is2d ? halve2dFragmentShader : halveRectFragmentShader);
+
+    const quorlith::VouchedContext vouch;
+    for (int round = 0; round < 3; ++round) {
+        chain[0]->beginRendering(true);
+        glClearColor(first[0], first[1], first[2], first[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        chain[0]->endRendering(true);
+        for (int index = 1; index < chainLength; ++index) {
+            chain[index]->beginRendering(true);
+            glActiveTexture(GL_TEXTURE0);
+            chain[index - 1]->bindColorTexture(0);
+            halve.use();
+            glUniform1i(halve.uniform("source"), 0);
+            if (is2d) {
+                glUniform2f(halve.uniform("targetSize"), width, height);
+            }
+            glUniform1f(halve.uniform("depth"), 0.0f);
+            glDrawArrays(GL_TRIANGLES, 3, 3);
+            glUseProgram(0);
+            chain[index]->endRendering(true);
+        }
+    }
+    EXPECT_GL_CLEAN("the vouched chain");
+    float scale = 1.0f;
+    for (int index = 0; index < chainLength; ++index) {
+        SCOPED_TRACE(index);
+        const Rgba wanted = {first[0] * scale, first[1] * scale, first[2] * scale, first[3] * scale};
+        const std::vector<Rgba> pixels = readColor(*chain[index], 0, width, height);
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{width / 2, height / 2},
+                                   std::pair{width - 1, height - 1}}) {
+            // Each 8-bit step rounds once.
+            expectNear(pixelAt(pixels, x, y), wanted, 0.01f * static_cast<float>(index + 1),
+                       "chain");
+        }
+        scale *= 0.5f;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

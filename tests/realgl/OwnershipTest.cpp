@@ -259,4 +259,51 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"rgba=2x8 depth=24", "rgba=4x8t depth=24t", "rgba=3x8t depth=24t", false},
         ParseCase{"rgba=2x8 depth=24", "rgba=4x8t depth=24t", "rgba=3x8t depth=24t", true}));
 
+// A vouch names the context current when it was made: under a vouch made in the second
+// context, A (built in the first) is refused without the window system being asked, and B of
+// the same numbers draws and reads back as usual; under a vouch made in A's context, A does.
+// A checking build asks as well, and finds each vouch kept.
+TEST_F(Ownership, VouchedCallsReachOnlyTheVouchedContextsObjects) {
+    FramebufferObject a("rgba=8t depth=24t");
+    ASSERT_TRUE(a.initialize(width, height));
+    fill(a, 0.0f, 0.0f, 1.0f);
+    ASSERT_TRUE(second.makeCurrent());
+    FramebufferObject b("rgba=8t depth=24t");
+    ASSERT_TRUE(b.initialize(width, height));
+    ASSERT_EQ(b.framebufferId, a.framebufferId) << "names are per context";
+
+    std::string printed;
+    {
+        quorlith::StdoutCapture capture;
+        const quorlith::VouchedContext vouch;
+        fill(b, 0.0f, 1.0f, 0.0f);
+        // Had A's pass gone ahead it would have bound B's framebuffer of the same number.
+        a.beginRendering(false);
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        a.endRendering(false);
+        // That clear went to the surfaceless context's framebuffer, which is no framebuffer.
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_FRAMEBUFFER_OPERATION));
+        EXPECT_TRUE(holds(b, 0.0f, 1.0f, 0.0f));
+        printed = capture.finish();
+    }
+    EXPECT_EQ(printed, "ERROR: FramebufferObject::beginRendering" + foreignContextLine);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    ASSERT_TRUE(first.makeCurrent());
+    {
+        quorlith::StdoutCapture capture;
+        const quorlith::VouchedContext vouch;
+        EXPECT_TRUE(holds(a, 0.0f, 0.0f, 1.0f)); // the red clear never reached it
+        fill(a, 1.0f, 1.0f, 0.0f);
+        EXPECT_TRUE(holds(a, 1.0f, 1.0f, 0.0f));
+        EXPECT_EQ(capture.finish(), "");
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    ASSERT_TRUE(second.makeCurrent());
+    EXPECT_TRUE(holds(b, 0.0f, 1.0f, 0.0f));
+    b.reset("rgba=8t");
+    ASSERT_TRUE(first.makeCurrent());
+}
+
 } // namespace
