@@ -685,6 +685,13 @@ int main(int argc, char** argv) {
     registerBenchmarks();
     registerCaptureBenchmarks();
     registerGBufferBenchmarks();
+    // The renderer and its version go into the results, where the figures are read.
+    if (useContext(Profile::compatibility)) {
+        benchmark::AddCustomContext("gl_renderer",
+                                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        benchmark::AddCustomContext("gl_version",
+                                    reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return anyFault ? 1 : 0;
