@@ -82,24 +82,25 @@ if (has("ratios.tsv")) {
     set output dir . "/ratios.png"
     unset logscale
     set logscale x 2
-    set xlabel "texels of one attachment (64 x 64, 128 x 128; the large rows at 1024 x 768)"
+    set xlabel "size of the attachments (texels, logarithmic)"
     set ylabel "class over raw GL (median of the rounds' ratios; bars: p25 to p75)"
-    set xtics norotate
+    set xtics norotate ("64 x 64" 4096, "128 x 128" 16384, "1024 x 768" 786432)
     set xrange [2048:1572864]
     set yrange [0:*]
     set key top right
     unset bmargin
     set rmargin 4
-    set multiplot layout 1,2 title "What the class adds to a call: rebuild, read and the " . \
-        "call loop (bind, begin, end) against raw GL, small beside large"
+    ratiosTitle = "What the class adds to a call: rebuild, read and the call loop " . \
+                  "(bind, begin, end) against raw GL, small beside large"
+    set multiplot layout 1,2 title ratiosTitle
     do for [profile in "compatibility core"] {
         set title profile
-        row(operation) = strcol(1) eq profile && strcol(2) eq operation ? $4 : NaN
+        row(operation) = strcol(1) eq profile && strcol(2) eq operation ? column(4) : NaN
         plot dir . "/ratios.tsv" using (row("rebuild")):5:6:7 with yerrorbars pt 7 ps 1.2 \
                  title "rebuild", \
              "" using (row("readback")):5:6:7 with yerrorbars pt 5 ps 1.2 title "readback", \
              "" using (row("callLoop")):5:6:7 with yerrorbars pt 9 ps 1.6 title "call loop", \
-             1 with lines dt 2 lc "gray" title "raw GL"
+             1 with lines dt 2 lc rgb "gray" title "raw GL"
     }
     unset multiplot
     unset output
