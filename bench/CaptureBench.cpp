@@ -4,14 +4,19 @@
 // does meanwhile (encoding the previous frame, say), and the previous frame's read is finished.
 //   capture/P/async    the class: startReadColorAttachment, then finishRead of the frame before
 //   counters:
-//     synchronous      the same loop with readColorAttachment right after each draw (ms/frame)
+//     synchronous      the same loop with readColorAttachment right after each draw (ms/frame,
+//                      the median round)
 //     rawGl            the asynchronous loop written by hand: two pixel-pack buffers in turn,
 //                      a fence and a flush per read, the caller's pack binding and alignment
-//                      saved and restored as the class does (ms/frame)
-//     classOverRawGl   the class's asynchronous loop over the hand-written one (summed times)
-//     asyncOverSync    the class's asynchronous loop over its synchronous one
-// The three loops run in turns within each iteration, each starting the turn in rotation, and
-// all three read the same frames: the last frame each one finishes must hold the same pixels.
+//                      saved and restored as the class does (ms/frame, the median round)
+//     classOverRawGl   the class's asynchronous loop over the hand-written one: the median over
+//                      the rounds of the ratio of the two loops' times in the same round
+//     ratioP25, ratioP75  the quartiles of those ratios (their spread)
+//     asyncOverSync    the class's asynchronous loop over its synchronous one (the median of the
+//                      rounds' ratios too)
+// The three loops run in turns within each iteration (a round), each starting the turn in
+// rotation, and all three read the same frames: the last frame each one finishes must hold the
+// same pixels. Freed memory stays in the process (see Pairing.h), as main sets it.
 //
 // On llvmpipe the asynchronous loop gains nothing: llvmpipe rasterizes a frame's drawing only
 // when something needs its pixels, and does so inside glReadPixels, into a pixel-pack buffer as
@@ -20,6 +25,7 @@
 // works and the next frame is drawn.
 #include <quorlith/FramebufferObject.h>
 
+#include "Pairing.h"
 #include "ProfileContext.h"
 #include "StdoutCapture.h"
 
@@ -193,25 +199,25 @@ void capture(benchmark::State& state, Profile profile) {
         [&] { return synchronousLoop(object, syncPixels); },
         [&] { return rawLoop(object, raw, rawPixels); },
     };
-    std::array<double, 3> seconds = {};
+    // Each loop's seconds, round by round.
+    std::array<std::vector<double>, 3> seconds;
     bool right = true;
     int first = 0;
     for (auto _ : state) {
-        double asyncSeconds = 0.0;
         for (int turn = 0; turn < 3; ++turn) {
             const int loop = (first + turn) % 3;
-            const double took = secondsOf(loops[loop], right);
-            seconds[loop] += took;
-            asyncSeconds = loop == 0 ? took : asyncSeconds;
+            seconds[static_cast<std::size_t>(loop)].push_back(secondsOf(loops[loop], right));
         }
-        state.SetIterationTime(asyncSeconds / framesPerLoop);
+        state.SetIterationTime(seconds[0].back() / framesPerLoop);
         first = (first + 1) % 3;
     }
-    const double frames = static_cast<double>(state.iterations()) * framesPerLoop;
-    state.counters["synchronous"] = seconds[1] / frames * 1e3;
-    state.counters["rawGl"] = seconds[2] / frames * 1e3;
-    state.counters["classOverRawGl"] = seconds[2] > 0.0 ? seconds[0] / seconds[2] : 0.0;
-    state.counters["asyncOverSync"] = seconds[1] > 0.0 ? seconds[0] / seconds[1] : 0.0;
+    const auto msPerFrame = [&](int loop) {
+        return percentileOf(seconds[static_cast<std::size_t>(loop)], 0.5) / framesPerLoop * 1e3;
+    };
+    state.counters["synchronous"] = msPerFrame(1);
+    state.counters["rawGl"] = msPerFrame(2);
+    reportRatio(state, "classOverRawGl", pairedRatios(seconds[0], seconds[2]));
+    state.counters["asyncOverSync"] = pairedRatios(seconds[0], seconds[1]).median;
 
     std::string fault;
     const std::vector<std::string> lines = console.finishLines();

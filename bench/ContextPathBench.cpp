@@ -6,12 +6,23 @@
 //                           reinitialize between the same sizes
 //   profile/P/cubeFaces     the six faces of a 512 x 512 color and depth cube attached and cleared
 //   profile/P/mipChain      generateMipmaps of a 1024 x 1024 2D texture (eleven levels)
-// P is "compatibility" (the default profile of an EGL context) or "core" (a 3.3 core profile).
-// Each iteration times the class and the hand-written calls one after the other, alternating
-// which goes first; the benchmark's time is the class's, and the counters rawGl (ms) and
-// classOverRawGl (the ratio of the summed times) hold the reference. A benchmark whose GL work
-// went wrong (a GL error, a console line, an incomplete layout, a reference that reads other
-// values) reports an error, and the program fails.
+// and the small calls, "rgba=8t depth=24t", where what the class adds to each call shows:
+//   profile/P/callLoop      1000 rounds of bindColorTexture(0), beginRendering, endRendering on
+//                           a 64 x 64 object, beside the very same GL calls by hand; one
+//                           glFinish per timed round, not per round of calls
+//   profile/P/rebuild/SxS   a batch of 32 reinitializes at 64 x 64 or 128 x 128
+//   profile/P/readback/SxS  a batch of 32 readColorAttachment of attachment 0 as RGBA bytes
+// whose times are per timed round: counter operationsPerRound (1000 or 32) gives the figure of
+// one call. P is "compatibility" (the default profile of an EGL context) or "core" (a 3.3 core
+// profile). Each iteration (a round) times the class and the hand-written calls one after the
+// other, alternating which goes first; the benchmark's time is the class's, and the counters
+// rawGl (the median raw round, ms), classOverRawGl (the median over the rounds of the class's
+// time over the raw time of the same round) and ratioP25, ratioP75 (the quartiles of those
+// ratios: their spread) hold the reference. Freed memory stays in the process
+// (bench::keepFreedMemoryInProcess, first in main; "allocator" in the results' context). A
+// benchmark whose GL work went wrong (a GL error, a console line, an incomplete layout, a
+// reference that reads other values, or leaves other state) reports an error, and the program
+// fails.
 #include <quorlith/FramebufferObject.h>
 
 #include "Pairing.h"
@@ -21,6 +32,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -101,7 +114,8 @@ const Layout layouts[] = {
 // their sampling parameters, attached, one status check per stage as the class makes them.
 class RawFramebuffer {
   public:
-    RawFramebuffer(const Layout& layout, GLenum target) : layout(layout), target(target) {
+    RawFramebuffer(const Layout& layout, GLenum target, int width, int height)
+        : layout(layout), target(target), targetWidth(width), targetHeight(height) {
         build();
     }
     ~RawFramebuffer() { release(); }
@@ -113,7 +127,8 @@ class RawFramebuffer {
         build();
     }
 
-    void read(std::vector<float>& pixels) const {
+    /// All of color attachment 0 as RGBA of `type`.
+    template <typename Pixel> void read(std::vector<Pixel>& pixels, GLenum type) const {
         GLint savedFramebuffer = 0;
         GLint savedAlignment = 0;
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &savedFramebuffer);
@@ -121,12 +136,13 @@ class RawFramebuffer {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
+        glReadPixels(0, 0, targetWidth, targetHeight, GL_RGBA, type, pixels.data());
         glPixelStorei(GL_PACK_ALIGNMENT, savedAlignment);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
     }
 
     GLuint name() const { return framebuffer; }
+    GLuint color(int index) const { return colors[index]; }
     bool isComplete() const { return complete; }
 
   private:
@@ -137,8 +153,8 @@ class RawFramebuffer {
         const GLint filter = type == GL_FLOAT ? GL_NEAREST : GL_LINEAR;
         glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
-        glTexImage2D(target, 0, static_cast<GLint>(internalFormat), width, height, 0, format, type,
-                     nullptr);
+        glTexImage2D(target, 0, static_cast<GLint>(internalFormat), targetWidth, targetHeight, 0,
+                     format, type, nullptr);
     }
 
     void build() {
@@ -173,6 +189,8 @@ class RawFramebuffer {
 
     const Layout& layout;
     GLenum target;
+    int targetWidth;
+    int targetHeight;
     GLuint framebuffer = 0;
     GLuint colors[4] = {};
     GLuint depth = 0;
@@ -212,7 +230,7 @@ void rebuild(benchmark::State& state, Profile profile, const Layout& layout) {
     quorlith::StdoutCapture capture;
     FramebufferObject object(layout.modeString);
     object.initialize(width, height);
-    RawFramebuffer raw(layout, object.textureTarget);
+    RawFramebuffer raw(layout, object.textureTarget, width, height);
     timeBesideRaw(
         state, [&] { object.reinitialize(width, height, layout.modeString); },
         [&] { raw.rebuild(); });
@@ -233,7 +251,7 @@ void readback(benchmark::State& state, Profile profile, const Layout& layout) {
     quorlith::StdoutCapture capture;
     FramebufferObject object(layout.modeString);
     object.initialize(width, height);
-    RawFramebuffer raw(layout, object.textureTarget);
+    RawFramebuffer raw(layout, object.textureTarget, width, height);
     // Both hold the same clear color, so both reads must give the same values.
     for (const GLuint framebuffer : {object.framebufferId, raw.name()}) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -245,7 +263,7 @@ void readback(benchmark::State& state, Profile profile, const Layout& layout) {
     std::vector<float> rawPixels(4 * width * height);
     timeBesideRaw(
         state, [&] { object.readColorAttachment(0, GL_RGBA, GL_FLOAT, classPixels.data()); },
-        [&] { raw.read(rawPixels); });
+        [&] { raw.read(rawPixels, GL_FLOAT); });
     std::string fault = faultOf(object, raw, profile, capture.finishLines());
     // 8-bit color holds 0.75 as 191 / 255.
     if (fault.empty() && (classPixels != rawPixels || std::fabs(classPixels[2] - 0.75f) > 0.01f)) {
@@ -411,6 +429,210 @@ void resizeAgainstRebuild(benchmark::State& state, Profile profile, const Layout
     reportFault(state, faultOf(resized, profile, capture.finishLines()));
 }
 
+// ---------------------------------------------------------------------------------------------
+// Small calls: what the class adds to calls that cost the GL little
+
+// One color texture and a depth texture, at 64 x 64 and 128 x 128.
+const Layout smallLayout = {"rgba=8t depth=24t", GL_RGBA8, GL_UNSIGNED_BYTE, 1, false};
+constexpr int smallSizes[] = {64, 128};
+constexpr int callLoopSize = 64;
+// What one timed round holds: one small rebuild or read takes microseconds, so a round of one
+// would time glFinish and the clock; these counts make them a small part of the round.
+constexpr int callLoopRounds = 1000;
+constexpr int smallBatch = 32;
+
+// The benchmark's times are per timed round; per call they are this much smaller.
+void reportOperationsPerRound(benchmark::State& state, int operations) {
+    state.counters["operationsPerRound"] = operations;
+    state.SetLabel(smallLayout.modeString);
+}
+
+// The sampling parameters of texture `name` of `target` (wrap S and T, min and mag filter).
+std::array<GLint, 4> samplingOf(GLenum target, GLuint name) {
+    std::array<GLint, 4> values = {};
+    const GLenum parameters[4] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_MIN_FILTER,
+                                  GL_TEXTURE_MAG_FILTER};
+    glBindTexture(target, name);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        glGetTexParameteriv(target, parameters[i], &values[i]);
+    }
+    glBindTexture(target, 0);
+    return values;
+}
+
+// Width, height and internal format of level 0 of texture `name` of `target`.
+std::array<GLint, 3> imageOf(GLenum target, GLuint name) {
+    std::array<GLint, 3> values = {};
+    glBindTexture(target, name);
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &values[0]);
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_HEIGHT, &values[1]);
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_INTERNAL_FORMAT, &values[2]);
+    glBindTexture(target, 0);
+    return values;
+}
+
+// Rounds of bindColorTexture(0), beginRendering(false), endRendering(false) on a built 64 x 64
+// object, beside the very GL calls these make, in their order, written by hand: the texture
+// bound with the object's four sampling parameters (in a compatibility context the target's
+// fixed-function enable before and GL_REPLACE for the texture environment after, through the
+// EXT framebuffer entry point), the caller's viewport saved, the object's set and its
+// framebuffer bound, then the viewport put back and the window's framebuffer bound. The raw
+// rounds bind a framebuffer and texture of their own, made as the class makes its.
+void callLoop(benchmark::State& state, Profile profile) {
+    if (!useContext(profile)) {
+        state.SkipWithError("no EGL context of that profile");
+        anyFault = true;
+        return;
+    }
+    quorlith::StdoutCapture capture;
+    FramebufferObject object(smallLayout.modeString);
+    object.initialize(callLoopSize, callLoopSize);
+    RawFramebuffer raw(smallLayout, object.textureTarget, callLoopSize, callLoopSize);
+    const bool compatibility = profile == Profile::compatibility;
+    const GLenum target = object.textureTarget;
+    const GLint wrapS = static_cast<GLint>(object.wrapS);
+    const GLint wrapT = static_cast<GLint>(object.wrapT);
+    const GLint minFilter = static_cast<GLint>(object.minFilter);
+    const GLint magFilter = static_cast<GLint>(object.magFilter);
+    const GLuint texture = raw.color(0);
+    const GLuint framebuffer = raw.name();
+    const PFNGLBINDFRAMEBUFFERPROC bindFramebuffer =
+        compatibility ? glBindFramebufferEXT : glBindFramebuffer;
+    // A viewport of the caller's that both must put back.
+    const GLint callersViewport[4] = {3, 5, 200, 100};
+    glViewport(callersViewport[0], callersViewport[1], callersViewport[2], callersViewport[3]);
+
+    timeBesideRaw(
+        state,
+        [&] {
+            for (int round = 0; round < callLoopRounds; ++round) {
+                object.bindColorTexture(0);
+                object.beginRendering(false);
+                object.endRendering(false);
+            }
+        },
+        [&] {
+            for (int round = 0; round < callLoopRounds; ++round) {
+                // bindColorTexture: rectangle and 2D textures have a fixed-function enable.
+                if (compatibility) {
+                    glEnable(target);
+                }
+                glBindTexture(target, texture);
+                glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapS);
+                glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapT);
+                glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+                glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
+                if (compatibility) {
+                    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE,
+                              static_cast<GLfloat>(GL_REPLACE));
+                }
+                // beginRendering
+                GLint viewport[4] = {};
+                glGetIntegerv(GL_VIEWPORT, viewport);
+                glViewport(0, 0, callLoopSize, callLoopSize);
+                bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+                // endRendering
+                glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+                bindFramebuffer(GL_FRAMEBUFFER, 0);
+            }
+        });
+
+    std::string fault = faultOf(object, raw, profile, capture.finishLines());
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint boundFramebuffer = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFramebuffer);
+    if (fault.empty() &&
+        (!std::equal(viewport, viewport + 4, callersViewport) || boundFramebuffer != 0)) {
+        fault = "the caller's viewport or framebuffer is not back";
+    }
+    if (fault.empty() &&
+        samplingOf(target, object.colorAttachmentIds[0]) != samplingOf(target, texture)) {
+        fault = "the raw rounds sample their texture otherwise than the class";
+    }
+    reportFault(state, fault);
+    reportOperationsPerRound(state, callLoopRounds);
+}
+
+// A batch of reinitializes of the small layout at one size, beside a batch of raw rebuilds of
+// the same objects; both must then hold color images of the same size and format.
+void smallRebuild(benchmark::State& state, Profile profile, int size) {
+    if (!useContext(profile)) {
+        state.SkipWithError("no EGL context of that profile");
+        anyFault = true;
+        return;
+    }
+    quorlith::StdoutCapture capture;
+    FramebufferObject object(smallLayout.modeString);
+    object.initialize(size, size);
+    RawFramebuffer raw(smallLayout, object.textureTarget, size, size);
+    timeBesideRaw(
+        state,
+        [&] {
+            for (int i = 0; i < smallBatch; ++i) {
+                object.reinitialize(size, size, smallLayout.modeString);
+            }
+        },
+        [&] {
+            for (int i = 0; i < smallBatch; ++i) {
+                raw.rebuild();
+            }
+        });
+    std::string fault = faultOf(object, raw, profile, capture.finishLines());
+    const std::array<GLint, 3> made = imageOf(object.textureTarget, object.colorAttachmentIds[0]);
+    if (fault.empty() && (made != imageOf(object.textureTarget, raw.color(0)) || made[0] != size ||
+                          made[1] != size)) {
+        fault = "the raw rebuild made another color image";
+    }
+    reportFault(state, fault);
+    reportOperationsPerRound(state, smallBatch);
+}
+
+// A batch of readColorAttachment of attachment 0 as RGBA bytes, beside a batch of the same raw
+// read; both hold the same clear color and must read the same bytes.
+void smallReadback(benchmark::State& state, Profile profile, int size) {
+    if (!useContext(profile)) {
+        state.SkipWithError("no EGL context of that profile");
+        anyFault = true;
+        return;
+    }
+    quorlith::StdoutCapture capture;
+    FramebufferObject object(smallLayout.modeString);
+    object.initialize(size, size);
+    RawFramebuffer raw(smallLayout, object.textureTarget, size, size);
+    for (const GLuint framebuffer : {object.framebufferId, raw.name()}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const std::size_t bytes = 4 * static_cast<std::size_t>(size) * size;
+    std::vector<unsigned char> classPixels(bytes);
+    std::vector<unsigned char> rawPixels(bytes);
+    bool read = true;
+    timeBesideRaw(
+        state,
+        [&] {
+            for (int i = 0; i < smallBatch; ++i) {
+                read =
+                    object.readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, classPixels.data()) &&
+                    read;
+            }
+        },
+        [&] {
+            for (int i = 0; i < smallBatch; ++i) {
+                raw.read(rawPixels, GL_UNSIGNED_BYTE);
+            }
+        });
+    std::string fault = faultOf(object, raw, profile, capture.finishLines());
+    // 0.75 in 8 bits is 191.
+    if (fault.empty() && (!read || classPixels != rawPixels || classPixels[2] != 191)) {
+        fault = "the reads differ";
+    }
+    reportFault(state, fault);
+    reportOperationsPerRound(state, smallBatch);
+}
+
 void registerBenchmarks() {
     for (const Profile profile : {Profile::compatibility, Profile::core}) {
         const std::string prefix = std::string("profile/") + nameOf(profile) + "/";
@@ -435,6 +657,20 @@ void registerBenchmarks() {
         benchmark::RegisterBenchmark((prefix + "mipChain").c_str(), mipChain, profile)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((prefix + "callLoop").c_str(), callLoop, profile)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        for (const int size : smallSizes) {
+            const std::string sizeName = std::to_string(size) + "x" + std::to_string(size);
+            benchmark::RegisterBenchmark((prefix + "rebuild/" + sizeName).c_str(), smallRebuild,
+                                         profile, size)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((prefix + "readback/" + sizeName).c_str(), smallReadback,
+                                         profile, size)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
     }
 }
 
@@ -449,6 +685,13 @@ int main(int argc, char** argv) {
     registerBenchmarks();
     registerCaptureBenchmarks();
     registerGBufferBenchmarks();
+    // The renderer and its version go into the results, where the figures are read.
+    if (useContext(Profile::compatibility)) {
+        benchmark::AddCustomContext("gl_renderer",
+                                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        benchmark::AddCustomContext("gl_version",
+                                    reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return anyFault ? 1 : 0;

@@ -4,13 +4,15 @@
 //                             beside each of its frames the same frame as hand-written GL calls
 //                             (RawGlFrame) is timed too: counters rawGlFrame (ms) and
 //                             viewerOverRawGl (the median over the frame pairs of the ratio of
-//                             the two times); its CPU column covers both frames
+//                             the two times), ratioP25 and ratioP75 (the quartiles of those
+//                             ratios: their spread); its CPU column covers both frames
 //   wholeFrame/samples4/N     the same with "samples=4" added to the mode string; beside each
 //                             frame the raw-GL multisample frame and the raw-GL frame without
 //                             samples: counters rawGlFrame, viewerOverRawGl (viewer / raw
 //                             multisample), rawGlPlainFrame (ms) and samplesCost (raw
 //                             multisample / raw without samples: what the driver charges),
-//                             both ratios medians over the frames' pairs
+//                             both ratios medians over the frames' pairs, ratioP25 and
+//                             ratioP75 the spread of viewerOverRawGl
 //   spaceKeyToFirstFrame/N    from the space key (the keyboard callback, called directly) that
 //                             selects layout N to the end of its first frame, in the order the
 //                             key cycles from the viewer's start-up object; the label names the
@@ -25,13 +27,17 @@
 // so the driver's work (llvmpipe's threads included) belongs to it. The GL benchmarks open a
 // GLUT window on first use, so they need a display that nothing covers; the parse does not.
 // A benchmark whose GL work went wrong (a GL error, a console line the viewer prints only on a
-// fault, a reference that draws another picture) reports an error, and the program fails.
+// fault, a reference that draws another picture) reports an error, and the program fails. The
+// program keeps freed memory in the process (bench::keepFreedMemoryInProcess, said as
+// "allocator" in the results' context), as the other paired programs do: neither half of a pair
+// pays for the kernel's fresh pages that the other half's free gave back.
 #include <quorlith/FramebufferObject.h>
 
 #include <quorlith/Layout.h>
 
 #include "Explain.h"
 #include "GlContext.h"
+#include "Pairing.h"
 #include "RawGlFrame.h"
 #include "StdoutCapture.h"
 #include "Viewer.h"
@@ -185,25 +191,6 @@ class Reference {
     rawgl::Frame frame;
 };
 
-// The median over iterations of the ratio of two frames' times in the same iteration. One frame
-// that another process's burst slowed changes one ratio of many, not the whole figure.
-double medianPairedRatio(const std::vector<double>& numerators,
-                         const std::vector<double>& denominators) {
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < numerators.size() && i < denominators.size(); ++i) {
-        ratios.push_back(numerators[i] / denominators[i]);
-    }
-    if (ratios.empty()) {
-        return 0.0;
-    }
-    const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
-    std::nth_element(ratios.begin(), middle, ratios.end());
-    if (ratios.size() % 2 != 0) {
-        return *middle;
-    }
-    return (*middle + *std::max_element(ratios.begin(), middle)) / 2.0;
-}
-
 double sum(const std::vector<double>& values) {
     return std::accumulate(values.begin(), values.end(), 0.0);
 }
@@ -214,7 +201,8 @@ double sum(const std::vector<double>& values) {
 // ratio is paired frame by frame, and reported as the median of the iterations' ratios. The
 // first reference must draw the viewer's picture, region by region, before anything is timed.
 // The benchmark's own time is the viewer's frame; counter `rawGlFrame` is the first reference's
-// mean frame, `viewerOverRawGl` the viewer's time over it; the other references' mean frames
+// mean frame, `viewerOverRawGl` the viewer's time over it (with its quartiles `ratioP25` and
+// `ratioP75`); the other references' mean frames
 // go to `counterNames`. Returns each frame's seconds, iteration by iteration (the viewer's
 // first), or nothing when a fault was reported.
 std::vector<std::vector<double>>
@@ -260,7 +248,7 @@ timeBesideReferences(benchmark::State& state, const std::string& mode,
     }
     state.counters["rawGlFrame"] =
         benchmark::Counter(sum(seconds[1]) * 1.0e3, benchmark::Counter::kAvgIterations);
-    state.counters["viewerOverRawGl"] = medianPairedRatio(seconds[0], seconds[1]);
+    bench::reportRatio(state, "viewerOverRawGl", bench::pairedRatios(seconds[0], seconds[1]));
     for (std::size_t i = 0; i < counterNames.size(); ++i) {
         state.counters[counterNames[i]] =
             benchmark::Counter(sum(seconds[i + 2]) * 1.0e3, benchmark::Counter::kAvgIterations);
@@ -294,7 +282,7 @@ void wholeFrameWithSamples(benchmark::State& state, int layout) {
         anyFault = true;
         return;
     }
-    state.counters["samplesCost"] = medianPairedRatio(seconds[1], seconds[2]);
+    state.counters["samplesCost"] = bench::pairedRatios(seconds[1], seconds[2]).median;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -474,6 +462,7 @@ void registerBenchmarks() {
 } // namespace
 
 int main(int argc, char** argv) {
+    bench::keepFreedMemoryInProcess();
     const std::string repetitionsOption = "--benchmark_repetitions=";
     for (int i = 1; i < argc; ++i) {
         repetitionsGiven =

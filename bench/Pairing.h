@@ -1,15 +1,19 @@
 // The paired timing of the benchmarks that hold the class beside hand-written GL: the two
 // pieces of work in turns, alternating which goes first, each finished (glFinish) before its
-// clock stops. The GL comes from the benchmark's loader (GLEW or libepoxy): include the class's
-// header before this one.
+// clock stops, and every ratio taken within one round, so that a round another process slowed
+// moves one ratio of many rather than a sum. The GL comes from the benchmark's loader (GLEW or
+// libepoxy): include the class's header before this one.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <vector>
 
 namespace bench {
 
@@ -19,10 +23,57 @@ namespace bench {
 /// that fault in one by one: whichever half of a pair happens to grow the heap pays for them, so
 /// under load one half can cost several times the other for a reason neither half's GL calls
 /// hold. Keeping freed memory in the process lets both halves reuse the same pages (32 MiB is
-/// glibc's largest mapping threshold; every image here is smaller).
+/// glibc's largest mapping threshold: only an image larger than that still gets a mapping of its
+/// own). The setting goes into the results' context as "allocator", where the figures are read.
 inline void keepFreedMemoryInProcess() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    benchmark::AddCustomContext("allocator",
+                                "freed memory kept in the process (glibc M_MMAP_THRESHOLD 32 MiB, "
+                                "M_TRIM_THRESHOLD 1 GiB)");
+}
+
+/// The value below which `fraction` (0 to 1) of `values` lie, interpolated linearly between the
+/// two nearest of them once sorted: 0.5 gives the median (of an even count the mean of the
+/// middle two), 0.25 and 0.75 the quartiles. 0 when there are none.
+inline double percentileOf(std::vector<double> values, double fraction) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const double position = fraction * static_cast<double>(values.size() - 1);
+    const auto below = static_cast<std::size_t>(std::floor(position));
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    const double weight = position - static_cast<double>(below);
+    return values[below] + (values[above] - values[below]) * weight;
+}
+
+/// The ratios of two series of times, round by round: their median and quartiles.
+struct RatioSpread {
+    double median = 0.0;
+    double p25 = 0.0;
+    double p75 = 0.0;
+};
+
+/// numerators[i] / denominators[i] for every round both have (a zero denominator gives no
+/// ratio), summarised.
+inline RatioSpread pairedRatios(const std::vector<double>& numerators,
+                                const std::vector<double>& denominators) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < numerators.size() && i < denominators.size(); ++i) {
+        if (denominators[i] > 0.0) {
+            ratios.push_back(numerators[i] / denominators[i]);
+        }
+    }
+    return {percentileOf(ratios, 0.5), percentileOf(ratios, 0.25), percentileOf(ratios, 0.75)};
+}
+
+/// Sets counter `name` to the median of the per-round ratios, and ratioP25 and ratioP75 to
+/// their quartiles: the spread of the rounds around it.
+inline void reportRatio(benchmark::State& state, const char* name, const RatioSpread& ratio) {
+    state.counters[name] = ratio.median;
+    state.counters["ratioP25"] = ratio.p25;
+    state.counters["ratioP75"] = ratio.p75;
 }
 
 /// How long `work` takes, the GL's share finished.
@@ -33,29 +84,32 @@ inline double secondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-/// Times `classWork` and `rawWork` in turns; the benchmark's time is the class's, the counters
-/// rawGl (ms) and classOverRawGl hold the reference.
+/// Times `classWork` and `rawWork` in turns, one of each a round, alternating which goes first.
+/// The benchmark's time is the class's round; the counters are rawGl (the median raw round, ms),
+/// classOverRawGl (the median over the rounds of class seconds / raw seconds of the same round)
+/// and ratioP25, ratioP75 (the quartiles of those ratios).
 inline void timeBesideRaw(benchmark::State& state, const std::function<void()>& classWork,
                           const std::function<void()>& rawWork) {
-    double classSeconds = 0.0;
-    double rawSeconds = 0.0;
+    std::vector<double> classSeconds;
+    std::vector<double> rawSeconds;
     bool classFirst = true;
     for (auto _ : state) {
         double seconds = 0.0;
+        double raw = 0.0;
         if (classFirst) {
             seconds = secondsOf(classWork);
-            rawSeconds += secondsOf(rawWork);
+            raw = secondsOf(rawWork);
         } else {
-            rawSeconds += secondsOf(rawWork);
+            raw = secondsOf(rawWork);
             seconds = secondsOf(classWork);
         }
-        classSeconds += seconds;
+        classSeconds.push_back(seconds);
+        rawSeconds.push_back(raw);
         state.SetIterationTime(seconds);
         classFirst = !classFirst;
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["rawGl"] = rawSeconds / iterations * 1e3;
-    state.counters["classOverRawGl"] = rawSeconds > 0.0 ? classSeconds / rawSeconds : 0.0;
+    state.counters["rawGl"] = percentileOf(rawSeconds, 0.5) * 1e3;
+    reportRatio(state, "classOverRawGl", pairedRatios(classSeconds, rawSeconds));
 }
 
 } // namespace bench

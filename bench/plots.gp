@@ -1,8 +1,10 @@
 # The plots of scripts/bench, from the tab-separated rows it writes into `dir` (given with -e):
 # frames.tsv (layout, viewer ms, raw-GL ms, ratio, mode, then with samples=4: viewer ms, raw-GL
 # multisample ms, their ratio, raw multisample over raw without samples),
-# latency.tsv (layout, ms, from, to) and reinitialize.tsv (bits, count, size, MB, ms). A file
-# that is missing or empty (a filtered run) gives no plot.
+# latency.tsv (layout, ms, from, to), reinitialize.tsv (bits, count, size, MB, ms) and
+# ratios.tsv (profile, operation, size, texels, ratio, p25, p75, layout: the profile rows'
+# rebuilds, reads and call loop, small and large). A file that is missing or empty (a filtered
+# run) gives no plot.
 set terminal pngcairo size 1000,560 font "sans,10"
 set datafile separator "\t"
 set grid ytics
@@ -73,5 +75,33 @@ if (has("reinitialize.tsv")) {
          "" using ($1 == 32 ? $4 : NaN):5 with points pt 9 ps 1.4 title "float", \
          (x >= largeMB ? perMB * x : NaN) with lines dt 2 lw 1.5 \
              title sprintf("%.2f ms per MB (fitted from %.0f MB up)", perMB, largeMB)
+    unset output
+}
+
+if (has("ratios.tsv")) {
+    set output dir . "/ratios.png"
+    unset logscale
+    set logscale x 2
+    set xlabel "size of the attachments (texels, logarithmic)"
+    set ylabel "class over raw GL (median of the rounds' ratios; bars: p25 to p75)"
+    set xtics norotate ("64 x 64" 4096, "128 x 128" 16384, "1024 x 768" 786432)
+    set xrange [2048:1572864]
+    set yrange [0:*]
+    set key top right
+    unset bmargin
+    set rmargin 4
+    ratiosTitle = "What the class adds to a call: rebuild, read and the call loop " . \
+                  "(bind, begin, end) against raw GL, small beside large"
+    set multiplot layout 1,2 title ratiosTitle
+    do for [profile in "compatibility core"] {
+        set title profile
+        row(operation) = strcol(1) eq profile && strcol(2) eq operation ? column(4) : NaN
+        plot dir . "/ratios.tsv" using (row("rebuild")):5:6:7 with yerrorbars pt 7 ps 1.2 \
+                 title "rebuild", \
+             "" using (row("readback")):5:6:7 with yerrorbars pt 5 ps 1.2 title "readback", \
+             "" using (row("callLoop")):5:6:7 with yerrorbars pt 9 ps 1.6 title "call loop", \
+             1 with lines dt 2 lc rgb "gray" title "raw GL"
+    }
+    unset multiplot
     unset output
 }
