@@ -12,13 +12,17 @@
 //                           glFinish per timed round, not per round of calls
 //   profile/P/rebuild/SxS   a batch of 32 reinitializes at 64 x 64 or 128 x 128
 //   profile/P/readback/SxS  a batch of 32 readColorAttachment of attachment 0 as RGBA bytes
+//   .../vouched             each of these with the class's calls of a round made under one
+//                           quorlith::VouchedContext: what a call costs without the question
+//                           which context is current
 // whose times are per timed round: counter operationsPerRound (1000 or 32) gives the figure of
 // one call. P is "compatibility" (the default profile of an EGL context) or "core" (a 3.3 core
 // profile). Each iteration (a round) times the class and the hand-written calls one after the
 // other, alternating which goes first; the benchmark's time is the class's, and the counters
-// rawGl (the median raw round, ms), classOverRawGl (the median over the rounds of the class's
-// time over the raw time of the same round) and ratioP25, ratioP75 (the quartiles of those
-// ratios: their spread) hold the reference. Freed memory stays in the process
+// rawGl (the median raw round, ms), classOverRawGl (the median over the pairs of rounds, one
+// with the class first and one with it second, of the class's time over the raw time of the
+// same pair) and ratioP25, ratioP75 (the quartiles of those ratios: their spread) hold the
+// reference. Freed memory stays in the process
 // (bench::keepFreedMemoryInProcess, first in main; "allocator" in the results' context). A
 // benchmark whose GL work went wrong (a GL error, a console line, an incomplete layout, a
 // reference that reads other values, or leaves other state) reports an error, and the program
@@ -38,6 +42,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -478,7 +483,7 @@ std::array<GLint, 3> imageOf(GLenum target, GLuint name) {
 // EXT framebuffer entry point), the caller's viewport saved, the object's set and its
 // framebuffer bound, then the viewport put back and the window's framebuffer bound. The raw
 // rounds bind a framebuffer and texture of their own, made as the class makes its.
-void callLoop(benchmark::State& state, Profile profile) {
+void callLoop(benchmark::State& state, Profile profile, bool vouched) {
     if (!useContext(profile)) {
         state.SkipWithError("no EGL context of that profile");
         anyFault = true;
@@ -505,6 +510,8 @@ void callLoop(benchmark::State& state, Profile profile) {
     timeBesideRaw(
         state,
         [&] {
+            const std::optional<quorlith::VouchedContext> vouch =
+                vouched ? std::make_optional<quorlith::VouchedContext>() : std::nullopt;
             for (int round = 0; round < callLoopRounds; ++round) {
                 object.bindColorTexture(0);
                 object.beginRendering(false);
@@ -556,7 +563,7 @@ void callLoop(benchmark::State& state, Profile profile) {
 
 // A batch of reinitializes of the small layout at one size, beside a batch of raw rebuilds of
 // the same objects; both must then hold color images of the same size and format.
-void smallRebuild(benchmark::State& state, Profile profile, int size) {
+void smallRebuild(benchmark::State& state, Profile profile, int size, bool vouched) {
     if (!useContext(profile)) {
         state.SkipWithError("no EGL context of that profile");
         anyFault = true;
@@ -569,6 +576,8 @@ void smallRebuild(benchmark::State& state, Profile profile, int size) {
     timeBesideRaw(
         state,
         [&] {
+            const std::optional<quorlith::VouchedContext> vouch =
+                vouched ? std::make_optional<quorlith::VouchedContext>() : std::nullopt;
             for (int i = 0; i < smallBatch; ++i) {
                 object.reinitialize(size, size, smallLayout.modeString);
             }
@@ -590,7 +599,7 @@ void smallRebuild(benchmark::State& state, Profile profile, int size) {
 
 // A batch of readColorAttachment of attachment 0 as RGBA bytes, beside a batch of the same raw
 // read; both hold the same clear color and must read the same bytes.
-void smallReadback(benchmark::State& state, Profile profile, int size) {
+void smallReadback(benchmark::State& state, Profile profile, int size, bool vouched) {
     if (!useContext(profile)) {
         state.SkipWithError("no EGL context of that profile");
         anyFault = true;
@@ -613,6 +622,8 @@ void smallReadback(benchmark::State& state, Profile profile, int size) {
     timeBesideRaw(
         state,
         [&] {
+            const std::optional<quorlith::VouchedContext> vouch =
+                vouched ? std::make_optional<quorlith::VouchedContext>() : std::nullopt;
             for (int i = 0; i < smallBatch; ++i) {
                 read =
                     object.readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, classPixels.data()) &&
@@ -657,19 +668,23 @@ void registerBenchmarks() {
         benchmark::RegisterBenchmark((prefix + "mipChain").c_str(), mipChain, profile)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((prefix + "callLoop").c_str(), callLoop, profile)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-        for (const int size : smallSizes) {
-            const std::string sizeName = std::to_string(size) + "x" + std::to_string(size);
-            benchmark::RegisterBenchmark((prefix + "rebuild/" + sizeName).c_str(), smallRebuild,
-                                         profile, size)
+        for (const bool vouched : {false, true}) {
+            const std::string suffix = vouched ? "/vouched" : "";
+            benchmark::RegisterBenchmark((prefix + "callLoop" + suffix).c_str(), callLoop, profile,
+                                         vouched)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((prefix + "readback/" + sizeName).c_str(), smallReadback,
-                                         profile, size)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            for (const int size : smallSizes) {
+                const std::string sizeName = std::to_string(size) + "x" + std::to_string(size);
+                benchmark::RegisterBenchmark((prefix + "rebuild/" + sizeName + suffix).c_str(),
+                                             smallRebuild, profile, size, vouched)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark((prefix + "readback/" + sizeName + suffix).c_str(),
+                                             smallReadback, profile, size, vouched)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     }
 }

@@ -7,8 +7,8 @@
 //                      lighting pass, glFinish inside
 // Timed in turns as the other profile benchmarks are (see Pairing.h): the benchmark's time is
 // the class's, the counters rawGl (the median raw round, ms), classOverRawGl (the median of the
-// rounds' ratios) and ratioP25, ratioP75 (their quartiles) hold the reference; freed memory
-// stays in the process, as the program's main sets it. A fault
+// ratios of pairs of rounds, one of each order) and ratioP25, ratioP75 (their quartiles) hold
+// the reference; freed memory stays in the process, as the program's main sets it. A fault
 // (a GL error, a console line, an incomplete framebuffer, attachments that differ from the
 // reference's after a frame) fails the program.
 #include <quorlith/FramebufferObject.h>

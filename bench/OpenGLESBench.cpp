@@ -5,9 +5,9 @@
 //                          (RGBA bytes for 8-bit color, RGBA floats for float), glFinish inside
 // Each iteration (a round) times the class and the hand-written calls one after the other,
 // alternating which goes first; the benchmark's time is the class's, and the counters rawGl (the
-// median raw round, ms), classOverRawGl (the median over the rounds of the class's time over the
-// raw time of the same round) and ratioP25, ratioP75 (the quartiles of those ratios) hold the
-// reference. Freed memory stays in the process (bench::keepFreedMemoryInProcess, first in main;
+// median raw round, ms), classOverRawGl (the median over the pairs of rounds, one of each order,
+// of the class's time over the raw time of the same pair) and ratioP25, ratioP75 (the quartiles
+// of those ratios) hold the reference. Freed memory stays in the process (bench::keepFreedMemoryInProcess, first in main;
 // "allocator" in the results' context). A benchmark whose GL work
 // went wrong (a GL error, a console line, an incomplete layout, a reference that reads other
 // values) reports an error, and the program fails.

@@ -84,10 +84,29 @@ inline double secondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+/// The ratios of rounds taken two by two, a round where the class went first with the next,
+/// where it went second: whichever half of a round runs second can pay for what the first left
+/// behind (llvmpipe's deferred work, caches, freed memory), by as much as a factor of two for
+/// the large rebuilds. A ratio per single round would then split into two groups by order, and
+/// their median would land between them, anywhere; each pair holds one of each order.
+inline RatioSpread balancedRatios(const std::vector<double>& numerators,
+                                  const std::vector<double>& denominators) {
+    if (numerators.size() < 2) {
+        return pairedRatios(numerators, denominators);
+    }
+    std::vector<double> pairedNumerators;
+    std::vector<double> pairedDenominators;
+    for (std::size_t i = 0; i + 1 < numerators.size() && i + 1 < denominators.size(); i += 2) {
+        pairedNumerators.push_back(numerators[i] + numerators[i + 1]);
+        pairedDenominators.push_back(denominators[i] + denominators[i + 1]);
+    }
+    return pairedRatios(pairedNumerators, pairedDenominators);
+}
+
 /// Times `classWork` and `rawWork` in turns, one of each a round, alternating which goes first.
 /// The benchmark's time is the class's round; the counters are rawGl (the median raw round, ms),
-/// classOverRawGl (the median over the rounds of class seconds / raw seconds of the same round)
-/// and ratioP25, ratioP75 (the quartiles of those ratios).
+/// classOverRawGl (the median over the pairs of rounds, one of each order, of class seconds /
+/// raw seconds of the same pair) and ratioP25, ratioP75 (the quartiles of those ratios).
 inline void timeBesideRaw(benchmark::State& state, const std::function<void()>& classWork,
                           const std::function<void()>& rawWork) {
     std::vector<double> classSeconds;
@@ -109,7 +128,7 @@ inline void timeBesideRaw(benchmark::State& state, const std::function<void()>& 
         classFirst = !classFirst;
     }
     state.counters["rawGl"] = percentileOf(rawSeconds, 0.5) * 1e3;
-    reportRatio(state, "classOverRawGl", pairedRatios(classSeconds, rawSeconds));
+    reportRatio(state, "classOverRawGl", balancedRatios(classSeconds, rawSeconds));
 }
 
 } // namespace bench
