@@ -44,8 +44,12 @@ check_linked() {
     else
         [ "$needed" = "libquorlith_framebuffer.so.${version%%.*}" ] ||
             fail "$program needs \"$needed\", not the shared library of major version ${version%%.*}"
-        ldd "$program" | grep -q -F "=> $(staged_libdir)/$needed" ||
-            fail "$program does not load the staged $needed: $(ldd "$program")"
+        # ldd's output is taken whole first: grep -q stops reading at its match, and under
+        # pipefail the SIGPIPE that ldd may then get would fail a check that succeeded.
+        local loaded
+        loaded=$(ldd "$program")
+        grep -q -F "=> $(staged_libdir)/$needed" <<<"$loaded" ||
+            fail "$program does not load the staged $needed: $loaded"
     fi
 }
 
