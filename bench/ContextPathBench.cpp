@@ -15,8 +15,8 @@
 //   .../vouched             each of these with the class's calls of a round made under one
 //                           quorlith::VouchedContext: what a call costs without the question
 //                           which context is current
-// whose times are per timed round: counter operationsPerRound (1000 or 32) gives the figure of
-// one call. P is "compatibility" (the default profile of an EGL context) or "core" (a 3.3 core
+// whose times are per timed round: counter operationsPerRound (1000 or 32; 1 for the large
+// rows) gives the figure of one call. P is "compatibility" (the default profile of an EGL context) or "core" (a 3.3 core
 // profile). Each iteration (a round) times the class and the hand-written calls one after the
 // other, alternating which goes first; the benchmark's time is the class's, and the counters
 // rawGl (the median raw round, ms), classOverRawGl (the median over the pairs of rounds, one
@@ -226,28 +226,48 @@ std::string faultOf(const FramebufferObject& object, const RawFramebuffer& raw, 
 using bench::secondsOf;
 using bench::timeBesideRaw;
 
-void rebuild(benchmark::State& state, Profile profile, const Layout& layout) {
-    if (!useContext(profile)) {
-        state.SkipWithError("no EGL context of that profile");
-        anyFault = true;
-        return;
-    }
-    quorlith::StdoutCapture capture;
-    FramebufferObject object(layout.modeString);
-    object.initialize(width, height);
-    RawFramebuffer raw(layout, object.textureTarget, width, height);
-    timeBesideRaw(
-        state, [&] { object.reinitialize(width, height, layout.modeString); },
-        [&] { raw.rebuild(); });
-    const std::string fault = faultOf(object, raw, profile, capture.finishLines());
+void reportFault(benchmark::State& state, const std::string& fault) {
     if (!fault.empty()) {
         state.SkipWithError(fault.c_str());
         anyFault = true;
     }
-    state.SetLabel(layout.modeString);
 }
 
-void readback(benchmark::State& state, Profile profile, const Layout& layout) {
+// Width, height and internal format of level 0 of texture `name` of `target`.
+std::array<GLint, 3> imageOf(GLenum target, GLuint name) {
+    std::array<GLint, 3> values = {};
+    glBindTexture(target, name);
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &values[0]);
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_HEIGHT, &values[1]);
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_INTERNAL_FORMAT, &values[2]);
+    glBindTexture(target, 0);
+    return values;
+}
+
+// How a rebuild or read row runs: at what size, how many of them a timed round holds (one small
+// rebuild or read takes microseconds, so a round of one would time glFinish and the clock), and
+// whether the class's calls of a round are made under one VouchedContext.
+struct Batch {
+    int width;
+    int height;
+    int count;
+    bool vouched;
+};
+constexpr Batch largeBatch = {width, height, 1, false};
+
+// The vouch for a round of the class's calls, or none.
+std::optional<quorlith::VouchedContext> vouchedIf(bool vouched) {
+    return vouched ? std::make_optional<quorlith::VouchedContext>() : std::nullopt;
+}
+
+// The benchmark's times are per timed round; per call they are this much smaller.
+void reportOperationsPerRound(benchmark::State& state, int operations) {
+    state.counters["operationsPerRound"] = operations;
+}
+
+// Reinitializes of layout L beside raw rebuilds of the same objects; both must then hold color
+// images of the same size and format.
+void rebuild(benchmark::State& state, Profile profile, const Layout& layout, Batch batch) {
     if (!useContext(profile)) {
         state.SkipWithError("no EGL context of that profile");
         anyFault = true;
@@ -255,29 +275,77 @@ void readback(benchmark::State& state, Profile profile, const Layout& layout) {
     }
     quorlith::StdoutCapture capture;
     FramebufferObject object(layout.modeString);
-    object.initialize(width, height);
-    RawFramebuffer raw(layout, object.textureTarget, width, height);
-    // Both hold the same clear color, so both reads must give the same values.
+    object.initialize(batch.width, batch.height);
+    RawFramebuffer raw(layout, object.textureTarget, batch.width, batch.height);
+    timeBesideRaw(
+        state,
+        [&] {
+            const std::optional<quorlith::VouchedContext> vouch = vouchedIf(batch.vouched);
+            for (int i = 0; i < batch.count; ++i) {
+                object.reinitialize(batch.width, batch.height, layout.modeString);
+            }
+        },
+        [&] {
+            for (int i = 0; i < batch.count; ++i) {
+                raw.rebuild();
+            }
+        });
+    std::string fault = faultOf(object, raw, profile, capture.finishLines());
+    const std::array<GLint, 3> made = imageOf(object.textureTarget, object.colorAttachmentIds[0]);
+    if (fault.empty() && (made != imageOf(object.textureTarget, raw.color(0)) ||
+                          made[0] != batch.width || made[1] != batch.height)) {
+        fault = "the raw rebuild made another color image";
+    }
+    reportFault(state, fault);
+    reportOperationsPerRound(state, batch.count);
+    state.SetLabel(layout.modeString);
+}
+
+// Reads of all of color attachment 0 as RGBA of `type` (Pixel its C type), beside the same raw
+// read; both hold the same clear color and must read the same values.
+template <typename Pixel>
+void readback(benchmark::State& state, Profile profile, const Layout& layout, Batch batch,
+              GLenum type) {
+    if (!useContext(profile)) {
+        state.SkipWithError("no EGL context of that profile");
+        anyFault = true;
+        return;
+    }
+    quorlith::StdoutCapture capture;
+    FramebufferObject object(layout.modeString);
+    object.initialize(batch.width, batch.height);
+    RawFramebuffer raw(layout, object.textureTarget, batch.width, batch.height);
     for (const GLuint framebuffer : {object.framebufferId, raw.name()}) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    std::vector<float> classPixels(4 * width * height);
-    std::vector<float> rawPixels(4 * width * height);
+    const std::size_t values = 4 * static_cast<std::size_t>(batch.width) * batch.height;
+    std::vector<Pixel> classPixels(values);
+    std::vector<Pixel> rawPixels(values);
+    bool read = true;
     timeBesideRaw(
-        state, [&] { object.readColorAttachment(0, GL_RGBA, GL_FLOAT, classPixels.data()); },
-        [&] { raw.read(rawPixels, GL_FLOAT); });
+        state,
+        [&] {
+            const std::optional<quorlith::VouchedContext> vouch = vouchedIf(batch.vouched);
+            for (int i = 0; i < batch.count; ++i) {
+                read = object.readColorAttachment(0, GL_RGBA, type, classPixels.data()) && read;
+            }
+        },
+        [&] {
+            for (int i = 0; i < batch.count; ++i) {
+                raw.read(rawPixels, type);
+            }
+        });
     std::string fault = faultOf(object, raw, profile, capture.finishLines());
-    // 8-bit color holds 0.75 as 191 / 255.
-    if (fault.empty() && (classPixels != rawPixels || std::fabs(classPixels[2] - 0.75f) > 0.01f)) {
+    // 8-bit color holds 0.75 as 191 / 255, as bytes and as floats.
+    const double blue = type == GL_UNSIGNED_BYTE ? classPixels[2] / 255.0 : classPixels[2];
+    if (fault.empty() && (!read || classPixels != rawPixels || std::fabs(blue - 0.75) > 0.01)) {
         fault = "the reads differ";
     }
-    if (!fault.empty()) {
-        state.SkipWithError(fault.c_str());
-        anyFault = true;
-    }
+    reportFault(state, fault);
+    reportOperationsPerRound(state, batch.count);
     state.SetLabel(layout.modeString);
 }
 
@@ -300,13 +368,6 @@ std::string faultOf(const FramebufferObject& object, Profile profile,
     }
     return object.usesCoreProfile() == (profile == Profile::core) ? ""
                                                                   : "the class took the other path";
-}
-
-void reportFault(benchmark::State& state, const std::string& fault) {
-    if (!fault.empty()) {
-        state.SkipWithError(fault.c_str());
-        anyFault = true;
-    }
 }
 
 // A color cube with a depth cube, each face attached and cleared in turn: through the class
@@ -441,16 +502,10 @@ void resizeAgainstRebuild(benchmark::State& state, Profile profile, const Layout
 const Layout smallLayout = {"rgba=8t depth=24t", GL_RGBA8, GL_UNSIGNED_BYTE, 1, false};
 constexpr int smallSizes[] = {64, 128};
 constexpr int callLoopSize = 64;
-// What one timed round holds: one small rebuild or read takes microseconds, so a round of one
-// would time glFinish and the clock; these counts make them a small part of the round.
+// What one timed round holds: a round of one would time glFinish and the clock; these counts
+// make them a small part of the round.
 constexpr int callLoopRounds = 1000;
 constexpr int smallBatch = 32;
-
-// The benchmark's times are per timed round; per call they are this much smaller.
-void reportOperationsPerRound(benchmark::State& state, int operations) {
-    state.counters["operationsPerRound"] = operations;
-    state.SetLabel(smallLayout.modeString);
-}
 
 // The sampling parameters of texture `name` of `target` (wrap S and T, min and mag filter).
 std::array<GLint, 4> samplingOf(GLenum target, GLuint name) {
@@ -461,17 +516,6 @@ std::array<GLint, 4> samplingOf(GLenum target, GLuint name) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         glGetTexParameteriv(target, parameters[i], &values[i]);
     }
-    glBindTexture(target, 0);
-    return values;
-}
-
-// Width, height and internal format of level 0 of texture `name` of `target`.
-std::array<GLint, 3> imageOf(GLenum target, GLuint name) {
-    std::array<GLint, 3> values = {};
-    glBindTexture(target, name);
-    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &values[0]);
-    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_HEIGHT, &values[1]);
-    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_INTERNAL_FORMAT, &values[2]);
     glBindTexture(target, 0);
     return values;
 }
@@ -510,8 +554,7 @@ void callLoop(benchmark::State& state, Profile profile, bool vouched) {
     timeBesideRaw(
         state,
         [&] {
-            const std::optional<quorlith::VouchedContext> vouch =
-                vouched ? std::make_optional<quorlith::VouchedContext>() : std::nullopt;
+            const std::optional<quorlith::VouchedContext> vouch = vouchedIf(vouched);
             for (int round = 0; round < callLoopRounds; ++round) {
                 object.bindColorTexture(0);
                 object.beginRendering(false);
@@ -559,89 +602,7 @@ void callLoop(benchmark::State& state, Profile profile, bool vouched) {
     }
     reportFault(state, fault);
     reportOperationsPerRound(state, callLoopRounds);
-}
-
-// A batch of reinitializes of the small layout at one size, beside a batch of raw rebuilds of
-// the same objects; both must then hold color images of the same size and format.
-void smallRebuild(benchmark::State& state, Profile profile, int size, bool vouched) {
-    if (!useContext(profile)) {
-        state.SkipWithError("no EGL context of that profile");
-        anyFault = true;
-        return;
-    }
-    quorlith::StdoutCapture capture;
-    FramebufferObject object(smallLayout.modeString);
-    object.initialize(size, size);
-    RawFramebuffer raw(smallLayout, object.textureTarget, size, size);
-    timeBesideRaw(
-        state,
-        [&] {
-            const std::optional<quorlith::VouchedContext> vouch =
-                vouched ? std::make_optional<quorlith::VouchedContext>() : std::nullopt;
-            for (int i = 0; i < smallBatch; ++i) {
-                object.reinitialize(size, size, smallLayout.modeString);
-            }
-        },
-        [&] {
-            for (int i = 0; i < smallBatch; ++i) {
-                raw.rebuild();
-            }
-        });
-    std::string fault = faultOf(object, raw, profile, capture.finishLines());
-    const std::array<GLint, 3> made = imageOf(object.textureTarget, object.colorAttachmentIds[0]);
-    if (fault.empty() && (made != imageOf(object.textureTarget, raw.color(0)) || made[0] != size ||
-                          made[1] != size)) {
-        fault = "the raw rebuild made another color image";
-    }
-    reportFault(state, fault);
-    reportOperationsPerRound(state, smallBatch);
-}
-
-// A batch of readColorAttachment of attachment 0 as RGBA bytes, beside a batch of the same raw
-// read; both hold the same clear color and must read the same bytes.
-void smallReadback(benchmark::State& state, Profile profile, int size, bool vouched) {
-    if (!useContext(profile)) {
-        state.SkipWithError("no EGL context of that profile");
-        anyFault = true;
-        return;
-    }
-    quorlith::StdoutCapture capture;
-    FramebufferObject object(smallLayout.modeString);
-    object.initialize(size, size);
-    RawFramebuffer raw(smallLayout, object.textureTarget, size, size);
-    for (const GLuint framebuffer : {object.framebufferId, raw.name()}) {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    const std::size_t bytes = 4 * static_cast<std::size_t>(size) * size;
-    std::vector<unsigned char> classPixels(bytes);
-    std::vector<unsigned char> rawPixels(bytes);
-    bool read = true;
-    timeBesideRaw(
-        state,
-        [&] {
-            const std::optional<quorlith::VouchedContext> vouch =
-                vouched ? std::make_optional<quorlith::VouchedContext>() : std::nullopt;
-            for (int i = 0; i < smallBatch; ++i) {
-                read =
-                    object.readColorAttachment(0, GL_RGBA, GL_UNSIGNED_BYTE, classPixels.data()) &&
-                    read;
-            }
-        },
-        [&] {
-            for (int i = 0; i < smallBatch; ++i) {
-                raw.read(rawPixels, GL_UNSIGNED_BYTE);
-            }
-        });
-    std::string fault = faultOf(object, raw, profile, capture.finishLines());
-    // 0.75 in 8 bits is 191.
-    if (fault.empty() && (!read || classPixels != rawPixels || classPixels[2] != 191)) {
-        fault = "the reads differ";
-    }
-    reportFault(state, fault);
-    reportOperationsPerRound(state, smallBatch);
+    state.SetLabel(smallLayout.modeString);
 }
 
 void registerBenchmarks() {
@@ -649,11 +610,11 @@ void registerBenchmarks() {
         const std::string prefix = std::string("profile/") + nameOf(profile) + "/";
         for (const Layout& layout : layouts) {
             benchmark::RegisterBenchmark((prefix + "rebuild/" + layout.modeString).c_str(), rebuild,
-                                         profile, layout)
+                                         profile, layout, largeBatch)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((prefix + "readback/" + layout.modeString).c_str(),
-                                         readback, profile, layout)
+                                         readback<float>, profile, layout, largeBatch, GL_FLOAT)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(
@@ -676,12 +637,14 @@ void registerBenchmarks() {
                 ->Unit(benchmark::kMillisecond);
             for (const int size : smallSizes) {
                 const std::string sizeName = std::to_string(size) + "x" + std::to_string(size);
+                const Batch batch = {size, size, smallBatch, vouched};
                 benchmark::RegisterBenchmark((prefix + "rebuild/" + sizeName + suffix).c_str(),
-                                             smallRebuild, profile, size, vouched)
+                                             rebuild, profile, smallLayout, batch)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
                 benchmark::RegisterBenchmark((prefix + "readback/" + sizeName + suffix).c_str(),
-                                             smallReadback, profile, size, vouched)
+                                             readback<unsigned char>, profile, smallLayout, batch,
+                                             GL_UNSIGNED_BYTE)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
             }

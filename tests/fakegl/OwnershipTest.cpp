@@ -404,63 +404,14 @@ TEST_F(FakeGlTest, EarlyResolvesWithoutSamplesAskNothing) {
 // makes a system call inside it), so each public call asks once, and only the window system
 // the object's context was made current through.
 
-// Every public operation that touches GL, on a built, multisampled object drawn into.
-const Operation everyOperation[] = {
-    {"initialize (rebuilds)", true, [](FramebufferObject& f) { return f.initialize(width, height); }},
-    {"reinitialize", true,
-     [](FramebufferObject& f) {
-         return f.reinitialize(width, height, "rgba=4x16t depth=24t stencil=t samples=4");
-     }},
-    {"beginRendering", false,
-     [](FramebufferObject& f) {
-         f.beginRendering(true);
-         return true;
-     }},
-    {"endRendering", false,
-     [](FramebufferObject& f) {
-         f.endRendering(true);
-         return true;
-     }},
-    {"bindColorTexture", false,
-     [](FramebufferObject& f) {
-         f.bindColorTexture(1);
-         return true;
-     }},
-    {"bindDepthTexture", false,
-     [](FramebufferObject& f) {
-         f.bindDepthTexture();
-         return true;
-     }},
-    {"applyTextureParameters", false,
-     [](FramebufferObject& f) {
-         f.applyTextureParameters();
-         return true;
-     }},
-    {"readColorAttachment", true,
-     [](FramebufferObject& f) { return f.readColorAttachment(0, GL_RGBA, GL_FLOAT, pixels); }},
+// The public operations that touch GL besides those of the table above.
+const Operation moreOperations[] = {
     {"readColorAttachment of a region", true,
      [](FramebufferObject& f) {
          return f.readColorAttachment(1, 1, 1, 2, 2, GL_RGBA, GL_FLOAT, pixels);
      }},
-    {"readDepthAttachment", true,
-     [](FramebufferObject& f) { return f.readDepthAttachment(GL_FLOAT, pixels); }},
     {"readDepthAttachment of a region", true,
      [](FramebufferObject& f) { return f.readDepthAttachment(0, 0, 2, 2, GL_FLOAT, pixels); }},
-    {"resolveMultisample", false,
-     [](FramebufferObject& f) {
-         f.resolveMultisample();
-         return true;
-     }},
-    {"resolveColorAttachment", false,
-     [](FramebufferObject& f) {
-         f.resolveColorAttachment(0);
-         return true;
-     }},
-    {"resolveDepthAttachment", false,
-     [](FramebufferObject& f) {
-         f.resolveDepthAttachment();
-         return true;
-     }},
     {"resize", true, [](FramebufferObject& f) { return f.resize(width / 2, height / 2); }},
     {"generateMipmaps", false,
      [](FramebufferObject& f) {
@@ -489,12 +440,21 @@ const Operation everyOperation[] = {
      }},
 };
 
-// How many questions `operation` asks of the window system on `fbo`; each question counts
-// once, whichever window system it goes to.
-std::size_t questionsOf(const Operation& operation, FramebufferObject& fbo) {
-    fakegl::clearLog();
-    EXPECT_TRUE(operation.run(fbo)) << operation.name;
-    return fakegl::windowSystemQueries();
+// Every operation of both tables.
+std::vector<Operation> everyOperation() {
+    std::vector<Operation> every(std::begin(operations), std::end(operations));
+    every.insert(every.end(), std::begin(moreOperations), std::end(moreOperations));
+    return every;
+}
+
+// An object with work for every operation: multisampled, with depth and stencil, drawn into
+// (the resolves of a resolved object return before asking anything).
+std::unique_ptr<FramebufferObject> drawnObject() {
+    auto fbo = std::make_unique<FramebufferObject>("rgba=4x16t depth=24t stencil=t samples=4");
+    EXPECT_TRUE(fbo->initialize(width, height));
+    fbo->beginRendering(false);
+    fbo->endRendering(false);
+    return fbo;
 }
 
 void enableEverythingTheOperationsUse() {
@@ -513,27 +473,22 @@ TEST_F(FakeGlTest, EachCallAsksItsOwnWindowSystemOnce) {
     enableEverythingTheOperationsUse();
     for (const Context& builtIn : {Context{"GLX", "", 1, 0}, Context{"EGL", "", 0, 1}}) {
         makeCurrent(builtIn);
-        FramebufferObject fbo("rgba=4x16t depth=24t stencil=t samples=4");
-        ASSERT_TRUE(fbo.initialize(width, height));
-        fbo.beginRendering(false);
-        fbo.endRendering(false);
-        for (const Operation& operation : everyOperation) {
+        for (const Operation& operation : everyOperation()) {
             SCOPED_TRACE(std::string(builtIn.description) + ": " + operation.name);
-            EXPECT_EQ(questionsOf(operation, fbo), 1u);
-            // The resolves' early return on a resolved object asks nothing: draw again, unless
-            // the pass is still open.
-            if (std::string(operation.name) != "beginRendering") {
-                fbo.beginRendering(false);
-                fbo.endRendering(false);
-            }
+            const std::unique_ptr<FramebufferObject> fbo = drawnObject();
+            fakegl::clearLog();
+            EXPECT_TRUE(operation.run(*fbo));
+            EXPECT_EQ(fakegl::windowSystemQueries(), 1u);
+            EXPECT_EQ(printedBy([&] { fbo->reset("rgba=8t"); }), "");
         }
         // Finishing a read is a call of its own (the pending read holds a fence).
+        const std::unique_ptr<FramebufferObject> fbo = drawnObject();
         FramebufferObject::PendingRead read =
-            fbo.startReadColorAttachment(0, 0, 0, 2, 2, GL_RGBA, GL_FLOAT);
+            fbo->startReadColorAttachment(0, 0, 0, 2, 2, GL_RGBA, GL_FLOAT);
         fakegl::clearLog();
-        EXPECT_EQ(fbo.finishRead(read, pixels), FramebufferObject::ReadState::done);
+        EXPECT_EQ(fbo->finishRead(read, pixels), FramebufferObject::ReadState::done);
         EXPECT_EQ(fakegl::windowSystemQueries(), 1u);
-        EXPECT_EQ(printedBy([&] { fbo.reset("rgba=8t"); }), "");
+        fbo->reset("rgba=8t");
     }
     makeCurrent(ownContext);
 }
@@ -548,6 +503,12 @@ TEST_F(FakeGlTest, VouchedCallsTrustTheVouchedContext) {
     FramebufferObject second("rgba=8t depth=24t");
     ASSERT_TRUE(first.initialize(width, height));
     ASSERT_TRUE(second.initialize(width, height));
+    // One object for each operation, each with work to do.
+    const std::vector<Operation> every = everyOperation();
+    std::vector<std::unique_ptr<FramebufferObject>> objects;
+    for (std::size_t i = 0; i < every.size(); ++i) {
+        objects.push_back(drawnObject());
+    }
     makeCurrent(foreignContexts[0]);
     FramebufferObject foreign("rgba=8t");
     ASSERT_TRUE(foreign.initialize(width, height));
@@ -568,8 +529,8 @@ TEST_F(FakeGlTest, VouchedCallsTrustTheVouchedContext) {
             }
         }
         loopBinds = fakegl::countOf("glBindTexture");
-        for (const Operation& operation : everyOperation) {
-            EXPECT_TRUE(operation.run(first)) << operation.name;
+        for (std::size_t i = 0; i < every.size(); ++i) {
+            EXPECT_TRUE(every[i].run(*objects[i])) << every[i].name;
         }
         questions = fakegl::windowSystemQueries();
         fakegl::clearLog();
@@ -611,6 +572,9 @@ TEST_F(FakeGlTest, VouchedCallsTrustTheVouchedContext) {
                            foreignContextLine("bindColorTexture"));
     EXPECT_EQ(fakegl::countOf("glBindTexture"), 0u);
 #endif
+    for (const std::unique_ptr<FramebufferObject>& object : objects) {
+        object->reset("rgba=8t");
+    }
     makeCurrent(foreignContexts[0]);
     foreign.reset("rgba=8t");
     makeCurrent(ownContext);
